@@ -1,0 +1,27 @@
+// The PC character set (code page 437) and its Unicode glyphs.
+//
+// Every one of the 256 bytes has a glyph of its own, as the PC's text screen
+// shows it: the bytes 01h-1Fh are the smileys, card suits and arrows, not
+// control codes, and 00h shows as a blank. Nothing built on this table can
+// send a control byte to a terminal.
+#ifndef FRESHET_COMMON_CP437_H_
+#define FRESHET_COMMON_CP437_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace freshet {
+
+// The Unicode code point shown for byte b.
+char32_t Cp437Glyph(uint8_t b);
+
+// Appends the UTF-8 form of code point c to out.
+void AppendUtf8(char32_t c, std::string* out);
+
+// The glyphs of every byte of text, in UTF-8.
+std::string Cp437ToUtf8(std::string_view text);
+
+}  // namespace freshet
+
+#endif  // FRESHET_COMMON_CP437_H_
