@@ -1,0 +1,383 @@
+#include "dos/dos_machine.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "common/failure_codes.h"
+#include "platform/errno_map.h"
+
+namespace freshet {
+namespace {
+
+// The read-ahead window of an open file.
+constexpr size_t kReadWindow = 1 << 20;
+
+char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+int DriveNumber(char letter) {
+  char up = FoldCase(letter);
+  return (up >= 'A' && up <= 'Z') ? up - 'A' + 1 : 0;
+}
+
+std::vector<std::string_view> SplitComponents(std::string_view path) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || IsSeparator(path[i])) {
+      parts.push_back(path.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return parts;
+}
+
+std::string JoinHost(const std::string& root, const std::vector<std::string>& components) {
+  std::string path = root;
+  for (const std::string& c : components) path += "/" + c;
+  return path.empty() ? "/" : path;
+}
+
+bool MatchFrom(std::string_view p, std::string_view n) {
+  // Iterative glob: '*' any run, '?' any one character.
+  size_t pi = 0, ni = 0, star = std::string_view::npos, mark = 0;
+  while (ni < n.size()) {
+    if (pi < p.size() && (p[pi] == '?' || FoldCase(p[pi]) == FoldCase(n[ni]))) {
+      ++pi;
+      ++ni;
+    } else if (pi < p.size() && p[pi] == '*') {
+      star = pi++;
+      mark = ni;
+    } else if (star != std::string_view::npos) {
+      pi = star + 1;
+      ni = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (pi < p.size() && p[pi] == '*') ++pi;
+  return pi == p.size();
+}
+
+}  // namespace
+
+bool DosNamesEqual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  }
+  return true;
+}
+
+bool DosNameMatches(std::string_view pattern, std::string_view name) {
+  if (pattern == "*.*") return true;
+  if (pattern.find_first_of("*?") == std::string_view::npos) return DosNamesEqual(pattern, name);
+  return MatchFrom(pattern, name);
+}
+
+int DosMachine::DosErrorFor(int err) { return MapErrno(err).dos_error; }
+
+DosMachine::DosMachine(Host& host) : host_(host) {
+  ReadDriveMap();
+  FindCurrentDirectory();
+}
+
+void DosMachine::ReadDriveMap() {
+  std::optional<std::string> map = host_.GetEnv("FRESHET_DRIVES");
+  if (!map || map->empty()) {
+    drives_[3] = {true, ""};
+    return;
+  }
+  std::string_view rest = *map;
+  while (!rest.empty()) {
+    size_t end = rest.find(';');
+    std::string_view entry = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (entry.empty()) continue;
+    std::string shown(entry);
+    size_t eq = entry.find('=');
+    if (eq == std::string_view::npos) {
+      drive_map_problem_ = "FRESHET_DRIVES: no '=' in \"" + shown + "\"";
+      return;
+    }
+    int letter = eq == 1 ? DriveNumber(entry[0]) : 0;
+    if (letter == 0) {
+      drive_map_problem_ = "FRESHET_DRIVES: not a drive letter in \"" + shown + "\"";
+      return;
+    }
+    std::string dir(entry.substr(eq + 1));
+    if (dir.empty() || dir[0] != '/') {
+      drive_map_problem_ = "FRESHET_DRIVES: folder not absolute in \"" + shown + "\"";
+      return;
+    }
+    if (drives_[letter].mapped) {
+      drive_map_problem_ = "FRESHET_DRIVES: drive " + std::string(1, FoldCase(entry[0])) +
+                           ": mapped twice";
+      return;
+    }
+    while (!dir.empty() && dir.back() == '/') dir.pop_back();
+    drives_[letter] = {true, dir};
+  }
+  bool any = std::any_of(drives_.begin(), drives_.end(), [](const Drive& d) { return d.mapped; });
+  if (!any) drive_map_problem_ = "FRESHET_DRIVES: no drive mapped";
+}
+
+void DosMachine::FindCurrentDirectory() {
+  // Without a usable working directory the current drive is C: when it is
+  // mapped, else the first mapped drive.
+  current_drive_ = 3;
+  if (!drives_[3].mapped) {
+    for (int d = 1; d <= 26; ++d) {
+      if (drives_[d].mapped) {
+        current_drive_ = d;
+        break;
+      }
+    }
+  }
+  std::string cwd;
+  if (!drive_map_problem_.empty() || host_.WorkingDirectory(&cwd) != 0) return;
+  size_t best = 0;
+  int best_drive = 0;
+  for (int d = 1; d <= 26; ++d) {
+    if (!drives_[d].mapped) continue;
+    const std::string& root = drives_[d].root;
+    bool under = cwd.compare(0, root.size(), root) == 0 &&
+                 (cwd.size() == root.size() || cwd[root.size()] == '/');
+    if (under && (best_drive == 0 || root.size() > best)) {
+      best = root.size();
+      best_drive = d;
+    }
+  }
+  if (best_drive == 0) return;
+  current_drive_ = best_drive;
+  cwd_mapped_ = true;
+  for (std::string_view part : SplitComponents(std::string_view(cwd).substr(best))) {
+    if (!part.empty()) cwd_components_.emplace_back(part);
+  }
+}
+
+int DosMachine::CurrentDirectory(int drive, std::string* directory) const {
+  int d = drive == 0 ? current_drive_ : drive;
+  if (d < 1 || d > 26 || !drives_[d].mapped) return kDosInvalidDrive;
+  directory->clear();
+  if (d != current_drive_) return 0;
+  if (!cwd_mapped_) return kDosPathNotFound;
+  for (const std::string& c : cwd_components_) {
+    if (!directory->empty()) directory->push_back('\\');
+    for (char ch : c) directory->push_back(FoldCase(ch));
+  }
+  return 0;
+}
+
+std::optional<std::string> DosMachine::PathVariable() const {
+  return host_.GetEnv("FRESHET_PATH");
+}
+
+int DosMachine::FindEntry(const std::string& directory, std::string_view name,
+                          HostDirEntry* found) {
+  // An entry of exactly that spelling wins; otherwise the first entry, in
+  // byte order of the names, that matches without regard to case.
+  std::string exact = directory == "/" ? "/" + std::string(name) : directory + "/" + std::string(name);
+  HostFileInfo info;
+  if (host_.GetFileInfo(exact, &info) == 0) {
+    found->name = std::string(name);
+    found->is_directory = info.is_directory;
+    return 0;
+  }
+  std::vector<HostDirEntry> entries;
+  int err = host_.ListDirectory(directory, &entries);
+  if (err != 0) return err;
+  const HostDirEntry* best = nullptr;
+  for (const HostDirEntry& e : entries) {
+    if (DosNamesEqual(e.name, name) && (best == nullptr || e.name < best->name)) best = &e;
+  }
+  if (best == nullptr) return ENOENT;
+  *found = *best;
+  return 0;
+}
+
+int DosMachine::Resolve(std::string_view dos_name, ResolvedName* out) {
+  if (!drive_map_problem_.empty()) return kDosInvalidDrive;
+  // As for DOS, a name ends at its first NUL byte.
+  dos_name = dos_name.substr(0, dos_name.find('\0'));
+  int drive = current_drive_;
+  std::string_view rest = dos_name;
+  if (rest.size() >= 2 && rest[1] == ':') {
+    drive = DriveNumber(rest[0]);
+    if (drive == 0) return kDosInvalidDrive;
+    rest.remove_prefix(2);
+  }
+  if (!drives_[drive].mapped) return kDosInvalidDrive;
+  std::vector<std::string> place;
+  bool absolute = !rest.empty() && IsSeparator(rest[0]);
+  if (!absolute && drive == current_drive_) {
+    if (!cwd_mapped_) return kDosPathNotFound;
+    place = cwd_components_;
+  }
+  const std::string& root = drives_[drive].root;
+  std::vector<std::string_view> parts = SplitComponents(rest);
+  out->entry_name.clear();
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string_view part = parts[i];
+    bool last = i + 1 == parts.size();
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!place.empty()) place.pop_back();
+      continue;
+    }
+    std::string directory = JoinHost(root, place);
+    HostDirEntry entry;
+    int err = FindEntry(directory, part, &entry);
+    if (last) {
+      out->parent_path = directory;
+      out->entry_name = err == 0 ? entry.name : std::string(part);
+      out->host_path = directory == "/" ? "/" + out->entry_name : directory + "/" + out->entry_name;
+      out->exists = err == 0;
+      out->is_directory = err == 0 && entry.is_directory;
+      if (err != 0 && err != ENOENT) return DosErrorFor(err);
+      return 0;
+    }
+    if (err == ENOENT || (err == 0 && !entry.is_directory)) return kDosPathNotFound;
+    if (err != 0) return DosErrorFor(err);
+    place.push_back(entry.name);
+  }
+  // The name ends in a directory ("C:\", "..", "X\").
+  out->host_path = JoinHost(root, place);
+  out->parent_path = out->host_path;
+  out->entry_name.clear();
+  HostFileInfo info;
+  int err = host_.GetFileInfo(out->host_path, &info);
+  if (err != 0) return err == ENOENT ? kDosPathNotFound : DosErrorFor(err);
+  out->exists = true;
+  out->is_directory = info.is_directory;
+  return 0;
+}
+
+int DosMachine::FindMatches(std::string_view pattern, bool include_directories,
+                            std::vector<HostDirEntry>* matches) {
+  matches->clear();
+  size_t split = pattern.find_last_of("\\/");
+  std::string_view last = split == std::string_view::npos ? pattern : pattern.substr(split + 1);
+  if (split == std::string_view::npos && pattern.size() >= 2 && pattern[1] == ':') {
+    last = pattern.substr(2);
+  }
+  if (last.empty()) return kDosFileNotFound;
+  std::string directory_name(pattern.substr(0, pattern.size() - last.size()));
+  if (directory_name.empty()) directory_name = ".";
+  ResolvedName dir;
+  int err = Resolve(directory_name, &dir);
+  if (err != 0) return err;
+  if (!dir.exists || !dir.is_directory) return kDosPathNotFound;
+  bool wild = last.find_first_of("*?") != std::string_view::npos;
+  if (!wild) {
+    HostDirEntry entry;
+    int e = FindEntry(dir.host_path, last, &entry);
+    if (e == ENOENT) return kDosFileNotFound;
+    if (e != 0) return DosErrorFor(e);
+    if (entry.is_directory && !include_directories) return kDosFileNotFound;
+    matches->push_back(entry);
+    return 0;
+  }
+  std::vector<HostDirEntry> entries;
+  int e = host_.ListDirectory(dir.host_path, &entries);
+  if (e != 0) return DosErrorFor(e);
+  std::sort(entries.begin(), entries.end(),
+            [](const HostDirEntry& a, const HostDirEntry& b) { return a.name < b.name; });
+  for (const HostDirEntry& entry : entries) {
+    if (entry.is_directory && !include_directories) continue;
+    if (DosNameMatches(last, entry.name)) matches->push_back(entry);
+  }
+  return matches->empty() ? kDosNoMoreFiles : 0;
+}
+
+DosMachine::OpenFile* DosMachine::File(int16_t handle) {
+  int i = handle - kFirstHandle;
+  if (i < 0 || i >= kHandleCount || !files_[i].open) return nullptr;
+  return &files_[i];
+}
+
+const DosMachine::OpenFile* DosMachine::File(int16_t handle) const {
+  int i = handle - kFirstHandle;
+  if (i < 0 || i >= kHandleCount || !files_[i].open) return nullptr;
+  return &files_[i];
+}
+
+int DosMachine::OpenHandle(const std::string& host_path, int16_t* handle) {
+  int slot = -1;
+  for (int i = 0; i < kHandleCount; ++i) {
+    if (!files_[i].open) {
+      slot = i;
+      break;
+    }
+  }
+  if (slot < 0) return kDosTooManyOpenFiles;
+  HostFileInfo info;
+  if (host_.GetFileInfo(host_path, &info) == 0 && info.is_directory) return kDosAccessDenied;
+  int fd = -1;
+  int err = host_.OpenForReading(host_path, &fd);
+  if (err != 0) return DosErrorFor(err);
+  files_[slot] = OpenFile();
+  files_[slot].open = true;
+  files_[slot].fd = fd;
+  *handle = static_cast<int16_t>(kFirstHandle + slot);
+  return 0;
+}
+
+int DosMachine::CloseHandle(int16_t handle) {
+  OpenFile* f = File(handle);
+  if (f == nullptr) return kDosInvalidHandle;
+  int err = host_.Close(f->fd);
+  *f = OpenFile();
+  return err == 0 ? 0 : DosErrorFor(err);
+}
+
+bool DosMachine::IsOpen(int16_t handle) const { return File(handle) != nullptr; }
+
+uint64_t DosMachine::position(int16_t handle) const {
+  const OpenFile* f = File(handle);
+  return f ? f->position : 0;
+}
+
+void DosMachine::set_position(int16_t handle, uint64_t position) {
+  if (OpenFile* f = File(handle)) f->position = position;
+}
+
+int DosMachine::FileLength(int16_t handle, uint64_t* length) {
+  OpenFile* f = File(handle);
+  if (f == nullptr) return kDosInvalidHandle;
+  int err = host_.SeekEnd(f->fd, length);
+  return err == 0 ? 0 : DosErrorFor(err);
+}
+
+int DosMachine::Read(int16_t handle, uint8_t* buffer, size_t n, size_t* got) {
+  OpenFile* f = File(handle);
+  if (f == nullptr) return kDosInvalidHandle;
+  *got = 0;
+  uint64_t pos = f->position;
+  bool inside = pos >= f->window_start && pos + n <= f->window_start + f->window_length;
+  if (!inside) {
+    if (n >= kReadWindow) {
+      int err = host_.ReadAt(f->fd, pos, buffer, n, got);
+      if (err != 0) return DosErrorFor(err);
+      f->position += *got;
+      return 0;
+    }
+    if (f->window.size() < kReadWindow) f->window.resize(kReadWindow);
+    size_t filled = 0;
+    f->window_length = 0;
+    int err = host_.ReadAt(f->fd, pos, f->window.data(), kReadWindow, &filled);
+    if (err != 0) return DosErrorFor(err);
+    f->window_start = pos;
+    f->window_length = filled;
+  }
+  size_t offset = static_cast<size_t>(pos - f->window_start);
+  size_t available = f->window_length - offset;
+  *got = std::min(n, available);
+  std::memcpy(buffer, f->window.data() + offset, *got);
+  f->position += *got;
+  return 0;
+}
+
+}  // namespace freshet

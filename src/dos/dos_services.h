@@ -1,0 +1,73 @@
+// The DOS file services of the program: find a file in the current directory
+// or along the search path, open, read and close the board's files, take a
+// file's length, count the entries that match a name, the DOS version.
+//
+// Every argument is a reference to one of the caller's variables, in and out,
+// and the guarded services report through the caller's ResultCode, the last
+// argument: 0, or 256 + the DOS error number. A name handed to DOS ends at
+// its first NUL byte, which the callers append. A text that receives a result
+// is a buffer of blanks whose characters are overwritten in place; its length
+// never changes.
+//
+// The machine only ever reads host files: every request to create or write a
+// file is refused with "access denied".
+#ifndef FRESHET_DOS_DOS_SERVICES_H_
+#define FRESHET_DOS_DOS_SERVICES_H_
+
+#include <cstdint>
+#include <string>
+
+#include "dos/dos_machine.h"
+
+namespace freshet {
+
+// Operation codes.
+constexpr int16_t kDirGetCurrent = 1;
+constexpr int16_t kOpenExisting = 0;
+constexpr int16_t kOpenCreate = 1;
+constexpr int16_t kBlockRead = 0;
+constexpr int16_t kBlockWrite = 1;
+constexpr int16_t kBlockReadWithHeader = 10;
+constexpr int16_t kBlockWriteWithHeader = 11;
+// Access modes.
+constexpr int16_t kAccessRead = 0;
+constexpr int16_t kShareDenyNone = 64;
+// The version that the machine reports (DOS 6.22).
+constexpr int16_t kDosVersion = 622;
+
+class DosServices {
+ public:
+  explicit DosServices(DosMachine& machine) : machine_(machine) {}
+
+  DosMachine& machine() { return machine_; }
+
+  // Operation 1: the current directory of drive (0 = current) into path;
+  // then drive's low byte := the current drive (1 = A:), whatever happened.
+  void DirectoryOp(int16_t& operation, int16_t& drive, std::string& path, int16_t& result_code);
+  // Looks for fileName in the current directory, then in every directory of
+  // the PATH variable; directory receives the PATH element (or an empty text)
+  // followed by a NUL byte. 0 or 258.
+  void FindOnPath(std::string& file_name, int16_t& attribute, std::string& directory,
+                  int16_t& result_code);
+  // An empty fileName closes handle; otherwise operation 0 opens an existing
+  // file for reading.
+  void OpenClose(int16_t& operation, std::string& file_name, int16_t& access_mode,
+                 int16_t& attribute, int16_t& handle, int16_t& result_code);
+  // The file's length; the file is left positioned at its start.
+  void FileSize(int16_t& handle, int32_t& size, int16_t& result_code);
+  // Reads count bytes into buffer at position (0 = where the last transfer
+  // ended); count becomes the number of bytes read.
+  void ReadWriteBlock(int16_t& handle, int16_t& operation, int32_t& position,
+                      std::string& buffer, int16_t& count, int16_t& result_code);
+  // Every entry but a volume label counts: files and directories.
+  void CountMatches(std::string& pattern, int16_t& count);
+  void CloseHandle(int16_t& handle, int16_t& dos_error);
+  void DosVersion(int16_t& version);
+
+ private:
+  DosMachine& machine_;
+};
+
+}  // namespace freshet
+
+#endif  // FRESHET_DOS_DOS_SERVICES_H_

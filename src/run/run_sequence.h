@@ -1,0 +1,29 @@
+// The program's one pass, from start to exit.
+#ifndef FRESHET_RUN_RUN_SEQUENCE_H_
+#define FRESHET_RUN_RUN_SEQUENCE_H_
+
+#include <string>
+
+#include "platform/host.h"
+#include "run/program.h"
+
+namespace freshet {
+
+// Runs the program on a host with its command line as one text; returns the
+// exit status (0 after a successful run, 1 after every failure).
+int RunFreshet(Host& host, const std::string& command_line);
+
+// The configuration file's name from the command line: "FRESHET.CFG" unless
+// "/CFG=" names another.
+std::string ConfigurationFileName(const std::string& command_line);
+// Whether the name has an extension that no configuration file has.
+bool HasRefusedExtension(const std::string& name);
+
+// A directory text from the DOS services (up to its NUL byte) made into a
+// directory prefix ending in a backslash, with the drive letter put in front
+// when it has none.
+std::string DirectoryPrefix(const std::string& directory_text, int drive, bool trim_blanks);
+
+}  // namespace freshet
+
+#endif  // FRESHET_RUN_RUN_SEQUENCE_H_
