@@ -81,6 +81,9 @@ struct RunState {
   std::string board_name;
   std::string file_database_dir;
 
+  // The record length of the open file database.
+  int32_t record_length = 0;
+
   // Length of the longest stored upload entry.
   int32_t longest_entry_length = 0;
 

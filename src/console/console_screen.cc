@@ -7,9 +7,9 @@
 namespace freshet {
 namespace {
 
-constexpr int kFrameWidth = 79;     // columns 1 to 79; column 80 is never written
-constexpr int kFrameInside = 77;    // columns 2 to 78
-constexpr int kMessageWidth = 76;   // the longest centred message
+constexpr int kFrameWidth = 79;    // columns 1 to 79; column 80 is never written
+constexpr int kFrameInside = 77;   // columns 2 to 78
+constexpr int kMessageWidth = 76;  // the longest centred message
 constexpr int kCentreColumn = 40;
 constexpr int64_t kToneMilliseconds = 110;  // two ticks of the 18.2 Hz clock
 

@@ -74,8 +74,8 @@ void ResultCodeReport(Program& program) {
   RunState& state = program.state;
   program.screen.ClearRows(kTracebackRow, kLastMessageRow);
   CentreOn(program, kMessageRow,
-           "ECode error:" + NumberText(state.result_code) + ", Element:" +
-               NumberText(state.next_element));
+           "ECode error:" + NumberText(state.result_code) +
+               ", Element:" + NumberText(state.next_element));
   ExitProgram(program, 1);
 }
 

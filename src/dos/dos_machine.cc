@@ -13,9 +13,13 @@ namespace {
 // The read-ahead window of an open file.
 constexpr size_t kReadWindow = 1 << 20;
 
-char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char FoldCase(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
 int DriveNumber(char letter) {
   char up = FoldCase(letter);
@@ -77,7 +81,9 @@ bool DosNameMatches(std::string_view pattern, std::string_view name) {
   return MatchFrom(pattern, name);
 }
 
-int DosMachine::DosErrorFor(int err) { return MapErrno(err).dos_error; }
+int DosMachine::DosErrorFor(int err) {
+  return MapErrno(err).dos_error;
+}
 
 DosMachine::DosMachine(Host& host) : host_(host) {
   ReadDriveMap();
@@ -113,8 +119,8 @@ void DosMachine::ReadDriveMap() {
       return;
     }
     if (drives_[letter].mapped) {
-      drive_map_problem_ = "FRESHET_DRIVES: drive " + std::string(1, FoldCase(entry[0])) +
-                           ": mapped twice";
+      drive_map_problem_ =
+          "FRESHET_DRIVES: drive " + std::string(1, FoldCase(entry[0])) + ": mapped twice";
       return;
     }
     while (!dir.empty() && dir.back() == '/') dir.pop_back();
@@ -179,7 +185,8 @@ int DosMachine::FindEntry(const std::string& directory, std::string_view name,
                           HostDirEntry* found) {
   // An entry of exactly that spelling wins; otherwise the first entry, in
   // byte order of the names, that matches without regard to case.
-  std::string exact = directory == "/" ? "/" + std::string(name) : directory + "/" + std::string(name);
+  std::string exact =
+      directory == "/" ? "/" + std::string(name) : directory + "/" + std::string(name);
   HostFileInfo info;
   if (host_.GetFileInfo(exact, &info) == 0) {
     found->name = std::string(name);
@@ -333,7 +340,9 @@ int DosMachine::CloseHandle(int16_t handle) {
   return err == 0 ? 0 : DosErrorFor(err);
 }
 
-bool DosMachine::IsOpen(int16_t handle) const { return File(handle) != nullptr; }
+bool DosMachine::IsOpen(int16_t handle) const {
+  return File(handle) != nullptr;
+}
 
 uint64_t DosMachine::position(int16_t handle) const {
   const OpenFile* f = File(handle);

@@ -21,9 +21,9 @@ namespace freshet {
 
 // A DOS name resolved to the host.
 struct ResolvedName {
-  std::string host_path;     // the entry itself (may not exist yet)
-  std::string parent_path;   // the host directory that holds it
-  std::string entry_name;    // its name in that directory ("" for a drive's root)
+  std::string host_path;    // the entry itself (may not exist yet)
+  std::string parent_path;  // the host directory that holds it
+  std::string entry_name;   // its name in that directory ("" for a drive's root)
   bool exists = false;
   bool is_directory = false;
 };

@@ -20,7 +20,9 @@ int16_t DosResult(int dos_error) {
   return dos_error == 0 ? 0 : static_cast<int16_t>(kDosResultBase + (dos_error & 0xFF));
 }
 
-std::string UpToNul(const std::string& text) { return text.substr(0, text.find('\0')); }
+std::string UpToNul(const std::string& text) {
+  return text.substr(0, text.find('\0'));
+}
 
 // Writes text and a NUL byte over the buffer's first characters, as far as the
 // buffer reaches.
@@ -189,6 +191,8 @@ void DosServices::CloseHandle(int16_t& handle, int16_t& dos_error) {
   dos_error = static_cast<int16_t>(machine_.CloseHandle(handle));
 }
 
-void DosServices::DosVersion(int16_t& version) { version = kDosVersion; }
+void DosServices::DosVersion(int16_t& version) {
+  version = kDosVersion;
+}
 
 }  // namespace freshet

@@ -57,8 +57,8 @@ class DosServices {
   void FileSize(int16_t& handle, int32_t& size, int16_t& result_code);
   // Reads count bytes into buffer at position (0 = where the last transfer
   // ended); count becomes the number of bytes read.
-  void ReadWriteBlock(int16_t& handle, int16_t& operation, int32_t& position,
-                      std::string& buffer, int16_t& count, int16_t& result_code);
+  void ReadWriteBlock(int16_t& handle, int16_t& operation, int32_t& position, std::string& buffer,
+                      int16_t& count, int16_t& result_code);
   // Every entry but a volume label counts: files and directories.
   void CountMatches(std::string& pattern, int16_t& count);
   void CloseHandle(int16_t& handle, int16_t& dos_error);

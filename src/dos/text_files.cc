@@ -15,7 +15,9 @@ constexpr size_t kWriteChunk = 64 * 1024;
 constexpr char kCtrlZ = 0x1A;
 constexpr int kTempAttempts = 100;
 
-[[noreturn]] void FailWithErrno(int err) { throw RuntimeFailure{MapErrno(err).failure_number, ""}; }
+[[noreturn]] void FailWithErrno(int err) {
+  throw RuntimeFailure{MapErrno(err).failure_number, ""};
+}
 
 [[noreturn]] void FailWithDos(int dos_error) {
   throw RuntimeFailure{FailureForDosError(dos_error), ""};
@@ -76,7 +78,9 @@ TextInput::TextInput(DosMachine& machine, std::string_view dos_name) : host_(mac
   buffer_.resize(kReadChunk);
 }
 
-TextInput::~TextInput() { Close(); }
+TextInput::~TextInput() {
+  Close();
+}
 
 void TextInput::Close() {
   if (fd_ >= 0) host_.Close(fd_);
@@ -150,7 +154,9 @@ TextOutput::TextOutput(DosMachine& machine, std::string_view dos_name) : host_(m
   FailWithErrno(EEXIST);
 }
 
-TextOutput::~TextOutput() { Abandon(); }
+TextOutput::~TextOutput() {
+  Abandon();
+}
 
 void TextOutput::Fail(int err) {
   Abandon();

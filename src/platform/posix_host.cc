@@ -88,9 +88,13 @@ void InstallSignalHandlers() {
 
 }  // namespace
 
-PosixHost::PosixHost() { InstallSignalHandlers(); }
+PosixHost::PosixHost() {
+  InstallSignalHandlers();
+}
 
-PosixHost::~PosixHost() { UndoEverything(); }
+PosixHost::~PosixHost() {
+  UndoEverything();
+}
 
 int PosixHost::OpenForReading(const std::string& path, int* fd) {
   int f;
@@ -243,9 +247,13 @@ void PosixHost::SleepMilliseconds(int64_t ms) {
   }
 }
 
-bool PosixHost::OutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+bool PosixHost::OutputIsTerminal() {
+  return isatty(STDOUT_FILENO) == 1;
+}
 
-bool PosixHost::InputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
+bool PosixHost::InputIsTerminal() {
+  return isatty(STDIN_FILENO) == 1;
+}
 
 int PosixHost::TerminalRows() {
   struct winsize ws;
@@ -280,7 +288,9 @@ void PosixHost::EndScreen() {
   g_screen_active = 0;
 }
 
-void PosixHost::WriteOutput(const std::string& bytes) { Write(STDOUT_FILENO, bytes.data(), bytes.size()); }
+void PosixHost::WriteOutput(const std::string& bytes) {
+  Write(STDOUT_FILENO, bytes.data(), bytes.size());
+}
 
 bool PosixHost::WaitForKey(int64_t ms) {
   if (!InputIsTerminal()) {

@@ -34,6 +34,19 @@ struct Program {
   TextOutput* output_file = nullptr;
 };
 
+// Registers a text file as open for as long as it is in scope.
+template <typename File>
+class OpenTextFile {
+ public:
+  OpenTextFile(File*& slot, File* file) : slot_(slot) { slot_ = file; }
+  ~OpenTextFile() { slot_ = nullptr; }
+  OpenTextFile(const OpenTextFile&) = delete;
+  OpenTextFile& operator=(const OpenTextFile&) = delete;
+
+ private:
+  File*& slot_;
+};
+
 // Closes the text files that are open; a bulletin not yet complete is
 // dropped and the old one stays.
 void CloseAllTextFiles(Program& program);

@@ -77,7 +77,9 @@ bool HasDriveAndRoot(const std::string& text) {
   return text.size() >= 3 && text[1] == ':' && text[2] == '\\';
 }
 
-std::string UpToNul(const std::string& text) { return text.substr(0, text.find('\0')); }
+std::string UpToNul(const std::string& text) {
+  return text.substr(0, text.find('\0'));
+}
 
 // The current directory service; its result code ends the run when the
 // directory text is needed.
@@ -135,11 +137,10 @@ void LocateConfigurationFile(Program& p, std::string name) {
 
 void StartScreen(Program& p) {
   p.screen.DrawFrame(TheBanner());
-  CentreAt(p, kCapacityRow, kFixedLines,
-           "System memory allows processing up to" + NumberText(p.state.store_capacity) +
-               " files.");
-  CentreAt(p, kAdviceRow, kFixedLines,
-           "Remove memory resident software if more files are needed.");
+  CentreAt(
+      p, kCapacityRow, kFixedLines,
+      "System memory allows processing up to" + NumberText(p.state.store_capacity) + " files.");
+  CentreAt(p, kAdviceRow, kFixedLines, "Remove memory resident software if more files are needed.");
 }
 
 void SortUploads(Program& p) {

@@ -1,0 +1,110 @@
+#include "bbs/file_database.h"
+
+#include "bbs/allfiles_format.h"
+#include "bbs/day_number.h"
+#include "bbs/field_decoders.h"
+#include "console/fatal_report.h"
+#include "dos/record_store.h"
+
+namespace freshet {
+namespace {
+
+const char kDatabaseName[] = "ALLFILES.DAT";
+const char kScanStep[] = "ERROR -- first pass: ALLFILES.DAT";
+constexpr uint16_t kNoDate = 65535;
+constexpr uint64_t kLargestPosition = 0xFFFFFFFFu;
+
+void CheckResult(Program& p) {
+  if (p.state.result_code > 0) ResultCodeReport(p);
+}
+
+uint8_t ByteAt(std::string_view record, size_t offset) {
+  return offset < record.size() ? static_cast<uint8_t>(record[offset]) : 0;
+}
+
+}  // namespace
+
+std::string SelectRecord(std::string_view record, int32_t cutoff_day,
+                         const ExcludedAreas& excluded_areas) {
+  using namespace allfiles;
+  // Only a record whose status is 0 counts.
+  for (size_t i = 0; i < kStatusWidth; ++i) {
+    if (ByteAt(record, kStatusOffset + i) != 0) return "";
+  }
+  uint8_t name_length = ByteAt(record, kNameOffset);
+  if (name_length == 0 || name_length > kNameMaximum) return "";
+  uint16_t upload_day = GetWord(record, kUploadDayOffset);
+  uint16_t area = GetWord(record, kAreaOffset);
+  if (upload_day < cutoff_day) return "";
+  // Areas 0 and above 32,760 have no flag and are never excluded.
+  if (area >= 1 && area <= kMaximumFileArea && excluded_areas[area] != 0) return "";
+  // A record with a second text is skipped, whatever its length byte says.
+  if (ByteAt(record, kSecondTextOffset) != 0) return "";
+
+  std::string entry = GetCountedText(record, kNameOffset, kNameMaximum).text;
+  entry.resize(kEntryNameWidth, ' ');
+  std::string size = FormatGrouped(GetLong(record, kSizeOffset));
+  entry += size.substr(size.size() - kEntrySizeWidth);
+  entry += upload_day == kNoDate ? "00/00/00" : DayNumberToText(upload_day);
+  std::string downloads = FormatGrouped(GetWord(record, kDownloadsOffset));
+  entry += downloads.substr(downloads.size() - kEntryDownloadsWidth);
+  entry += GetCountedText(record, kDescriptionOffset, kDescriptionMaximum).text;
+  return entry;
+}
+
+void OpenFileDatabase(Program& p) {
+  RunState& s = p.state;
+  std::string name = s.file_database_dir + kDatabaseName + '\0';
+  int16_t operation = kOpenExisting, access = static_cast<int16_t>(kAccessRead + s.share_mode);
+  int16_t attribute = 0;
+  p.dos.OpenClose(operation, name, access, attribute, s.data_file_handle, s.result_code);
+  CheckResult(p);
+  std::string header(allfiles::kHeaderReadLength, ' ');
+  int16_t read = kBlockRead, count = static_cast<int16_t>(header.size());
+  int32_t position = 0;
+  p.dos.ReadWriteBlock(s.data_file_handle, read, position, header, count, s.result_code);
+  CheckResult(p);
+  s.record_length = GetWord(header, allfiles::kRecordLengthOffset);
+}
+
+void ScanFileDatabase(Program& p) {
+  RunState& s = p.state;
+  s.step_note = kScanStep;
+  // A record shorter than its fields, or longer than a signed 16-bit count,
+  // cannot be read.
+  if (s.record_length < allfiles::kMinimumRecordLength ||
+      s.record_length > allfiles::kMaximumRecordLength) {
+    FatalReport(p, 0);
+  }
+  s.next_element = 1;
+  std::string record(s.record_length, ' ');
+  for (uint64_t k = 1;; ++k) {
+    uint64_t at = k * s.record_length;
+    if (at > kLargestPosition) break;
+    int32_t position = static_cast<int32_t>(static_cast<uint32_t>(at));
+    int16_t read = kBlockRead, count = static_cast<int16_t>(s.record_length);
+    p.dos.ReadWriteBlock(s.data_file_handle, read, position, record, count, s.result_code);
+    CheckResult(p);
+    // A short read is the end of the file; a partial last record is ignored.
+    if (count < static_cast<int16_t>(s.record_length)) break;
+
+    std::string entry = SelectRecord(record, s.cutoff_day, s.excluded_areas);
+    if (entry.empty()) continue;
+    int16_t store = kUploadStore;
+    p.store.StorePut(store, s.next_element, entry, s.result_code);
+    // A full store ends the scan as the capacity does: the entry that found no
+    // room is not listed.
+    if (s.result_code == kStoreFull) {
+      s.result_code = 0;
+      break;
+    }
+    CheckResult(p);
+    if (static_cast<int32_t>(entry.size()) > s.longest_entry_length) {
+      s.longest_entry_length = static_cast<int32_t>(entry.size());
+    }
+    ++s.next_element;
+    if (s.next_element - 1 >= s.store_capacity) break;
+  }
+}
+
+}  // namespace freshet

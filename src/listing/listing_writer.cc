@@ -1,0 +1,142 @@
+#include "listing/listing_writer.h"
+
+#include "bbs/file_database.h"
+#include "console/fatal_report.h"
+#include "listing/colour_and_rip.h"
+
+namespace freshet {
+namespace {
+
+const char kHeaderText[] = "Listing Of Files Uploaded Since ";
+const char kClearScreen[] = "@CLS@";
+const char kPause[] = "@PAUSE@";
+const char kClearOption[] = "/CLS";
+const char kPauseOption[] = "/PAUSE";
+constexpr char kDoubleHorizontal = '\xCD';
+constexpr char kDoubleVertical = '\xBA';
+constexpr char kCornerTopLeft = '\xC9';
+constexpr char kCornerTopRight = '\xBB';
+constexpr char kCornerBottomLeft = '\xC8';
+constexpr char kCornerBottomRight = '\xBC';
+constexpr int kPageWidth = 80;
+// After an entry, the buffer is flushed once it is past this line.
+constexpr int kFlushAfterLine = kPageLines - 8;
+constexpr int kFirstEntryLine = 9;
+// Where the description of an entry is split.
+constexpr size_t kSplitLongest = 44;
+constexpr size_t kSplitShortest = 20;
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+void WriteHead(const RunState& s, const ColourCodeSet& codes, PageBuffer& page) {
+  if (!s.board_name.empty()) {
+    int width = static_cast<int>(s.board_name.size()) + 2;
+    int indent = std::max(1, (kPageWidth - width) / 2);
+    std::string lead = codes.frame + std::string(indent, ' ') + codes.title;
+    std::string rule(width, kDoubleHorizontal);
+    page.lines[2] = lead + kCornerTopLeft + rule + kCornerTopRight + codes.frame;
+    page.lines[3] =
+        lead + kDoubleVertical + " " + s.board_name + " " + kDoubleVertical + codes.frame;
+    page.lines[4] = lead + kCornerBottomLeft + rule + kCornerBottomRight + codes.frame;
+  }
+  page.lines[5] = " ";
+  std::string header = kHeaderText + s.cutoff_date_text;
+  int length = static_cast<int>(header.size());
+  // The integer part of 40 - H / 2.
+  int indent = std::max(1, (2 * 40 - length) / 2);
+  page.lines[6] = std::string(indent, ' ') + codes.yellow + header;
+  page.lines[7] = std::string(indent, ' ') + codes.red + std::string(length, kDoubleHorizontal);
+  page.lines[8] = " ";
+  page.current_line = kFirstEntryLine;
+}
+
+}  // namespace
+
+std::string OutputName(const std::string& output_spec) {
+  return output_spec.substr(0, output_spec.find(' '));
+}
+
+std::string OptionText(const std::string& output_spec) {
+  size_t blank = output_spec.find(' ');
+  return blank == std::string::npos ? "" : output_spec.substr(blank);
+}
+
+void FlushPage(PageBuffer& page, TextOutput& output) {
+  for (int i = 1; i <= kPageLines; ++i) {
+    if (!page.lines[i].empty()) output.WriteLine(page.lines[i]);
+    page.lines[i].clear();
+  }
+  page.current_line = 1;
+}
+
+void SplitDescription(const std::string& d, std::string* part1, std::string* part2) {
+  part2->clear();
+  if (d.size() <= kSplitLongest) {
+    *part1 = d;
+    return;
+  }
+  for (size_t p = kSplitLongest; p >= kSplitShortest; --p) {
+    if (d[p - 1] == ' ') {
+      *part1 = d.substr(0, p - 1);
+      *part2 = d.substr(p);
+      return;
+    }
+  }
+  *part1 = d.substr(0, kSplitLongest);
+  *part2 = d.substr(kSplitLongest);
+}
+
+void WriteListing(Program& p, const std::string& output_spec, TextOutput& output) {
+  RunState& s = p.state;
+  ColourCodeSet codes = ChooseColourCodes(output_spec);
+  PageBuffer& page = s.page;
+  WriteHead(s, codes, page);
+
+  int32_t stored = s.next_element - 1;
+  std::string entry;
+  std::string part1, part2;
+  for (int32_t i = 1; i <= stored; ++i) {
+    s.next_element = i;
+    entry.assign(static_cast<size_t>(s.longest_entry_length), ' ');
+    int32_t length = 0;
+    int16_t store = kUploadStore;
+    p.store.StoreGet(length, store, s.next_element, entry, s.result_code);
+    if (s.result_code > 0) ResultCodeReport(p);
+    entry.resize(std::max(entry.size(), kEntryDescriptionAt), ' ');
+    std::string name = entry.substr(kEntryNameAt, kEntryNameWidth);
+    if (name.find_first_not_of(' ') != std::string::npos) {
+      SplitDescription(entry.substr(kEntryDescriptionAt), &part1, &part2);
+      int at = page.current_line;
+      page.lines[at] = codes.yellow + name + codes.green +
+                       " Size: " + entry.substr(kEntrySizeAt, kEntrySizeWidth) + codes.red + " | " +
+                       codes.yellow + part1;
+      page.lines[at + 1] = codes.cyan + "Date: " + entry.substr(kEntryDateAt, kEntryDateWidth) +
+                           "  " + codes.white +
+                           "DL's: " + entry.substr(kEntryDownloadsAt, kEntryDownloadsWidth) +
+                           codes.red + " | " + codes.yellow + part2;
+      page.lines[at + 2] = " ";
+      page.current_line += 3;
+    }
+    if (page.current_line > kFlushAfterLine) FlushPage(page, output);
+  }
+  FlushPage(page, output);
+  s.next_element = stored + 1;
+}
+
+void WriteOutputFile(Program& p, const std::string& output_spec) {
+  std::string name = OutputName(output_spec);
+  std::string options = OptionText(output_spec);
+  bool clear_first = options.find(kClearOption) != std::string::npos;
+  bool pause_after = options.find(kPauseOption) != std::string::npos;
+  TextOutput output(p.machine, name);
+  OpenTextFile<TextOutput> registered(p.output_file, &output);
+  if (EndsWith(name, ".RIP")) WriteRipPreamble(p, output);
+  if (clear_first) output.WriteLine(kClearScreen);
+  WriteListing(p, output_spec, output);
+  if (pause_after) output.WriteLine(kPause);
+  output.Commit();
+}
+
+}  // namespace freshet

@@ -1,0 +1,82 @@
+// Hosts for tests: the real file system with a fake clock, a fake date, no
+// terminal and an environment of the test's own; and a process runner for
+// the real binary.
+#ifndef FRESHET_TESTING_TEST_HOST_H_
+#define FRESHET_TESTING_TEST_HOST_H_
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/posix_host.h"
+
+namespace freshet {
+
+class TestHost : public PosixHost {
+ public:
+  TestHost();
+
+  // The environment that the program sees (nothing of the process's own).
+  std::map<std::string, std::string> env;
+  CivilDate today{2026, 12, 20};
+  std::string working_directory;
+  // What the program printed, and the waits and tones it made.
+  std::string output;
+  std::vector<int64_t> waits;
+  int64_t clock_ms = 0;
+
+  int WorkingDirectory(std::string* path) override;
+  std::optional<std::string> GetEnv(const std::string& name) override;
+  CivilDate Today() override { return today; }
+  int64_t NowMilliseconds() override { return clock_ms; }
+  void SleepMilliseconds(int64_t ms) override { clock_ms += ms; }
+  bool OutputIsTerminal() override { return false; }
+  bool InputIsTerminal() override { return false; }
+  int TerminalRows() override { return 0; }
+  void BeginScreen() override {}
+  void EndScreen() override {}
+  void WriteOutput(const std::string& bytes) override { output += bytes; }
+  bool WaitForKey(int64_t ms) override;
+};
+
+// A folder that is removed with everything in it at the end of the test.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Writes a file (parents created) under the folder; returns its full path.
+  std::string Write(const std::string& relative, const std::string& bytes) const;
+  std::string MakeDir(const std::string& relative) const;
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFileBytes(const std::string& path);
+bool FileExists(const std::string& path);
+// Names of the entries of a folder, sorted.
+std::vector<std::string> ListNames(const std::string& path);
+
+// The row of a screen dump (1-based), "" when past its end.
+std::string DumpRow(const std::string& dump, int row);
+
+struct ProcessResult {
+  int status = -1;
+  std::string out;
+};
+
+// Runs the real freshet binary with exactly this environment (plus a fake
+// date through libfaketime when date is set and the library is installed),
+// standard input from /dev/null, in the working directory cwd.
+ProcessResult RunBinary(const std::string& binary, const std::vector<std::string>& args,
+                        const std::map<std::string, std::string>& env, const std::string& cwd,
+                        const std::string& fake_date = "2026-12-20 12:00:00");
+bool FakeTimeAvailable();
+
+}  // namespace freshet
+
+#endif  // FRESHET_TESTING_TEST_HOST_H_
