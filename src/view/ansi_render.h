@@ -1,0 +1,43 @@
+// A bulletin on an ANSI/VT terminal: 16-colour SGR codes and the UTF-8 glyphs
+// of code page 437.
+//
+// Every byte of the bulletin's text is shown as its glyph, so no control byte
+// of the file ever reaches the terminal; the only control bytes in the output
+// are the ESC of the renderer's own sequences and the line feed that ends a
+// line. Colours are reset at every line end.
+#ifndef FRESHET_VIEW_ANSI_RENDER_H_
+#define FRESHET_VIEW_ANSI_RENDER_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "view/bulletin_reader.h"
+
+namespace freshet {
+
+inline constexpr char kAnsiReset[] = "\x1b[0m";
+inline constexpr char kAnsiClearScreen[] = "\x1b[2J\x1b[H";
+
+// The SGR sequence that selects a PC text attribute, e.g. "\x1b[93;40m" for
+// yellow on black (0Eh).
+std::string AnsiSelectAttribute(uint8_t attribute);
+
+// The pause prompt in its colour, colours reset after it, without a line end.
+std::string AnsiPausePrompt();
+
+// The visible line that stands for a clear screen when the output is not a
+// terminal (a pipe, a file): 80 columns, no control bytes.
+std::string AnsiClearScreenSeparator();
+
+// One line of the bulletin with its line end. On a terminal "@CLS@" clears
+// the screen and homes the cursor (and has no line end); elsewhere it is the
+// separator line.
+std::string RenderAnsiLine(const BulletinLine& line, bool terminal);
+
+// The whole bulletin, lines one after the other, colours reset at the end.
+std::string RenderAnsi(const std::vector<BulletinLine>& lines, bool terminal);
+
+}  // namespace freshet
+
+#endif  // FRESHET_VIEW_ANSI_RENDER_H_

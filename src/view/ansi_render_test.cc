@@ -1,0 +1,146 @@
+#include "view/ansi_render.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "view/bulletin_reader.h"
+
+namespace freshet {
+namespace {
+
+std::string Render(const std::string& bytes, bool terminal = false) {
+  return RenderAnsi(ReadBulletin(bytes), terminal);
+}
+
+struct SgrCase {
+  uint8_t attribute;
+  const char* sgr;
+};
+
+void PrintTo(const SgrCase& c, std::ostream* os) {
+  *os << "attribute " << int(c.attribute);
+}
+
+class ViewAnsiColours : public testing::TestWithParam<SgrCase> {};
+
+TEST_P(ViewAnsiColours, MapsPcColoursToSgr) {
+  EXPECT_EQ(AnsiSelectAttribute(GetParam().attribute), GetParam().sgr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ViewAnsiColours,
+                         testing::Values(SgrCase{0x07, "\x1b[37;40m"},   // light grey on black
+                                         SgrCase{0x0E, "\x1b[93;40m"},   // yellow
+                                         SgrCase{0x06, "\x1b[33;40m"},   // brown
+                                         SgrCase{0x1F, "\x1b[97;44m"},   // white on blue
+                                         SgrCase{0x0C, "\x1b[91;40m"},   // light red
+                                         SgrCase{0x0A, "\x1b[92;40m"},   // light green
+                                         SgrCase{0x0B, "\x1b[96;40m"},   // light cyan
+                                         SgrCase{0x43, "\x1b[36;41m"},   // cyan on red
+                                         SgrCase{0x59, "\x1b[94;45m"},   // light blue on magenta
+                                         SgrCase{0x8D, "\x1b[95;100m"},  // bright background
+                                         SgrCase{0xF0, "\x1b[30;107m"}));
+
+TEST(ViewAnsiRender, ColouredLinesResetAtEveryLineEnd) {
+  EXPECT_EQ(Render("@0E@DOOR@0A@ Size\r\n\r\nx"),
+            "\x1b[93;40mDOOR\x1b[92;40m Size\x1b[0m\n"
+            "\n"
+            "\x1b[92;40mx\x1b[0m\n"
+            "\x1b[0m");
+}
+
+struct GlyphCase {
+  uint8_t byte;
+  const char* utf8;
+};
+
+void PrintTo(const GlyphCase& c, std::ostream* os) {
+  *os << "byte " << int(c.byte);
+}
+
+class ViewAnsiGlyphs : public testing::TestWithParam<GlyphCase> {};
+
+TEST_P(ViewAnsiGlyphs, ShowsByteAsItsGlyph) {
+  std::string line = "<";
+  line.push_back(static_cast<char>(GetParam().byte));
+  line += ">";
+  std::string expected = "\x1b[37;40m<" + std::string(GetParam().utf8) + ">\x1b[0m\n\x1b[0m";
+  EXPECT_EQ(Render(line), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ControlBytesAndFrame, ViewAnsiGlyphs,
+    testing::Values(
+        GlyphCase{0x00, " "}, GlyphCase{0x01, "☺"}, GlyphCase{0x02, "☻"}, GlyphCase{0x03, "♥"},
+        GlyphCase{0x04, "♦"}, GlyphCase{0x05, "♣"}, GlyphCase{0x06, "♠"}, GlyphCase{0x07, "•"},
+        GlyphCase{0x08, "◘"}, GlyphCase{0x09, "○"}, GlyphCase{0x0B, "♂"}, GlyphCase{0x0C, "♀"},
+        GlyphCase{0x0D, "♪"}, GlyphCase{0x0E, "♫"}, GlyphCase{0x0F, "☼"}, GlyphCase{0x10, "►"},
+        GlyphCase{0x11, "◄"}, GlyphCase{0x12, "↕"}, GlyphCase{0x13, "‼"}, GlyphCase{0x14, "¶"},
+        GlyphCase{0x15, "§"}, GlyphCase{0x16, "▬"}, GlyphCase{0x17, "↨"}, GlyphCase{0x18, "↑"},
+        GlyphCase{0x19, "↓"}, GlyphCase{0x1A, "→"}, GlyphCase{0x1B, "←"}, GlyphCase{0x1C, "∟"},
+        GlyphCase{0x1D, "↔"}, GlyphCase{0x1E, "▲"}, GlyphCase{0x1F, "▼"}, GlyphCase{0x7F, "⌂"},
+        GlyphCase{0xC9, "╔"}, GlyphCase{0xCD, "═"}, GlyphCase{0xBB, "╗"}, GlyphCase{0xBA, "║"},
+        GlyphCase{0xC8, "╚"}, GlyphCase{0xBC, "╝"}, GlyphCase{0xFF, "\u00a0"}));
+
+TEST(ViewAnsiRender, LineFeedByteEndsLineAndIsNeverAGlyph) {
+  // 0Ah always ends a line, so it never reaches the glyph table.
+  EXPECT_EQ(Render("a\nb"), "\x1b[37;40ma\x1b[0m\n\x1b[37;40mb\x1b[0m\n\x1b[0m");
+}
+
+// Fails when out holds a byte below 20h other than the line feed and the ESC
+// that starts one of the renderer's own sequences (SGR, clear screen, home).
+void ExpectOnlyOwnControlBytes(const std::string& out) {
+  for (size_t i = 0; i < out.size(); ++i) {
+    uint8_t b = static_cast<uint8_t>(out[i]);
+    if (b >= 0x20 || b == '\n') continue;
+    ASSERT_EQ(b, 0x1B) << "control byte " << int(b) << " at " << i;
+    ASSERT_LT(i + 1, out.size());
+    ASSERT_EQ(out[i + 1], '[') << "ESC not part of a sequence at " << i;
+    size_t j = i + 2;
+    while (j < out.size() && ((out[j] >= '0' && out[j] <= '9') || out[j] == ';')) ++j;
+    ASSERT_LT(j, out.size());
+    ASSERT_TRUE(out[j] == 'm' || out[j] == 'J' || out[j] == 'H') << "sequence at " << i;
+    i = j;
+  }
+}
+
+TEST(ViewAnsiRender, NoRawControlByteReachesTheTerminal) {
+  std::string every_byte;
+  for (int b = 0; b < 256; ++b) every_byte.push_back(static_cast<char>(b));
+  std::string garbage;
+  uint32_t state = 99;
+  for (int i = 0; i < 100000; ++i) {
+    state = state * 1664525u + 1013904223u;
+    garbage.push_back(static_cast<char>(state >> 24));
+  }
+  for (bool terminal : {false, true}) {
+    ExpectOnlyOwnControlBytes(Render(every_byte, terminal));
+    ExpectOnlyOwnControlBytes(Render(garbage + "\r\n@CLS@\r\n@PAUSE@\r\n\x1b[2J", terminal));
+  }
+  // An ESC of the file shows as its arrow glyph, never as ESC.
+  EXPECT_EQ(Render("\x1b[31m"), "\x1b[37;40m←[31m\x1b[0m\n\x1b[0m");
+}
+
+TEST(ViewAnsiRender, ClearScreenClearsTerminalOrShowsSeparator) {
+  EXPECT_EQ(Render("@CLS@\r\nx\r\n", /*terminal=*/true),
+            "\x1b[2J\x1b[H\x1b[37;40mx\x1b[0m\n\x1b[0m");
+  std::string piped = Render("@CLS@\r\n", /*terminal=*/false);
+  std::string separator = AnsiClearScreenSeparator();
+  EXPECT_EQ(piped, separator + "\n\x1b[0m");
+  EXPECT_EQ(separator.size(), 80u);
+  EXPECT_NE(separator.find("clear screen"), std::string::npos);
+  EXPECT_EQ(separator.find('\x1b'), std::string::npos);
+}
+
+TEST(ViewAnsiRender, PauseShowsPromptLine) {
+  std::string expected = "\x1b[97;44mPress any key to continue\x1b[0m\n";
+  EXPECT_EQ(AnsiPausePrompt() + "\n", expected);
+  EXPECT_EQ(Render("@PAUSE@\r\n", true), expected + "\x1b[0m");
+  EXPECT_EQ(Render("@PAUSE@\r\n", false), expected + "\x1b[0m");
+}
+
+}  // namespace
+}  // namespace freshet

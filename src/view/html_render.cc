@@ -1,0 +1,162 @@
+#include "view/html_render.h"
+
+#include "common/cp437.h"
+
+namespace freshet {
+namespace {
+
+// The PC's text-mode palette.
+constexpr std::string_view kCssColours[16] = {
+    "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
+    "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff",
+};
+
+constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+constexpr std::string_view kPageStyle = "margin:0;padding:16px;background-color:#000000";
+constexpr std::string_view kTextStyle =
+    "margin:0;font-family:'DejaVu Sans Mono','Liberation Mono','Cascadia Mono',Consolas,"
+    "'Courier New',monospace;font-size:16px;line-height:1.2;background-color:#000000;"
+    "color:#aaaaaa";
+constexpr std::string_view kClearScreenStyle =
+    "border:0;border-top:1px dashed #555555;margin:8px 0;"
+    "break-after:page;page-break-after:always";
+constexpr std::string_view kPausePromptStyle = "font-weight:bold";
+
+std::string SpanStyle(uint8_t attribute) {
+  std::string style = "color:";
+  style += CssColour(AttributeForeground(attribute));
+  style += ";background-color:";
+  style += CssColour(AttributeBackground(attribute));
+  return style;
+}
+
+// Appends the UTF-8 form of bytes, each malformed byte or control character
+// as U+FFFD.
+void AppendCleanUtf8(std::string_view bytes, std::string* out) {
+  size_t i = 0;
+  while (i < bytes.size()) {
+    uint8_t lead = static_cast<uint8_t>(bytes[i]);
+    size_t length = 0;
+    char32_t c = 0;
+    if (lead < 0x80) {
+      length = 1;
+      c = lead;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      c = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      c = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      c = lead & 0x07;
+    }
+    bool valid = length > 0 && bytes.size() - i >= length;
+    for (size_t k = 1; valid && k < length; ++k) {
+      uint8_t next = static_cast<uint8_t>(bytes[i + k]);
+      valid = (next & 0xC0) == 0x80;
+      c = (c << 6) | (next & 0x3F);
+    }
+    // Overlong forms, surrogates and code points beyond Unicode are malformed too.
+    if (valid) {
+      valid = !(length == 3 && c < 0x800) && !(length == 4 && c < 0x10000) &&
+              !(c >= 0xD800 && c <= 0xDFFF) && c <= 0x10FFFF;
+    }
+    if (!valid) {
+      AppendUtf8(kReplacementCharacter, out);
+      ++i;
+      continue;
+    }
+    bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);
+    AppendUtf8(control ? kReplacementCharacter : c, out);
+    i += length;
+  }
+}
+
+void AppendStyledText(std::string_view style, std::string_view escaped_text, std::string* out) {
+  *out += "<span style=\"";
+  *out += style;
+  *out += "\">";
+  *out += escaped_text;
+  *out += "</span>";
+}
+
+void OpenTextBlock(std::string* out) {
+  *out += "<pre style=\"";
+  *out += kTextStyle;
+  // A line feed right after the start tag is dropped by every HTML parser;
+  // this one keeps a bulletin's leading empty line.
+  *out += "\">\n";
+}
+
+}  // namespace
+
+std::string_view CssColour(uint8_t pc_colour) {
+  return kCssColours[pc_colour & 0x0F];
+}
+
+std::string HtmlEscape(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (char ch : utf8) {
+    switch (ch) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += ch;
+    }
+  }
+  return out;
+}
+
+std::string RenderHtml(const std::vector<BulletinLine>& lines, std::string_view title) {
+  std::string clean_title;
+  AppendCleanUtf8(title, &clean_title);
+
+  std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+  out += "<title>" + HtmlEscape(clean_title) + "</title>\n</head>\n";
+  out += "<body style=\"";
+  out += kPageStyle;
+  out += "\">\n";
+  OpenTextBlock(&out);
+  for (const BulletinLine& line : lines) {
+    switch (line.kind) {
+      case BulletinLineKind::kClearScreen:
+        out += "</pre>\n<hr style=\"";
+        out += kClearScreenStyle;
+        out += "\" title=\"clear screen\">\n";
+        OpenTextBlock(&out);
+        continue;
+      case BulletinLineKind::kPause:
+        AppendStyledText(SpanStyle(kPausePromptAttribute) + ";" + std::string(kPausePromptStyle),
+                         HtmlEscape(kPausePromptText), &out);
+        out += '\n';
+        continue;
+      case BulletinLineKind::kText:
+      case BulletinLineKind::kRipCommand:
+        break;
+    }
+    for (const ColourSpan& span : line.spans) {
+      AppendStyledText(SpanStyle(span.attribute), HtmlEscape(Cp437ToUtf8(span.text)), &out);
+    }
+    out += '\n';
+  }
+  out += "</pre>\n</body>\n</html>\n";
+  return out;
+}
+
+}  // namespace freshet

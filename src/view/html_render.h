@@ -1,0 +1,33 @@
+// A bulletin as one self-contained HTML page.
+//
+// The page needs nothing from outside: inline styles only, no scripts, no
+// fonts or images to fetch. It shows the bulletin on a black background in a
+// monospace font, in the PC's 16 colours, every byte as the Unicode character
+// of its code page 437 glyph. "@CLS@" becomes a horizontal rule that also
+// breaks the page when printed, "@PAUSE@" a prompt line.
+#ifndef FRESHET_VIEW_HTML_RENDER_H_
+#define FRESHET_VIEW_HTML_RENDER_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "view/bulletin_reader.h"
+
+namespace freshet {
+
+// The CSS colour of PC colour 0-15, e.g. "#ffff55" for yellow (14).
+std::string_view CssColour(uint8_t pc_colour);
+
+// Text escaped for HTML content and attribute values: &, <, >, " and '.
+std::string HtmlEscape(std::string_view utf8);
+
+// The page. title names the bulletin (e.g. its file name); it is taken as
+// UTF-8, bytes that are not valid UTF-8 or are control bytes showing as
+// U+FFFD.
+std::string RenderHtml(const std::vector<BulletinLine>& lines, std::string_view title);
+
+}  // namespace freshet
+
+#endif  // FRESHET_VIEW_HTML_RENDER_H_

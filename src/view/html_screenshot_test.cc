@@ -1,0 +1,105 @@
+// Renders a page of freshet-view in a headless browser and checks that the
+// picture shows something: a PNG larger than the picture of an empty black
+// page taken the same way. Skipped where no chromium is installed.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "view/view_test_support.h"
+
+namespace freshet {
+namespace {
+
+const std::string kViewer = FRESHET_VIEW_BINARY;
+
+// PNG layout: an 8-byte signature, then the IHDR chunk (length, "IHDR",
+// width and height as big-endian 32-bit numbers).
+constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
+constexpr size_t kPngSignatureLength = 8;
+constexpr size_t kIhdrTypeOffset = 12;
+constexpr size_t kIhdrWidthOffset = 16;
+constexpr size_t kIhdrHeightOffset = 20;
+constexpr size_t kIhdrEnd = 24;
+constexpr int kScreenshotTimeoutSeconds = 120;
+
+uint32_t BigEndian32(const std::string& bytes, size_t at) {
+  return (static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) << 24) |
+         (static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 16) |
+         (static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 8) |
+         static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3]));
+}
+
+// Takes a screenshot of the page at html_path into png_path; returns the PNG.
+std::string Screenshot(const std::string& browser, const TempFolder& folder,
+                       const std::string& html_path, const std::string& png_path,
+                       const std::string& profile_name) {
+  std::vector<std::string> argv = {browser,
+                                   "--headless",
+                                   "--disable-gpu",
+                                   "--no-first-run",
+                                   "--disable-background-networking",
+                                   "--disable-component-update",
+                                   "--disable-sync",
+                                   "--user-data-dir=" + folder.File(profile_name),
+                                   "--screenshot=" + png_path,
+                                   "--window-size=800,600"};
+  if (geteuid() == 0) argv.push_back("--no-sandbox");
+  argv.push_back("file://" + html_path);
+  ProcessResult run = RunProcess(argv, kScreenshotTimeoutSeconds);
+  std::string png = ReadTestFile(png_path);
+  EXPECT_FALSE(png.empty()) << "no screenshot from " << browser << " (exit " << run.exit_code
+                            << "): " << run.err;
+  return png;
+}
+
+// Checks that png starts as a PNG does and returns its width and height.
+std::pair<uint32_t, uint32_t> PngSize(const std::string& png) {
+  EXPECT_GE(png.size(), kIhdrEnd);
+  if (png.size() < kIhdrEnd) return {0, 0};
+  EXPECT_EQ(png.substr(0, kPngSignatureLength), std::string(kPngSignature, kPngSignatureLength));
+  EXPECT_EQ(png.substr(kIhdrTypeOffset, 4), "IHDR");
+  return {BigEndian32(png, kIhdrWidthOffset), BigEndian32(png, kIhdrHeightOffset)};
+}
+
+TEST(ViewHtmlScreenshot, RenderedPageIsNotBlank) {
+  std::string browser = FindOnPath("chromium");
+  if (browser.empty()) GTEST_SKIP() << "chromium is not on PATH; the page is not rendered";
+
+  TempFolder folder;
+  std::string frame = "\xc9" + std::string(30, '\xcd') + "\xbb";
+  std::string bulletin = "@07@    @1F@" + frame + "@07@\r\n";
+  bulletin += "@07@    @1F@\xba    The Freshet Demo Board    \xba@07@\r\n \r\n";
+  for (int i = 0; i < 12; ++i) {
+    bulletin += "@0E@DOORKIT.ZIP @0A@ Size: 0,000,000@0C@ | @0E@Door-game toolkit\r\n";
+    bulletin += "@0B@Date: 12/19/26  @0F@DL's: 65,535@0C@ | @0E@for v4 boards\r\n \r\n";
+  }
+  WriteTestFile(folder.File("NEWFILES.BBS"), bulletin);
+  ProcessResult view = RunProcess(
+      {kViewer, "--html", "--output", folder.File("page.html"), folder.File("NEWFILES.BBS")});
+  ASSERT_EQ(view.exit_code, 0) << view.err;
+  WriteTestFile(folder.File("blank.html"),
+                "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>blank</title></head>"
+                "<body style=\"margin:0;background-color:#000000\"></body></html>\n");
+
+  std::string blank = Screenshot(browser, folder, folder.File("blank.html"),
+                                 folder.File("blank.png"), "profile-blank");
+  std::string page = Screenshot(browser, folder, folder.File("page.html"), folder.File("page.png"),
+                                "profile-page");
+  ASSERT_FALSE(blank.empty());
+  ASSERT_FALSE(page.empty());
+  std::pair<uint32_t, uint32_t> blank_size = PngSize(blank);
+  EXPECT_GT(blank_size.first, 0u);
+  EXPECT_GT(blank_size.second, 0u);
+  // Both pictures are of the same window, so a larger file means more drawn.
+  EXPECT_EQ(PngSize(page), blank_size);
+  EXPECT_GT(page.size(), blank.size() * 2)
+      << "the bulletin's picture (" << page.size() << " bytes) is hardly larger than an empty "
+      << "black page (" << blank.size() << " bytes)";
+}
+
+}  // namespace
+}  // namespace freshet

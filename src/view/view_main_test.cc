@@ -1,0 +1,137 @@
+// The freshet-view program itself, run on bulletins written into a temporary
+// folder.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "view/ansi_render.h"
+#include "view/bulletin_reader.h"
+#include "view/html_render.h"
+#include "view/view_test_support.h"
+
+namespace freshet {
+namespace {
+
+const std::string kViewer = FRESHET_VIEW_BINARY;
+
+// A coloured bulletin as the listing writer lays it out, with "@CLS@" and
+// "@PAUSE@" lines.
+std::string SampleBulletin() {
+  std::string frame_top = "\xc9" + std::string(6, '\xcd') + "\xbb";
+  return "@CLS@\r\n"
+         "@07@  @1F@" +
+         frame_top +
+         "@07@\r\n"
+         "@07@  @1F@\xba BOARD \xba@07@\r\n"
+         " \r\n"
+         "@0E@DOORKIT.ZIP @0A@ Size: 0,000,000@0C@ | @0E@Door <kit> & \"tools\"\r\n"
+         "@0B@Date: 12/19/26  @0F@DL's: 65,535@0C@ | @0E@\r\n"
+         "@PAUSE@\r\n";
+}
+
+class ViewProgram : public testing::Test {
+ protected:
+  void SetUp() override {
+    bulletin_ = folder_.File("NEWFILES.BBS");
+    WriteTestFile(bulletin_, SampleBulletin());
+  }
+  TempFolder folder_;
+  std::string bulletin_;
+};
+
+TEST_F(ViewProgram, ShowsBulletinAsAnsi) {
+  ProcessResult run = RunProcess({kViewer, bulletin_});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  // Standard output is a pipe: no clear-screen sequence, no waiting.
+  EXPECT_EQ(run.out, RenderAnsi(ReadBulletin(SampleBulletin()), /*terminal=*/false));
+  EXPECT_TRUE(run.out.starts_with(AnsiClearScreenSeparator() + "\n"));
+  EXPECT_NE(run.out.find("\x1b[37;40m  \x1b[97;44m╔══════╗\x1b[0m\n"), std::string::npos);
+  EXPECT_NE(run.out.find("\x1b[93;40mDOORKIT.ZIP \x1b[92;40m Size: 0,000,000"), std::string::npos);
+  EXPECT_NE(run.out.find("Press any key to continue"), std::string::npos);
+  EXPECT_EQ(run.out.find("\x1b[2J"), std::string::npos);
+}
+
+TEST_F(ViewProgram, WritesHtmlToStandardOutputAndToFile) {
+  ProcessResult to_stdout = RunProcess({kViewer, "--html", bulletin_});
+  ASSERT_EQ(to_stdout.exit_code, 0) << to_stdout.err;
+  EXPECT_EQ(to_stdout.out, RenderHtml(ReadBulletin(SampleBulletin()), "NEWFILES.BBS"));
+  EXPECT_NE(to_stdout.out.find("<title>NEWFILES.BBS</title>"), std::string::npos);
+  EXPECT_NE(to_stdout.out.find("Door &lt;kit&gt; &amp; &quot;tools&quot;"), std::string::npos);
+
+  std::string page = folder_.File("page.html");
+  ProcessResult to_file = RunProcess({kViewer, "--html", "--output", page, bulletin_});
+  ASSERT_EQ(to_file.exit_code, 0) << to_file.err;
+  EXPECT_EQ(to_file.out, "");
+  EXPECT_EQ(ReadTestFile(page), to_stdout.out);
+}
+
+TEST_F(ViewProgram, ShowsGarbageFileWithoutFailing) {
+  std::string garbage;
+  uint32_t state = 4242;
+  for (int i = 0; i < 50000; ++i) {
+    state = state * 1664525u + 1013904223u;
+    garbage.push_back(static_cast<char>(state >> 24));
+  }
+  garbage += std::string(100000, '@') + std::string(1000, '\0') + "@Z9@@0";
+  std::string path = folder_.File("GARBAGE.BIN");
+  WriteTestFile(path, garbage);
+  for (const char* mode : {"--output=/dev/null", "--html"}) {
+    ProcessResult run = RunProcess({kViewer, mode, path});
+    EXPECT_EQ(run.exit_code, 0) << mode << ": " << run.err;
+  }
+  ProcessResult run = RunProcess({kViewer, path});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, RenderAnsi(ReadBulletin(garbage), false));
+}
+
+TEST_F(ViewProgram, UnreadableFileExitsOne) {
+  ProcessResult run = RunProcess({kViewer, folder_.File("MISSING.BBS")});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(
+      run.err.find("cannot read '" + folder_.File("MISSING.BBS") + "': No such file or directory"),
+      std::string::npos)
+      << run.err;
+
+  ProcessResult directory = RunProcess({kViewer, "--html", folder_.path()});
+  EXPECT_EQ(directory.exit_code, 1);
+  EXPECT_EQ(directory.out, "");
+}
+
+TEST_F(ViewProgram, UnwritableOutputExitsOne) {
+  ProcessResult run =
+      RunProcess({kViewer, "--html", "--output", folder_.File("no/dir/x.html"), bulletin_});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+}
+
+TEST_F(ViewProgram, BadUsageExitsTwo) {
+  const std::vector<std::vector<std::string>> bad = {
+      {kViewer},
+      {kViewer, "--bogus", bulletin_},
+      {kViewer, bulletin_, bulletin_},
+      {kViewer, bulletin_, "--output"},
+      {kViewer, "--html", "--output", bulletin_, bulletin_},  // would overwrite the bulletin
+  };
+  for (const auto& argv : bad) {
+    ProcessResult run = RunProcess(argv);
+    EXPECT_EQ(run.exit_code, 2) << argv.back();
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.err.starts_with("freshet-view: ")) << run.err;
+  }
+  EXPECT_EQ(ReadTestFile(bulletin_), SampleBulletin());
+}
+
+TEST_F(ViewProgram, HelpAndVersion) {
+  ProcessResult help = RunProcess({kViewer, "--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: freshet-view ")) << help.out;
+  ProcessResult version = RunProcess({kViewer, "--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, std::string("freshet-view ") + FRESHET_VERSION + "\n");
+}
+
+}  // namespace
+}  // namespace freshet
