@@ -45,11 +45,13 @@ TEST_P(ExcludeListTest, MarksTheNamedAreasOrFindsTheFormatError) {
   auto areas = std::make_unique<ExcludedAreas>();
   areas->fill(0);
   ASSERT_EQ(ParseExcludeList(c.value, *areas), c.ok) << "value \"" << c.value << "\"";
-  if (c.ok) EXPECT_EQ(MarkedAreas(*areas), Expand(c.marked)) << "value \"" << c.value << "\"";
+  if (c.ok) {
+    EXPECT_EQ(MarkedAreas(*areas), Expand(c.marked)) << "value \"" << c.value << "\"";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Values, ExcludeListTest,
+    ExcludeList, ExcludeListTest,
     ::testing::Values(
         ExcludeCase{"3,10-12,200", true, {{3, 3}, {10, 12}, {200, 200}}},
         ExcludeCase{"7,20-30", true, {{7, 7}, {20, 30}}},

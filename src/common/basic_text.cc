@@ -1,0 +1,124 @@
+#include "common/basic_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace freshet {
+
+namespace {
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// A double that holds a whole number fits int32_t when it lies in this range.
+bool FitsInt32(double whole) {
+  return whole >= static_cast<double>(std::numeric_limits<int32_t>::min()) &&
+         whole <= static_cast<double>(std::numeric_limits<int32_t>::max());
+}
+
+}  // namespace
+
+double ReadNumber(std::string_view text) {
+  size_t pos = 0;
+  bool negative = false;
+  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+    negative = text[pos] == '-';
+    ++pos;
+  }
+  const size_t number_start = pos;
+  size_t digits = 0;
+  while (pos < text.size() && IsDigit(text[pos])) {
+    ++pos;
+    ++digits;
+  }
+  if (pos < text.size() && text[pos] == '.') {
+    size_t after_point = pos + 1;
+    size_t fraction_digits = 0;
+    while (after_point < text.size() && IsDigit(text[after_point])) {
+      ++after_point;
+      ++fraction_digits;
+    }
+    // A lone point (or a sign and a point) is no number; "5." is 5.
+    if (digits + fraction_digits > 0) {
+      pos = after_point;
+      digits += fraction_digits;
+    }
+  }
+  if (digits == 0) return 0.0;
+
+  const char* first = text.data() + number_start;
+  const char* last = text.data() + pos;
+  double value = 0.0;
+  const std::from_chars_result result =
+      std::from_chars(first, last, value, std::chars_format::fixed);
+  if (result.ec == std::errc::result_out_of_range) {
+    // Too large for a double, or so small that it is 0. A number with a
+    // non-zero digit before the point is at least 1, so it was too large.
+    bool large = false;
+    for (const char* c = first; c < last && *c != '.'; ++c) {
+      if (*c != '0') {
+        large = true;
+        break;
+      }
+    }
+    value = large ? std::numeric_limits<double>::infinity() : 0.0;
+  } else if (result.ec != std::errc() || result.ptr != last) {
+    return 0.0;  // cannot happen for the digits checked above
+  }
+  return negative ? -value : value;
+}
+
+bool RoundHalfEven(double v, int32_t* out) {
+  if (!std::isfinite(v)) return false;
+  double whole = std::floor(v);
+  const double rest = v - whole;  // exact: 0 <= rest < 1
+  if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0.0)) whole += 1.0;
+  if (!FitsInt32(whole)) return false;
+  *out = static_cast<int32_t>(whole);
+  return true;
+}
+
+bool WholePart(double v, int32_t* out) {
+  if (!std::isfinite(v)) return false;
+  const double whole = std::trunc(v);
+  if (!FitsInt32(whole)) return false;
+  *out = static_cast<int32_t>(whole);
+  return true;
+}
+
+std::string NumberText(int64_t n) {
+  std::string text = std::to_string(n);
+  if (n >= 0) text.insert(text.begin(), ' ');
+  return text;
+}
+
+std::string ToUpper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+std::string TrimLeadingBlanks(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::string();
+  return std::string(text.substr(first));
+}
+
+std::string TrimTrailingBlanks(std::string_view text) {
+  const size_t last = text.find_last_not_of(' ');
+  if (last == std::string_view::npos) return std::string();
+  return std::string(text.substr(0, last + 1));
+}
+
+std::string TrimBlanks(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::string();
+  const size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+}  // namespace freshet

@@ -1,0 +1,119 @@
+#include "common/basic_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace freshet {
+namespace {
+
+struct ReadCase {
+  const char* text;
+  double value;
+};
+
+TEST(BasicTextReadNumber, ReadsFromTheStartAndStopsAtTheFirstStranger) {
+  const ReadCase cases[] = {
+      {"", 0},         {"0", 0},       {"14", 14},       {"0014", 14},     {"+7", 7},
+      {"-5", -5},      {"7.5", 7.5},   {"180.5", 180.5}, {".5", 0.5},      {"5.", 5},
+      {"-.25", -0.25}, {"3,10-12", 3}, {"12-15", 12},    {"1.2.3", 1.2},   {"abc", 0},
+      {" 14", 0},      {"1 4", 1},     {"1e5", 1},       {"0x1A", 0},      {"+-3", 0},
+      {"--3", 0},      {".", 0},       {"-", 0},         {"+.", 0},        {"-.", 0},
+      {"14abc", 14},   {"1,", 1},      {"9.99x", 9.99},  {"32760", 32760}, {"1234", 1234},
+      {"inf", 0},      {"nan", 0},
+  };
+  for (const ReadCase& c : cases) {
+    EXPECT_DOUBLE_EQ(ReadNumber(c.text), c.value) << "text \"" << c.text << "\"";
+  }
+}
+
+TEST(BasicTextReadNumber, StopsWithinAView) {
+  const std::string list = "1234,5";
+  EXPECT_DOUBLE_EQ(ReadNumber(std::string_view(list).substr(0, 2)), 12);
+}
+
+TEST(BasicTextReadNumber, HugeDigitStringsGiveInfinityOfTheirSign) {
+  const std::string digits(5000, '9');
+  EXPECT_EQ(ReadNumber(digits), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(ReadNumber("-" + digits), -std::numeric_limits<double>::infinity());
+  // Leading zeros and tiny fractions are no overflow.
+  EXPECT_DOUBLE_EQ(ReadNumber(std::string(5000, '0') + "7"), 7);
+  EXPECT_DOUBLE_EQ(ReadNumber("0." + std::string(5000, '0') + "1"), 0);
+  EXPECT_DOUBLE_EQ(ReadNumber("12." + std::string(5000, '3')), 12.0 + 1.0 / 3.0);
+}
+
+struct RoundCase {
+  double value;
+  bool ok;
+  int32_t rounded;  // RoundHalfEven
+  bool whole_ok;
+  int32_t whole;  // WholePart
+};
+
+TEST(BasicTextRounding, HalvesGoToTheEvenNeighbourAndWholePartTruncates) {
+  const double kInf = std::numeric_limits<double>::infinity();
+  const RoundCase cases[] = {
+      {7.5, true, 8, true, 7},
+      {6.5, true, 6, true, 6},
+      {0.5, true, 0, true, 0},
+      {1.5, true, 2, true, 1},
+      {180.5, true, 180, true, 180},
+      {181.5, true, 182, true, 181},
+      {0.49999999999999994, true, 0, true, 0},
+      {2.5000001, true, 3, true, 2},
+      {-0.5, true, 0, true, 0},
+      {-1.5, true, -2, true, -1},
+      {-2.5, true, -2, true, -2},
+      {-3.9, true, -4, true, -3},
+      {2147483647.0, true, 2147483647, true, 2147483647},
+      {2147483647.4, true, 2147483647, true, 2147483647},
+      {2147483647.5, false, 0, true, 2147483647},
+      {2147483648.0, false, 0, false, 0},
+      {-2147483648.0, true, -2147483647 - 1, true, -2147483647 - 1},
+      {-2147483648.5, true, -2147483647 - 1, true, -2147483647 - 1},
+      {-2147483648.6, false, 0, true, -2147483647 - 1},
+      {-2147483649.0, false, 0, false, 0},
+      {1e300, false, 0, false, 0},
+      {kInf, false, 0, false, 0},
+      {-kInf, false, 0, false, 0},
+      {std::nan(""), false, 0, false, 0},
+  };
+  for (const RoundCase& c : cases) {
+    int32_t rounded = 12345;
+    ASSERT_EQ(RoundHalfEven(c.value, &rounded), c.ok) << c.value;
+    EXPECT_EQ(rounded, c.ok ? c.rounded : 12345) << c.value;
+    int32_t whole = 12345;
+    ASSERT_EQ(WholePart(c.value, &whole), c.whole_ok) << c.value;
+    EXPECT_EQ(whole, c.whole_ok ? c.whole : 12345) << c.value;
+  }
+}
+
+TEST(BasicTextNumberText, NonNegativeNumbersGetOneLeadingBlank) {
+  EXPECT_EQ(NumberText(61), " 61");
+  EXPECT_EQ(NumberText(0), " 0");
+  EXPECT_EQ(NumberText(-5), "-5");
+  EXPECT_EQ(NumberText(46374), " 46374");
+  EXPECT_EQ(NumberText(std::numeric_limits<int64_t>::min()), "-9223372036854775808");
+}
+
+TEST(BasicTextCase, OnlyTheLettersAToZChange) {
+  EXPECT_EQ(ToUpper("outfile=c:\\bbs\\x.bbs /cls"), "OUTFILE=C:\\BBS\\X.BBS /CLS");
+  // Code page 437 letters (a-umlaut 84h) and punctuation stay as they are.
+  EXPECT_EQ(ToUpper(std::string("\x84{z}`@[a]", 9)), std::string("\x84{Z}`@[A]", 9));
+}
+
+TEST(BasicTextTrim, OnlyTheBlankIsTrimmed) {
+  EXPECT_EQ(TrimBlanks("  C:\\X.BBS  /PAUSE  "), "C:\\X.BBS  /PAUSE");
+  EXPECT_EQ(TrimLeadingBlanks("  A B  "), "A B  ");
+  EXPECT_EQ(TrimTrailingBlanks("  A B  "), "  A B");
+  EXPECT_EQ(TrimBlanks("    "), "");
+  EXPECT_EQ(TrimLeadingBlanks(""), "");
+  EXPECT_EQ(TrimTrailingBlanks(" "), "");
+  EXPECT_EQ(TrimBlanks("\tA\t"), "\tA\t");
+  EXPECT_EQ(TrimBlanks(std::string(" \0 ", 3)), std::string("\0", 1));
+}
+
+}  // namespace
+}  // namespace freshet
