@@ -1,0 +1,277 @@
+#include "listing/listing_writer.h"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "testing/test_board.h"
+
+namespace freshet {
+namespace {
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::string Rule(int n) {
+  return std::string(n, '\xCD');
+}
+std::string Blanks(int n) {
+  return std::string(n, ' ');
+}
+
+// The head of a bulletin of "Test Board" without colour codes.
+std::vector<std::string> PlainHead(const std::string& since = "12/06/26") {
+  std::string header = "Listing Of Files Uploaded Since " + since;
+  int indent = 40 - static_cast<int>(header.size()) / 2;
+  return {Blanks(34) + "\xC9" + Rule(12) + "\xBB",
+          Blanks(34) + "\xBA Test Board \xBA",
+          Blanks(34) + "\xC8" + Rule(12) + "\xBC",
+          " ",
+          Blanks(indent) + header,
+          Blanks(indent) + Rule(static_cast<int>(header.size())),
+          " "};
+}
+
+std::vector<std::string> ColourHead() {
+  std::string lead = "@07@" + Blanks(34) + "@1F@";
+  return {lead + "\xC9" + Rule(12) + "\xBB@07@",
+          lead + "\xBA Test Board \xBA@07@",
+          lead + "\xC8" + Rule(12) + "\xBC@07@",
+          " ",
+          Blanks(20) + "@0E@Listing Of Files Uploaded Since 12/06/26",
+          Blanks(20) + "@0C@" + Rule(40),
+          " "};
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+FileRecordSpec Zmodem() {
+  FileRecordSpec r = NewUpload("ZMODEM.ZIP", 46370, "Zmodem protocol driver");
+  r.size = 184320;
+  r.downloads = 17;
+  return r;
+}
+
+class BulletinTest : public ::testing::Test {
+ protected:
+  void Run(const std::vector<std::string>& config) {
+    board_.WriteConfig(config);
+    ASSERT_EQ(board_.Run(), 0) << board_.host.output;
+  }
+  TestBoard board_;
+};
+
+TEST_F(BulletinTest, PlainText) {
+  board_.WriteAllfiles({Zmodem()});
+  Run({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"});
+  EXPECT_EQ(board_.Bulletin("NEW.TXT"),
+            Lines(PlainHead() +
+                  std::vector<std::string>{"ZMODEM.ZIP   Size:   184,320 | Zmodem protocol driver",
+                                           "Date: 12/16/26  DL's:     17 | ", " "}));
+}
+
+TEST_F(BulletinTest, ColourCodesWithClearAndPause) {
+  board_.WriteAllfiles({Zmodem()});
+  Run({"outfile=c:\\bbs\\disp\\new.bbs /pause /cls", "DAYSOLD=14"});
+  EXPECT_EQ(board_.Bulletin("NEW.BBS"),
+            Lines(std::vector<std::string>{"@CLS@"} + ColourHead() +
+                  std::vector<std::string>{
+                      "@0E@ZMODEM.ZIP  @0A@ Size:   184,320@0C@ | @0E@Zmodem protocol driver",
+                      "@0B@Date: 12/16/26  @0F@DL's:     17@0C@ | @0E@", " ", "@PAUSE@"}));
+}
+
+TEST_F(BulletinTest, ColourFromTheOptionsAndPlainWithClear) {
+  board_.WriteAllfiles({Zmodem()});
+  Run({"OUTFILE=C:\\BBS\\DISP\\A.TXT /CLS", "OUTFILE=C:\\BBS\\DISP\\B.TXT X.BBS", "DAYSOLD=14"});
+  std::string a = board_.Bulletin("A.TXT");
+  EXPECT_EQ(a.substr(0, 7), "@CLS@\r\n");
+  EXPECT_EQ(a.find("@0"), std::string::npos);
+  EXPECT_EQ(board_.Bulletin("B.TXT").substr(0, 4), "@07@");
+}
+
+TEST_F(BulletinTest, RipPreambleWithoutItsEmptyLines) {
+  board_.WriteAllfiles({Zmodem()});
+  board_.dir.Write("c/WILDCAT/FRESHET.RIP", "!|a\r\n\r\n \r\n!|b\n");
+  Run({"OUTFILE=C:\\BBS\\DISP\\A.RIP", "OUTFILE=C:\\BBS\\DISP\\B.RIP",
+       "OUTFILE=C:\\BBS\\DISP\\C.BBS", "DAYSOLD=14"});
+  std::string listing = Lines(
+      ColourHead() + std::vector<std::string>{
+                         "@0E@ZMODEM.ZIP  @0A@ Size:   184,320@0C@ | @0E@Zmodem protocol driver",
+                         "@0B@Date: 12/16/26  @0F@DL's:     17@0C@ | @0E@", " "});
+  std::string preamble = Lines({"!|a", " ", "!|b"});
+  EXPECT_EQ(board_.Bulletin("A.RIP"), preamble + listing);
+  EXPECT_EQ(board_.Bulletin("B.RIP"), preamble + listing);
+  EXPECT_EQ(board_.Bulletin("C.BBS"), listing);
+}
+
+TEST_F(BulletinTest, RipWithoutHeaderFileIsLikeBbs) {
+  board_.WriteAllfiles({Zmodem()});
+  Run({"OUTFILE=C:\\BBS\\DISP\\A.RIP", "OUTFILE=C:\\BBS\\DISP\\A.BBS", "DAYSOLD=14"});
+  EXPECT_EQ(board_.Bulletin("A.RIP"), board_.Bulletin("A.BBS"));
+}
+
+TEST_F(BulletinTest, LongRipHeaderIsCopiedWhole) {
+  std::string header;
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 250; ++i) {
+    lines.push_back("!|line " + std::to_string(i));
+    header += lines.back() + "\r\n";
+  }
+  board_.dir.Write("c/WILDCAT/FRESHET.RIP", header);
+  Run({"OUTFILE=C:\\BBS\\DISP\\A.RIP"});
+  EXPECT_EQ(board_.Bulletin("A.RIP").substr(0, header.size()), Lines(lines));
+}
+
+TEST_F(BulletinTest, EmptyBoardNameAndNoDaysOld) {
+  MakewildSpec makewild;
+  makewild.database_dir = "C:\\WILDCAT\\";
+  board_.WriteMakewild(makewild);
+  board_.WriteAllfiles({Zmodem()});
+  Run({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"});
+  EXPECT_EQ(board_.Bulletin("NEW.TXT"),
+            Lines({" ", Blanks(24) + "Listing Of Files Uploaded Since ", Blanks(24) + Rule(32), " ",
+                   "ZMODEM.ZIP   Size:   184,320 | Zmodem protocol driver",
+                   "Date: 12/16/26  DL's:     17 | ", " "}));
+}
+
+TEST_F(BulletinTest, NoSelectedUploadWritesTheHeadOnly) {
+  board_.WriteAllfiles({NewUpload("OLD.ZIP", 46359)});
+  Run({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT /CLS /PAUSE", "DAYSOLD=14"});
+  EXPECT_EQ(board_.Bulletin("NEW.TXT"), Lines(std::vector<std::string>{"@CLS@"} + PlainHead() +
+                                              std::vector<std::string>{"@PAUSE@"}));
+}
+
+TEST_F(BulletinTest, ManyEntriesAcrossFlushesInNameOrder) {
+  std::vector<FileRecordSpec> records;
+  for (int i = 40; i >= 1; --i) {
+    char name[16];
+    std::snprintf(name, sizeof(name), "F%02d.ZIP", i);
+    records.push_back(NewUpload(name, kTestToday, "Upload number " + std::to_string(i)));
+  }
+  board_.WriteAllfiles(records);
+  Run({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"});
+  std::vector<std::string> expected = PlainHead();
+  for (int i = 1; i <= 40; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof(name), "F%02d.ZIP", i);
+    std::string description = "Upload number " + std::to_string(i);
+    description.resize(16, ' ');  // every description padded to the longest
+    expected.push_back(std::string(name) + "      Size:     1,000 | " + description);
+    expected.push_back("Date: 12/20/26  DL's:      3 | ");
+    expected.push_back(" ");
+  }
+  EXPECT_EQ(board_.Bulletin("NEW.TXT"), Lines(expected));
+}
+
+TEST_F(BulletinTest, EqualNamesKeepFileOrder) {
+  board_.WriteAllfiles(
+      {NewUpload("SAME.ZIP", kTestToday, "first"), NewUpload("SAME.ZIP", kTestToday, "second")});
+  Run({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"});
+  std::string text = board_.Bulletin("NEW.TXT");
+  EXPECT_LT(text.find("first"), text.find("second"));
+}
+
+TEST_F(BulletinTest, DescriptionSplitAndCut) {
+  std::string blank_at_44 = std::string(43, 'x') + " " + std::string(20, 'y');
+  std::string no_blank = std::string(19, 'a') + " " + std::string(40, 'b');  // blank at 20
+  std::string solid = std::string(60, 'c');
+  board_.WriteAllfiles({NewUpload("A.ZIP", kTestToday, blank_at_44),
+                        NewUpload("B.ZIP", kTestToday, no_blank),
+                        NewUpload("C.ZIP", kTestToday, solid)});
+  Run({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"});
+  std::vector<std::string> expected = PlainHead();
+  auto entry = [&](const std::string& name, const std::string& p1, const std::string& p2) {
+    expected.push_back(name + "        Size:     1,000 | " + p1);
+    expected.push_back("Date: 12/20/26  DL's:      3 | " + p2);
+    expected.push_back(" ");
+  };
+  // Descriptions are padded to 64 characters, the longest.
+  entry("A.ZIP", std::string(43, 'x'), std::string(20, 'y'));
+  entry("B.ZIP", std::string(19, 'a'), std::string(40, 'b') + Blanks(4));
+  entry("C.ZIP", std::string(44, 'c'), std::string(16, 'c') + Blanks(4));
+  EXPECT_EQ(board_.Bulletin("NEW.TXT"), Lines(expected));
+}
+
+TEST(SplitDescription, Cases) {
+  std::string p1, p2;
+  SplitDescription("short", &p1, &p2);
+  EXPECT_EQ(p1, "short");
+  EXPECT_EQ(p2, "");
+  std::string forty_four = std::string(30, 'a') + " " + std::string(13, 'b');
+  SplitDescription(forty_four + " ", &p1, &p2);  // 45 characters, blank at 45 and 31
+  EXPECT_EQ(p1, std::string(30, 'a'));
+  EXPECT_EQ(p2, std::string(13, 'b') + " ");
+}
+
+TEST_F(BulletinTest, ReplacedBulletinLeavesNoTemporaryFile) {
+  board_.dir.Write("c/BBS/DISP/NEW.TXT", "old");
+  board_.WriteAllfiles({Zmodem()});
+  Run({"OUTFILE=C:\\BBS\\DISP\\new.txt"});
+  EXPECT_EQ(ListNames(board_.HostPath("BBS/DISP")), std::vector<std::string>{"NEW.TXT"});
+  EXPECT_NE(board_.Bulletin("NEW.TXT"), "old");
+}
+
+// A bulletin's folder that cannot take the new bulletin: the run ends in the
+// fatal report and the old bulletin stays as it was.
+TEST(BulletinFailure, FullOrUnwritableFolderKeepsTheOldBulletin) {
+  TestBoard board;
+  std::string disp = board.HostPath("BBS/DISP");
+  bool mounted = false;
+  if (geteuid() == 0) {
+    mounted = mount("tmpfs", disp.c_str(), "tmpfs", 0, "size=8k") == 0;
+    if (!mounted) GTEST_SKIP() << "cannot mount a small tmpfs here";
+  }
+  // Undone however the test ends.
+  struct Undo {
+    std::string path;
+    bool mounted;
+    ~Undo() {
+      if (mounted) {
+        umount(path.c_str());
+      } else {
+        chmod(path.c_str(), 0755);
+      }
+    }
+  } undo{disp, mounted};
+  board.dir.Write("c/BBS/DISP/NEW.TXT", "old bulletin");
+  board.dir.Write("c/BBS/DISP/FIRST.TXT", "first");
+  std::vector<FileRecordSpec> records;
+  for (int i = 0; i < 200; ++i) {
+    records.push_back(
+        NewUpload("F" + std::to_string(i) + ".ZIP", kTestToday, std::string(70, 'd')));
+  }
+  board.WriteAllfiles(records);
+  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\FIRST.TXT", "OUTFILE=C:\\BBS\\DISP\\NEW.TXT"});
+  if (mounted) {
+    // Fill the folder so that no complete bulletin fits.
+    board.dir.Write("c/BBS/DISP/FILLER", std::string(4096, 'f'));
+  } else {
+    chmod(disp.c_str(), 0555);
+  }
+  int status = board.Run();
+  std::string old = ReadFileBytes(disp + "/NEW.TXT");
+  std::vector<std::string> names = ListNames(disp);
+  std::string first = ReadFileBytes(disp + "/FIRST.TXT");
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(board.Row(20).find("Error writing output file - check FRESHET.CFG"), std::string::npos);
+  EXPECT_EQ(old, "old bulletin");
+  EXPECT_EQ(first, "first");
+  if (mounted) {
+    EXPECT_NE(board.Row(21).find("++ TRACEBACK: 61"), std::string::npos);
+    EXPECT_EQ(names, (std::vector<std::string>{"FILLER", "FIRST.TXT", "NEW.TXT"}));
+  } else {
+    EXPECT_NE(board.Row(22).find("DOS REFUSES ACCESS TO TARGET FILE - CHECK DIRECTORY"),
+              std::string::npos);
+    EXPECT_EQ(names, (std::vector<std::string>{"FIRST.TXT", "NEW.TXT"}));
+  }
+}
+
+}  // namespace
+}  // namespace freshet

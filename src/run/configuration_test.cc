@@ -1,0 +1,192 @@
+#include "run/configuration.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "testing/test_board.h"
+
+namespace freshet {
+namespace {
+
+constexpr int32_t kToday = 46374;  // 20 December 2026
+
+struct LinesCase {
+  const char* name;
+  std::vector<std::string> lines;
+  bool accepted;
+  std::vector<std::string> specs;
+  int32_t cutoff;
+};
+
+class ConfigurationLinesTest : public ::testing::TestWithParam<LinesCase> {};
+
+// The lines of one configuration file, as ReadConfiguration applies them.
+TEST_P(ConfigurationLinesTest, Lines) {
+  const LinesCase& c = GetParam();
+  RunState state;
+  bool ok = true;
+  for (const std::string& line : c.lines) ok = ok && ApplyConfigurationLine(line, kToday, state);
+  ok = ok && !state.output_specs.empty();
+  EXPECT_EQ(ok, c.accepted);
+  if (c.accepted) {
+    EXPECT_EQ(state.output_specs, c.specs);
+    EXPECT_EQ(state.cutoff_day, c.cutoff);
+  }
+}
+
+const std::vector<std::string> kOne = {"C:\\X.BBS"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConfigurationLinesTest,
+    ::testing::Values(
+        LinesCase{"Example",
+                  {"OUTFILE=C:\\BBS\\DISP\\NEWFILES.BBS /CLS /PAUSE",
+                   "OUTFILE=C:\\BBS\\DISP\\NEWFILES.RIP", "EXCLUDE=3,10-12,200", "DAYSOLD=14"},
+                  true,
+                  {"C:\\BBS\\DISP\\NEWFILES.BBS /CLS /PAUSE", "C:\\BBS\\DISP\\NEWFILES.RIP"},
+                  kToday - 14},
+        LinesCase{"SmallLetters",
+                  {"outfile=c:\\bbs\\disp\\newfiles.bbs /cls", "daysold=14"},
+                  true,
+                  {"C:\\BBS\\DISP\\NEWFILES.BBS /CLS"},
+                  kToday - 14},
+        LinesCase{"BlankBeforeKey", {" OUTFILE=C:\\X.BBS"}, false, {}, 0},
+        LinesCase{"BlanksAroundEquals", {"OUTFILE = C:\\X.BBS"}, false, {}, 0},
+        LinesCase{
+            "InnerBlanksKept", {"OUTFILE=  C:\\X.BBS  /PAUSE  "}, true, {"C:\\X.BBS  /PAUSE"}, 0},
+        LinesCase{
+            "NoDrive", {"OUTFILE=X.BBS", "OUTFILE=\\BBS\\X.BBS", "OUTFILE=C:X.BBS"}, false, {}, 0},
+        LinesCase{"ColonBackslashLater", {"OUTFILE=CC:\\X.BBS"}, false, {}, 0},
+        LinesCase{
+            "Remarks", {"; remark", "", "OUTFILES=C:\\Y", "OUTFILE=C:\\X.BBS"}, true, kOne, 0},
+        LinesCase{"DaysOne", {"OUTFILE=C:\\X.BBS", "DAYSOLD=1"}, true, kOne, kToday - 1},
+        LinesCase{"Days180", {"OUTFILE=C:\\X.BBS", "DAYSOLD=180"}, true, kOne, kToday - 180},
+        LinesCase{"Days180Half", {"OUTFILE=C:\\X.BBS", "DAYSOLD=180.5"}, true, kOne, kToday - 180},
+        LinesCase{"Days7Half", {"OUTFILE=C:\\X.BBS", "DAYSOLD=7.5"}, true, kOne, kToday - 8},
+        LinesCase{"Days6Half", {"OUTFILE=C:\\X.BBS", "DAYSOLD=  6.5days"}, true, kOne, kToday - 6},
+        LinesCase{"DaysLaterWins",
+                  {"OUTFILE=C:\\X.BBS", "DAYSOLD=10", "DAYSOLD=3"},
+                  true,
+                  kOne,
+                  kToday - 3},
+        LinesCase{"Days0", {"OUTFILE=C:\\X.BBS", "DAYSOLD=0"}, false, {}, 0},
+        LinesCase{"Days181", {"OUTFILE=C:\\X.BBS", "DAYSOLD=181"}, false, {}, 0},
+        LinesCase{"DaysAbc", {"OUTFILE=C:\\X.BBS", "DAYSOLD=abc"}, false, {}, 0},
+        LinesCase{"DaysEmpty", {"OUTFILE=C:\\X.BBS", "DAYSOLD="}, false, {}, 0},
+        LinesCase{"DaysHalf", {"OUTFILE=C:\\X.BBS", "DAYSOLD=0.5"}, false, {}, 0},
+        LinesCase{"DaysNegative", {"OUTFILE=C:\\X.BBS", "DAYSOLD=-14"}, false, {}, 0},
+        LinesCase{"ExcludeError", {"OUTFILE=C:\\X.BBS", "EXCLUDE=1000-1010"}, false, {}, 0}),
+    [](const ::testing::TestParamInfo<LinesCase>& info) { return info.param.name; });
+
+TEST(ConfigurationLines, TwelveOutfilesKeepTheFirstTen) {
+  RunState state;
+  for (int i = 1; i <= 12; ++i) {
+    ApplyConfigurationLine("OUTFILE=C:\\B" + std::to_string(i) + ".TXT", kToday, state);
+  }
+  ASSERT_EQ(state.output_specs.size(), 10u);
+  EXPECT_EQ(state.output_specs[9], "C:\\B10.TXT");
+}
+
+TEST(ConfigurationLines, DaysOldGivesTheCutOffText) {
+  RunState state;
+  ApplyConfigurationLine("DAYSOLD=14", kToday, state);
+  EXPECT_EQ(state.cutoff_day, 46360);
+  EXPECT_EQ(state.cutoff_date_text, "12/06/26");
+  RunState none;
+  EXPECT_EQ(none.cutoff_day, 0);
+  EXPECT_EQ(none.cutoff_date_text, "");
+}
+
+TEST(ConfigurationLines, TwoExcludeLines) {
+  RunState state;
+  ASSERT_TRUE(ApplyConfigurationLine("EXCLUDE=3-5", kToday, state));
+  ASSERT_TRUE(ApplyConfigurationLine("exclude= 7-9", kToday, state));
+  for (int area = 1; area <= 10; ++area) {
+    bool excluded = (area >= 3 && area <= 5) || (area >= 7 && area <= 9);
+    EXPECT_EQ(state.excluded_areas[area], excluded ? 255 : 0) << area;
+  }
+}
+
+// The whole file, read by the program.
+class ConfigurationFileTest : public ::testing::Test {
+ protected:
+  int RunWith(const std::string& bytes) {
+    board_.dir.Write("c/WILDCAT/FRESHET.CFG", bytes);
+    return board_.Run();
+  }
+  bool BadFormat() const {
+    return board_.Row(20).find("Configuration file: FRESHET.CFG bad format. See documentation.") !=
+           std::string::npos;
+  }
+  TestBoard board_;
+};
+
+TEST_F(ConfigurationFileTest, ShowsTheStepOnRowSeven) {
+  board_.dir.Write("c/WILDCAT/FRESHET.CFG", "DAYSOLD=14\r\n");
+  EXPECT_EQ(board_.Run(), 1);
+  EXPECT_NE(board_.Row(7).find("Reading Configuration File"), std::string::npos);
+  EXPECT_TRUE(BadFormat());
+  EXPECT_EQ(board_.Row(22).find(">>PLEASE WRITE DOWN THE ERROR INFORMATION<<") == std::string::npos,
+            false);
+}
+
+TEST_F(ConfigurationFileTest, BadFormatNamesTheDefaultNameWhateverTheFile) {
+  board_.dir.Write("c/WILDCAT/OTHER.CFG", "EXCLUDE=,5\r\n");
+  EXPECT_EQ(board_.Run("/CFG=OTHER.CFG"), 1);
+  EXPECT_TRUE(BadFormat());
+}
+
+TEST_F(ConfigurationFileTest, LineEndsAndCtrlZ) {
+  EXPECT_EQ(RunWith("OUTFILE=C:\\BBS\\DISP\\A.TXT\nOUTFILE=C:\\BBS\\DISP\\B.TXT\r\n\x1A"
+                    "OUTFILE=C:\\BBS\\DISP\\C.TXT\r\n"),
+            0);
+  EXPECT_TRUE(FileExists(board_.HostPath("BBS/DISP/A.TXT")));
+  EXPECT_TRUE(FileExists(board_.HostPath("BBS/DISP/B.TXT")));
+  EXPECT_FALSE(FileExists(board_.HostPath("BBS/DISP/C.TXT")));
+  // A last line without a line end counts.
+  EXPECT_EQ(RunWith("OUTFILE=C:\\BBS\\DISP\\D.TXT"), 0);
+  EXPECT_TRUE(FileExists(board_.HostPath("BBS/DISP/D.TXT")));
+}
+
+TEST_F(ConfigurationFileTest, HostileFilesEndInTheBadFormatReport) {
+  const std::string cases[] = {
+      "",
+      std::string(1 << 20, 'A'),
+      "EXCLUDE=" + std::string(1 << 20, '1') + "\r\n",
+      "EXCLUDE=" +
+          [] {
+            std::string s;
+            for (int i = 0; i < 100000; ++i) s += "1-999,";
+            return s;
+          }() +
+          "32761\r\n",
+      std::string("OUTFILE=C:\\BBS\\DISP\\A.TXT\r\nDAYSOLD=1\0\0\0", 35) +
+          "\r\nDAYSOLD=" + std::string(400, '9') + "\r\n",
+  };
+  for (const std::string& bytes : cases) {
+    EXPECT_EQ(RunWith(bytes), 1);
+    EXPECT_TRUE(BadFormat()) << bytes.substr(0, 40);
+  }
+}
+
+TEST_F(ConfigurationFileTest, LongLinesAndNulBytesAreJustLines) {
+  EXPECT_EQ(RunWith(std::string(1 << 20, 'x') + "\r\n" + std::string("REM \0\0\r\n", 8) +
+                    "OUTFILE=C:\\BBS\\DISP\\A.TXT\r\n"),
+            0);
+}
+
+TEST_F(ConfigurationFileTest, DirectoryOrUnreadableFile) {
+  board_.dir.MakeDir("c/WILDCAT/FRESHET.CFG");
+  EXPECT_EQ(board_.Run(), 1);
+  EXPECT_TRUE(BadFormat());
+  if (geteuid() != 0) {
+    board_.dir.Write("c/WILDCAT/OTHER.CFG", "OUTFILE=C:\\BBS\\DISP\\A.TXT\r\n");
+    chmod(board_.HostPath("WILDCAT/OTHER.CFG").c_str(), 0);
+    EXPECT_EQ(board_.Run("/CFG=OTHER.CFG"), 1);
+    EXPECT_TRUE(BadFormat());
+  }
+}
+
+}  // namespace
+}  // namespace freshet
