@@ -1,0 +1,173 @@
+#include "bbs/file_database.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <random>
+
+#include "testing/test_board.h"
+
+namespace freshet {
+namespace {
+
+struct SelectCase {
+  const char* name;
+  FileRecordSpec record;
+  const char* entry;  // nullptr: not selected
+};
+
+FileRecordSpec With(FileRecordSpec r, void (*change)(FileRecordSpec&)) {
+  change(r);
+  return r;
+}
+
+const FileRecordSpec kBase = [] {
+  FileRecordSpec r = NewUpload("ZMODEM.ZIP", 46370, "Zmodem driver");
+  r.size = 1234567;
+  r.downloads = 1000;
+  r.area = 5;
+  return r;
+}();
+
+class SelectRecordTest : public ::testing::TestWithParam<SelectCase> {};
+
+TEST_P(SelectRecordTest, SelectionAndLayout) {
+  ExcludedAreas excluded{};
+  excluded[50] = 255;
+  excluded[7] = 255;
+  std::string record = EncodeFileRecord(GetParam().record, 256);
+  std::string entry = SelectRecord(record, 46360, excluded);
+  if (GetParam().entry == nullptr) {
+    EXPECT_EQ(entry, "");
+  } else {
+    EXPECT_EQ(entry, GetParam().entry);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SelectRecordTest,
+    ::testing::Values(
+        SelectCase{"Selected", kBase, "ZMODEM.ZIP  1,234,56712/16/26 1,000Zmodem driver"},
+        SelectCase{"StatusOne", With(kBase, [](FileRecordSpec& r) { r.status = 1; }), nullptr},
+        SelectCase{"StatusMinusOne", With(kBase, [](FileRecordSpec& r) { r.status = -1; }),
+                   nullptr},
+        SelectCase{"StatusHighByte", With(kBase, [](FileRecordSpec& r) { r.status = 1 << 24; }),
+                   nullptr},
+        SelectCase{"NameLengthZero", With(kBase, [](FileRecordSpec& r) { r.name_length_byte = 0; }),
+                   nullptr},
+        SelectCase{"NameLengthThirteen",
+                   With(kBase, [](FileRecordSpec& r) { r.name_length_byte = 13; }), nullptr},
+        SelectCase{"SecondText", With(kBase, [](FileRecordSpec& r) { r.second_text = "X"; }),
+                   nullptr},
+        SelectCase{"SecondTextByteAboveMaximum",
+                   With(kBase, [](FileRecordSpec& r) { r.second_length_byte = 15; }), nullptr},
+        SelectCase{"OnTheCutOffDay", With(kBase, [](FileRecordSpec& r) { r.upload_day = 46360; }),
+                   "ZMODEM.ZIP  1,234,56712/06/26 1,000Zmodem driver"},
+        SelectCase{"DayBefore", With(kBase, [](FileRecordSpec& r) { r.upload_day = 46359; }),
+                   nullptr},
+        SelectCase{"ExcludedArea", With(kBase, [](FileRecordSpec& r) { r.area = 50; }), nullptr},
+        SelectCase{"AreaZeroNeverExcluded", With(kBase, [](FileRecordSpec& r) { r.area = 0; }),
+                   "ZMODEM.ZIP  1,234,56712/16/26 1,000Zmodem driver"},
+        SelectCase{"AreaPastTheFlags", With(kBase, [](FileRecordSpec& r) { r.area = 40000; }),
+                   "ZMODEM.ZIP  1,234,56712/16/26 1,000Zmodem driver"},
+        SelectCase{"DescriptionLengthZero",
+                   With(kBase, [](FileRecordSpec& r) { r.description_length_byte = 0; }),
+                   "ZMODEM.ZIP  1,234,56712/16/26 1,000"},
+        SelectCase{"DescriptionLength76",
+                   With(kBase, [](FileRecordSpec& r) { r.description_length_byte = 76; }),
+                   "ZMODEM.ZIP  1,234,56712/16/26 1,000"},
+        SelectCase{"TenMillion", With(kBase, [](FileRecordSpec& r) { r.size = 10000000; }),
+                   "ZMODEM.ZIP  0,000,00012/16/26 1,000Zmodem driver"},
+        SelectCase{"NegativeSize", With(kBase, [](FileRecordSpec& r) { r.size = -5; }),
+                   "ZMODEM.ZIP          012/16/26 1,000Zmodem driver"},
+        SelectCase{"LargestCounts",
+                   With(kBase,
+                        [](FileRecordSpec& r) {
+                          r.downloads = 65535;
+                          r.upload_day = 65535;
+                        }),
+                   "ZMODEM.ZIP  1,234,56700/00/0065,535Zmodem driver"}),
+    [](const ::testing::TestParamInfo<SelectCase>& info) { return info.param.name; });
+
+// Upload entries in the bulletin.
+int Listed(const std::string& bulletin) {
+  int n = 0;
+  for (size_t at = bulletin.find(" Size: "); at != std::string::npos;
+       at = bulletin.find(" Size: ", at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+class ScanTest : public ::testing::Test {
+ protected:
+  void SetUp() override { board_.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"}); }
+  TestBoard board_;
+};
+
+TEST_F(ScanTest, EmptyAndShortFilesListNothing) {
+  for (const std::string& bytes :
+       {std::string(), std::string("\x01\x02\x03", 3), EncodeAllfilesHeader(256, 256)}) {
+    board_.dir.Write("c/WILDCAT/ALLFILES.DAT", bytes);
+    ASSERT_EQ(board_.Run(), 0) << board_.host.output;
+    EXPECT_EQ(Listed(board_.Bulletin("NEW.TXT")), 0);
+  }
+}
+
+TEST_F(ScanTest, RecordLengthsThatCannotBeRead) {
+  for (uint16_t length : {0, 163, 32768, 65535}) {
+    board_.dir.Write("c/WILDCAT/ALLFILES.DAT", EncodeAllfilesHeader(length, 16));
+    EXPECT_EQ(board_.Run(), 1) << length;
+    EXPECT_NE(board_.Row(20).find("ERROR -- first pass: ALLFILES.DAT"), std::string::npos);
+    EXPECT_EQ(board_.Row(21).find("TRACEBACK"), std::string::npos);
+  }
+}
+
+TEST_F(ScanTest, OtherRecordLengthsAndAPartialLastRecord) {
+  for (uint16_t length : {164, 200, 1000, 32767}) {
+    AllfilesSpec spec;
+    spec.record_length = length;
+    spec.records = {NewUpload("A.ZIP"), NewUpload("B.ZIP")};
+    spec.partial_tail = 100;
+    board_.WriteAllfiles(spec);
+    ASSERT_EQ(board_.Run(), 0) << length;
+    EXPECT_EQ(Listed(board_.Bulletin("NEW.TXT")), 2) << length;
+  }
+}
+
+TEST_F(ScanTest, MissingDatabase) {
+  unlink(board_.HostPath("WILDCAT/ALLFILES.DAT").c_str());
+  EXPECT_EQ(board_.Run(), 1);
+  EXPECT_NE(board_.Row(22).find("ECode error: 258, Element: 1"), std::string::npos);
+  EXPECT_TRUE(board_.host.waits.empty());
+}
+
+TEST_F(ScanTest, FullStoreEndsTheScanAndListsWhatItHolds) {
+  // A heap of 100,000 bytes: capacity 801, but one text block of 30,192
+  // bytes, which holds 794 entries of 35 characters (38 bytes each).
+  board_.host.env["FRESHET_HEAP"] = "100000";
+  std::vector<FileRecordSpec> records;
+  for (int i = 0; i < 900; ++i)
+    records.push_back(NewUpload("F" + std::to_string(i), kTestToday, ""));
+  board_.WriteAllfiles(records);
+  ASSERT_EQ(board_.Run(), 0) << board_.host.output;
+  EXPECT_EQ(Listed(board_.Bulletin("NEW.TXT")), 794);
+}
+
+TEST_F(ScanTest, RandomBytesNeverCrash) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 20; ++round) {
+    std::string bytes(random() % 5000, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    if (round % 2 == 0 && bytes.size() > 14) {
+      bytes[12] = static_cast<char>(164 + round);
+      bytes[13] = 0;
+    }
+    board_.dir.Write("c/WILDCAT/ALLFILES.DAT", bytes);
+    int status = board_.Run();
+    EXPECT_TRUE(status == 0 || status == 1);
+  }
+}
+
+}  // namespace
+}  // namespace freshet
