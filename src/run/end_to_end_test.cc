@@ -1,0 +1,91 @@
+// The real binary, run as cron would run it: standard input and output not a
+// terminal, the environment of the test only.
+#include <gtest/gtest.h>
+
+#include "testing/test_board.h"
+
+namespace freshet {
+namespace {
+
+int Lines(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST(EndToEnd, BulletinsAndScreenOfTheRealBinary) {
+  if (!FakeTimeAvailable()) GTEST_SKIP() << "libfaketime is not installed: the date cannot be set";
+  TestBoard board;
+  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.BBS /CLS /PAUSE", "OUTFILE=C:\\BBS\\DISP\\NEW.RIP",
+                     "OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "EXCLUDE=7,20-30", "DAYSOLD=14"});
+  board.dir.Write("c/WILDCAT/FRESHET.RIP", "!|x\r\n\r\n");
+  FileRecordSpec excluded = NewUpload("EXCL.ZIP");
+  excluded.area = 25;
+  board.WriteAllfiles({NewUpload("B.ZIP", 46360, "On the cut-off day"), NewUpload("OLD.ZIP", 46359),
+                       excluded, NewUpload("A.ZIP", 46374, "Today")});
+  ProcessResult real = board.RunReal();
+  ASSERT_EQ(real.status, 0) << real.out;
+  EXPECT_EQ(Lines(real.out), 25);
+  EXPECT_NE(DumpRow(real.out, 12).find("Output files are complete."), std::string::npos);
+  std::string bbs = board.Bulletin("NEW.BBS");
+  EXPECT_NE(bbs.find("Listing Of Files Uploaded Since 12/06/26\r\n"), std::string::npos);
+  EXPECT_LT(bbs.find("A.ZIP"), bbs.find("B.ZIP"));
+  EXPECT_EQ(bbs.find("OLD.ZIP"), std::string::npos);
+  EXPECT_EQ(bbs.find("EXCL.ZIP"), std::string::npos);
+
+  // The same bulletins as the run in this process on the same date.
+  std::string bulletins[3] = {bbs, board.Bulletin("NEW.RIP"), board.Bulletin("NEW.TXT")};
+  ASSERT_EQ(board.Run(), 0);
+  EXPECT_EQ(board.Bulletin("NEW.BBS"), bulletins[0]);
+  EXPECT_EQ(board.Bulletin("NEW.RIP"), bulletins[1]);
+  EXPECT_EQ(board.Bulletin("NEW.TXT"), bulletins[2]);
+  EXPECT_EQ(board.host.output, real.out);
+}
+
+TEST(EndToEnd, NotFoundReportAndExitStatus) {
+  TestBoard board;
+  ProcessResult real = board.RunReal();
+  EXPECT_EQ(real.status, 1);
+  EXPECT_EQ(Lines(real.out), 25);
+  EXPECT_NE(DumpRow(real.out, 20).find("FRESHET.CFG -- not found.  See documentation."),
+            std::string::npos);
+  EXPECT_NE(DumpRow(real.out, 23).find("Program will terminate in 5 seconds"), std::string::npos);
+}
+
+TEST(EndToEnd, RefusedNameEndsAtOnce) {
+  TestBoard board;
+  ProcessResult real = board.RunReal({"/CFG=X.EXE"});
+  EXPECT_EQ(real.status, 1);
+  EXPECT_EQ(DumpRow(real.out, 10), "         X.EXE - not a valid configuration file.");
+}
+
+TEST(EndToEnd, CommandLineIsOneText) {
+  TestBoard board;
+  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\A.TXT"}, "MY.CFG");
+  EXPECT_EQ(board.RunReal({"/cfg=my.cfg"}).status, 0);
+  ProcessResult two_words = board.RunReal({"/CFG=MY.CFG", "/Q"});
+  EXPECT_EQ(two_words.status, 1);
+  EXPECT_NE(DumpRow(two_words.out, 20).find("MY.CFG /Q -- not found."), std::string::npos);
+}
+
+TEST(EndToEnd, HelpAndVersion) {
+  TestBoard board;
+  ProcessResult help = board.RunReal({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("/CFG="), std::string::npos);
+  EXPECT_NE(help.out.find("FRESHET_DRIVES"), std::string::npos);
+  ProcessResult version = board.RunReal({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "freshet 0.51\n");
+  // Anything else is the command line of a run.
+  EXPECT_EQ(board.RunReal({"--help", "x"}).status, 1);
+}
+
+TEST(EndToEnd, SetmemFailure) {
+  TestBoard board;
+  board.host.env["FRESHET_HEAP"] = "1000";
+  ProcessResult real = board.RunReal();
+  EXPECT_EQ(real.status, 1);
+  EXPECT_EQ(DumpRow(real.out, 22), std::string(29, ' ') + "Unable to use Setmem");
+}
+
+}  // namespace
+}  // namespace freshet
