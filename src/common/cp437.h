@@ -13,6 +13,16 @@
 
 namespace freshet {
 
+// The double-line frame characters, on the screen and in the bulletins.
+constexpr char kTopLeft = '\xC9';
+constexpr char kTopRight = '\xBB';
+constexpr char kBottomLeft = '\xC8';
+constexpr char kBottomRight = '\xBC';
+constexpr char kHorizontal = '\xCD';
+constexpr char kVertical = '\xBA';
+constexpr char kLeftTee = '\xCC';
+constexpr char kRightTee = '\xB9';
+
 // The Unicode code point shown for byte b.
 char32_t Cp437Glyph(uint8_t b);
 

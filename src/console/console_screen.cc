@@ -194,15 +194,17 @@ void ConsoleScreen::Locate(int row, int column) {
   column_ = std::clamp(column, 1, kScreenColumns);
 }
 
-void ConsoleScreen::Put(uint8_t ch) {
-  if (column_ > kScreenColumns) {
-    column_ = 1;
-    if (row_ >= bottom_) {
-      ScrollUp();
-    } else {
-      ++row_;
-    }
+void ConsoleScreen::NextRow() {
+  column_ = 1;
+  if (row_ >= bottom_) {
+    ScrollUp();
+  } else {
+    ++row_;
   }
+}
+
+void ConsoleScreen::Put(uint8_t ch) {
+  if (column_ > kScreenColumns) NextRow();
   ScreenCell& c = cells_[static_cast<size_t>(row_ - 1) * kScreenColumns + (column_ - 1)];
   c.ch = ch;
   c.fg = static_cast<uint8_t>(fg_);
@@ -214,24 +216,12 @@ void ConsoleScreen::Print(std::string_view text) {
   for (char ch : text) Put(static_cast<uint8_t>(ch));
   // A write that ends past the last column leaves the cursor at the start of
   // the next row.
-  if (column_ > kScreenColumns) {
-    column_ = 1;
-    if (row_ >= bottom_) {
-      ScrollUp();
-    } else {
-      ++row_;
-    }
-  }
+  if (column_ > kScreenColumns) NextRow();
   Render();
 }
 
 void ConsoleScreen::NewLine() {
-  column_ = 1;
-  if (row_ >= bottom_) {
-    ScrollUp();
-  } else {
-    ++row_;
-  }
+  NextRow();
   Render();
 }
 

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/cp437.h"
 #include "platform/host.h"
 
 namespace freshet {
@@ -24,16 +25,6 @@ constexpr int kScreenColumns = 80;
 constexpr int kDumpRows = 25;
 // What every user of the probe's rows takes when it reports fewer than 2.
 constexpr int kFallbackRows = 24;
-
-// Frame characters of code page 437.
-constexpr char kTopLeft = '\xC9';
-constexpr char kTopRight = '\xBB';
-constexpr char kBottomLeft = '\xC8';
-constexpr char kBottomRight = '\xBC';
-constexpr char kHorizontal = '\xCD';
-constexpr char kVertical = '\xBA';
-constexpr char kLeftTee = '\xCC';
-constexpr char kRightTee = '\xB9';
 
 // Adapter flags of the video probe that the program looks at.
 constexpr int16_t kColourStartupMode = 128;
@@ -111,6 +102,9 @@ class ConsoleScreen {
 
  private:
   void Put(uint8_t ch);
+  // The cursor to the start of the next row; past the text area's last row
+  // the text area scrolls up.
+  void NextRow();
   void ScrollUp();
   void Render();
 

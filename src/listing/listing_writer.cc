@@ -1,6 +1,7 @@
 #include "listing/listing_writer.h"
 
 #include "bbs/file_database.h"
+#include "common/cp437.h"
 #include "console/fatal_report.h"
 #include "listing/colour_and_rip.h"
 
@@ -12,12 +13,6 @@ const char kClearScreen[] = "@CLS@";
 const char kPause[] = "@PAUSE@";
 const char kClearOption[] = "/CLS";
 const char kPauseOption[] = "/PAUSE";
-constexpr char kDoubleHorizontal = '\xCD';
-constexpr char kDoubleVertical = '\xBA';
-constexpr char kCornerTopLeft = '\xC9';
-constexpr char kCornerTopRight = '\xBB';
-constexpr char kCornerBottomLeft = '\xC8';
-constexpr char kCornerBottomRight = '\xBC';
 constexpr int kPageWidth = 80;
 // After an entry, the buffer is flushed once it is past this line.
 constexpr int kFlushAfterLine = kPageLines - 8;
@@ -35,11 +30,10 @@ void WriteHead(const RunState& s, const ColourCodeSet& codes, PageBuffer& page) 
     int width = static_cast<int>(s.board_name.size()) + 2;
     int indent = std::max(1, (kPageWidth - width) / 2);
     std::string lead = codes.frame + std::string(indent, ' ') + codes.title;
-    std::string rule(width, kDoubleHorizontal);
-    page.lines[2] = lead + kCornerTopLeft + rule + kCornerTopRight + codes.frame;
-    page.lines[3] =
-        lead + kDoubleVertical + " " + s.board_name + " " + kDoubleVertical + codes.frame;
-    page.lines[4] = lead + kCornerBottomLeft + rule + kCornerBottomRight + codes.frame;
+    std::string rule(width, kHorizontal);
+    page.lines[2] = lead + kTopLeft + rule + kTopRight + codes.frame;
+    page.lines[3] = lead + kVertical + " " + s.board_name + " " + kVertical + codes.frame;
+    page.lines[4] = lead + kBottomLeft + rule + kBottomRight + codes.frame;
   }
   page.lines[5] = " ";
   std::string header = kHeaderText + s.cutoff_date_text;
@@ -47,7 +41,7 @@ void WriteHead(const RunState& s, const ColourCodeSet& codes, PageBuffer& page) 
   // The integer part of 40 - H / 2.
   int indent = std::max(1, (2 * 40 - length) / 2);
   page.lines[6] = std::string(indent, ' ') + codes.yellow + header;
-  page.lines[7] = std::string(indent, ' ') + codes.red + std::string(length, kDoubleHorizontal);
+  page.lines[7] = std::string(indent, ' ') + codes.red + std::string(length, kHorizontal);
   page.lines[8] = " ";
   page.current_line = kFirstEntryLine;
 }

@@ -21,13 +21,12 @@ const char kOutfileKey[] = "OUTFILE=";
 const char kExcludeKey[] = "EXCLUDE=";
 const char kDaysOldKey[] = "DAYSOLD=";
 
-[[noreturn]] void BadFormat(Program& p) {
-  CloseAllTextFiles(p);
+}  // namespace
+
+void BadFormatReport(Program& p) {
   p.state.step_note = "Configuration file: FRESHET.CFG bad format. See documentation.";
   FatalReport(p, 0);
 }
-
-}  // namespace
 
 bool ApplyConfigurationLine(const std::string& raw_line, int32_t today, RunState& s) {
   std::string line = ToUpper(raw_line);
@@ -63,11 +62,11 @@ void ReadConfiguration(Program& p) {
   int32_t today = DayNumberOfDate(date.year, date.month, date.day);
   std::string line;
   while (file.ReadLine(&line)) {
-    if (!ApplyConfigurationLine(line, today, s)) BadFormat(p);
+    if (!ApplyConfigurationLine(line, today, s)) BadFormatReport(p);
   }
   file.Close();
   p.input_file = nullptr;
-  if (s.output_specs.empty()) BadFormat(p);
+  if (s.output_specs.empty()) BadFormatReport(p);
 }
 
 }  // namespace freshet

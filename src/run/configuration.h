@@ -15,6 +15,9 @@ namespace freshet {
 // through the bad-format report.
 void ReadConfiguration(Program& program);
 
+// Ends the run: the configuration file was refused, whatever its name.
+[[noreturn]] void BadFormatReport(Program& program);
+
 // The configuration lines, one at a time, into the run state. Returns false
 // when the line makes the file bad (a format error in an exclusion list, a
 // DAYSOLD value out of range).

@@ -188,11 +188,6 @@ void CloseDataFile(Program& p) {
   s.data_file_handle = 0;
 }
 
-[[noreturn]] void BadFormatReport(Program& p) {
-  p.state.step_note = "Configuration file: FRESHET.CFG bad format. See documentation.";
-  FatalReport(p, 0);
-}
-
 void TheRun(Program& p, const std::string& command_line) {
   RunState& s = p.state;
   PrepareRecordStore(p);
