@@ -137,6 +137,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConfigurationOnPathTest,
                                            PathCase{"UTIL", 1}, PathCase{"C:\\X;;C:\\UTIL", 1},
                                            PathCase{"C:\\NONE", 1}));
 
+TEST_F(RunTest, AnyCommandLineEndsInAReport) {
+  std::string all_bytes;
+  for (int b = 1; b < 256; ++b) all_bytes.push_back(static_cast<char>(b));
+  const std::string lines[] = {
+      std::string(100000, 'A'),
+      all_bytes,
+      "/CFG=" + all_bytes,
+      "/CFG=" + std::string(100000, 'x') + ".DAT",
+      "/CFG=" + std::string(5000, '\\') + "X.CFG",
+      "/CFG=C:\\" + std::string(300, 'D') + "\\X.CFG",
+  };
+  for (const std::string& line : lines) {
+    EXPECT_EQ(board_.Run(line), 1) << line.substr(0, 30);
+    EXPECT_EQ(std::count(board_.host.output.begin(), board_.host.output.end(), '\n'), 25);
+  }
+}
+
 TEST_F(RunTest, MalformedDriveMap) {
   board_.host.env["FRESHET_DRIVES"] = "C:/tmp";
   EXPECT_EQ(board_.Run(), 1);
