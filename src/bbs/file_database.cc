@@ -1,5 +1,7 @@
 #include "bbs/file_database.h"
 
+#include <algorithm>
+
 #include "bbs/allfiles_format.h"
 #include "bbs/day_number.h"
 #include "bbs/field_decoders.h"
@@ -13,6 +15,8 @@ const char kDatabaseName[] = "ALLFILES.DAT";
 const char kScanStep[] = "ERROR -- first pass: ALLFILES.DAT";
 constexpr uint16_t kNoDate = 65535;
 constexpr uint64_t kLargestPosition = 0xFFFFFFFFu;
+// The most bytes that one block read can take: its count is signed 16-bit.
+constexpr size_t kLargestBlockRead = 32767;
 
 void CheckResult(Program& p) {
   if (p.state.result_code > 0) ResultCodeReport(p);
@@ -22,25 +26,35 @@ uint8_t ByteAt(std::string_view record, size_t offset) {
   return offset < record.size() ? static_cast<uint8_t>(record[offset]) : 0;
 }
 
-}  // namespace
+// A little-endian 16-bit word; bytes past the record's end read as 0, as
+// GetWord reads a word that does not fit.
+uint16_t WordAt(std::string_view record, size_t offset) {
+  if (offset + 1 >= record.size()) return 0;
+  return static_cast<uint16_t>(ByteAt(record, offset) | (ByteAt(record, offset + 1) << 8));
+}
 
-std::string SelectRecord(std::string_view record, int32_t cutoff_day,
-                         const ExcludedAreas& excluded_areas) {
+// Whether a record is selected. Every test only rejects, so their order does
+// not change the outcome: the one that passes most records over comes first.
+bool IsSelected(std::string_view record, int32_t cutoff_day, const ExcludedAreas& excluded_areas) {
   using namespace allfiles;
+  if (WordAt(record, kUploadDayOffset) < cutoff_day) return false;
   // Only a record whose status is 0 counts.
   for (size_t i = 0; i < kStatusWidth; ++i) {
-    if (ByteAt(record, kStatusOffset + i) != 0) return "";
+    if (ByteAt(record, kStatusOffset + i) != 0) return false;
   }
   uint8_t name_length = ByteAt(record, kNameOffset);
-  if (name_length == 0 || name_length > kNameMaximum) return "";
-  uint16_t upload_day = GetWord(record, kUploadDayOffset);
-  uint16_t area = GetWord(record, kAreaOffset);
-  if (upload_day < cutoff_day) return "";
+  if (name_length == 0 || name_length > kNameMaximum) return false;
+  uint16_t area = WordAt(record, kAreaOffset);
   // Areas 0 and above 32,760 have no flag and are never excluded.
-  if (area >= 1 && area <= kMaximumFileArea && excluded_areas[area] != 0) return "";
+  if (area >= 1 && area <= kMaximumFileArea && excluded_areas[area] != 0) return false;
   // A record with a second text is skipped, whatever its length byte says.
-  if (ByteAt(record, kSecondTextOffset) != 0) return "";
+  return ByteAt(record, kSecondTextOffset) == 0;
+}
 
+// The upload entry of a selected record.
+std::string UploadEntryOf(std::string_view record) {
+  using namespace allfiles;
+  uint16_t upload_day = GetWord(record, kUploadDayOffset);
   std::string entry = GetCountedText(record, kNameOffset, kNameMaximum).text;
   entry.resize(kEntryNameWidth, ' ');
   std::string size = FormatGrouped(GetLong(record, kSizeOffset));
@@ -50,6 +64,14 @@ std::string SelectRecord(std::string_view record, int32_t cutoff_day,
   entry += downloads.substr(downloads.size() - kEntryDownloadsWidth);
   entry += GetCountedText(record, kDescriptionOffset, kDescriptionMaximum).text;
   return entry;
+}
+
+}  // namespace
+
+std::string SelectRecord(std::string_view record, int32_t cutoff_day,
+                         const ExcludedAreas& excluded_areas) {
+  if (!IsSelected(record, cutoff_day, excluded_areas)) return "";
+  return UploadEntryOf(record);
 }
 
 void OpenFileDatabase(Program& p) {
@@ -77,33 +99,40 @@ void ScanFileDatabase(Program& p) {
     FatalReport(p, 0);
   }
   s.next_element = 1;
-  std::string record(s.record_length, ' ');
-  for (uint64_t k = 1;; ++k) {
-    uint64_t at = k * s.record_length;
+  const size_t length = static_cast<size_t>(s.record_length);
+  // The records are read as many at a time as one block read can take.
+  const size_t per_block = std::max<size_t>(1, kLargestBlockRead / length);
+  std::string block(per_block * length, ' ');
+  for (uint64_t k = 1;; k += per_block) {
+    uint64_t at = k * length;
     if (at > kLargestPosition) break;
     int32_t position = static_cast<int32_t>(static_cast<uint32_t>(at));
-    int16_t read = kBlockRead, count = static_cast<int16_t>(s.record_length);
-    p.dos.ReadWriteBlock(s.data_file_handle, read, position, record, count, s.result_code);
+    int16_t read = kBlockRead, count = static_cast<int16_t>(block.size());
+    p.dos.ReadWriteBlock(s.data_file_handle, read, position, block, count, s.result_code);
     CheckResult(p);
     // A short read is the end of the file; a partial last record is ignored.
-    if (count < static_cast<int16_t>(s.record_length)) break;
-
-    std::string entry = SelectRecord(record, s.cutoff_day, s.excluded_areas);
-    if (entry.empty()) continue;
-    int16_t store = kUploadStore;
-    p.store.StorePut(store, s.next_element, entry, s.result_code);
-    // A full store ends the scan as the capacity does: the entry that found no
-    // room is not listed.
-    if (s.result_code == kStoreFull) {
-      s.result_code = 0;
-      break;
+    const size_t whole = static_cast<size_t>(count) / length;
+    for (size_t i = 0; i < whole; ++i) {
+      if ((k + i) * length > kLargestPosition) return;
+      std::string_view record(block.data() + i * length, length);
+      if (!IsSelected(record, s.cutoff_day, s.excluded_areas)) continue;
+      std::string entry = UploadEntryOf(record);
+      int16_t store = kUploadStore;
+      p.store.StorePut(store, s.next_element, entry, s.result_code);
+      // A full store ends the scan as the capacity does: the entry that found
+      // no room is not listed.
+      if (s.result_code == kStoreFull) {
+        s.result_code = 0;
+        return;
+      }
+      CheckResult(p);
+      if (static_cast<int32_t>(entry.size()) > s.longest_entry_length) {
+        s.longest_entry_length = static_cast<int32_t>(entry.size());
+      }
+      ++s.next_element;
+      if (s.next_element - 1 >= s.store_capacity) return;
     }
-    CheckResult(p);
-    if (static_cast<int32_t>(entry.size()) > s.longest_entry_length) {
-      s.longest_entry_length = static_cast<int32_t>(entry.size());
-    }
-    ++s.next_element;
-    if (s.next_element - 1 >= s.store_capacity) break;
+    if (whole < per_block) break;
   }
 }
 
