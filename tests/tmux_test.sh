@@ -9,6 +9,8 @@
 # Exit status: 0 passed, 1 failed, 77 skipped (tmux is not installed).
 set -u
 export LC_ALL=C.UTF-8
+# The test runs a tmux server of its own, also when started inside tmux.
+unset TMUX
 
 if ! command -v tmux >/dev/null 2>&1; then
   echo "SKIP: tmux is not installed; the terminal test needs it"
