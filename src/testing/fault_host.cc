@@ -1,0 +1,145 @@
+#include "testing/fault_host.h"
+
+#include <cstring>
+
+namespace freshet {
+
+const char* HostCallKindName(HostCallKind kind) {
+  switch (kind) {
+    case HostCallKind::kOpen:
+      return "open";
+    case HostCallKind::kRead:
+      return "read";
+    case HostCallKind::kSeek:
+      return "seek";
+    case HostCallKind::kWrite:
+      return "write";
+    case HostCallKind::kRename:
+      return "rename";
+    case HostCallKind::kClose:
+      return "close";
+    case HostCallKind::kDirectorySearch:
+      return "directory search";
+  }
+  return "?";
+}
+
+std::string DescribeCall(const HostCall& call) {
+  std::string text = "#" + std::to_string(call.number) + " " + call.function;
+  if (call.fd >= 0) text += " fd " + std::to_string(call.fd);
+  if (!call.path.empty()) text += call.fd >= 0 ? " (" + call.path + ")" : " " + call.path;
+  if (call.function == "ReadAt") {
+    text += " " + std::to_string(call.bytes) + " bytes at " + std::to_string(call.position);
+    if (call.result == 0) text += ", got " + std::to_string(call.got);
+  }
+  if (call.function == "Write") text += " " + std::to_string(call.bytes) + " bytes";
+  if (call.result != 0) {
+    const char* name = strerrorname_np(call.result);
+    text += std::string(" -> ") + (name ? name : std::to_string(call.result).c_str());
+  }
+  if (call.faulted) text += " (faulted)";
+  return text;
+}
+
+const HostCall* FaultHost::faulted_call() const {
+  for (const HostCall& call : calls_) {
+    if (call.faulted) return &call;
+  }
+  return nullptr;
+}
+
+std::vector<int> FaultHost::OpenDescriptors() const {
+  std::vector<int> fds;
+  for (const auto& [fd, path] : open_files_) fds.push_back(fd);
+  return fds;
+}
+
+std::string FaultHost::PathOf(int fd) const {
+  auto it = open_files_.find(fd);
+  return it == open_files_.end() ? "" : it->second;
+}
+
+bool FaultHost::Begin(const char* function, HostCallKind kind, const std::string& path, int fd,
+                      uint64_t position, size_t bytes) {
+  HostCall call;
+  call.number = call_count() + 1;
+  call.function = function;
+  call.kind = kind;
+  call.path = path;
+  call.fd = fd;
+  call.position = position;
+  call.bytes = bytes;
+  call.faulted = call.number == fail_at_;
+  if (call.faulted) call.result = fail_errno_;
+  calls_.push_back(call);
+  return call.faulted;
+}
+
+int FaultHost::Finish(int result) {
+  calls_.back().result = result;
+  return result;
+}
+
+int FaultHost::OpenForReading(const std::string& path, int* fd) {
+  if (Begin("OpenForReading", HostCallKind::kOpen, path, -1)) return fail_errno_;
+  int err = TestHost::OpenForReading(path, fd);
+  if (err == 0) open_files_[*fd] = path;
+  return Finish(err);
+}
+
+int FaultHost::CreateNew(const std::string& path, int* fd) {
+  if (Begin("CreateNew", HostCallKind::kOpen, path, -1)) return fail_errno_;
+  int err = TestHost::CreateNew(path, fd);
+  if (err == 0) open_files_[*fd] = path;
+  return Finish(err);
+}
+
+int FaultHost::ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) {
+  if (Begin("ReadAt", HostCallKind::kRead, PathOf(fd), fd, pos, n)) return fail_errno_;
+  int err = TestHost::ReadAt(fd, pos, buffer, n, got);
+  if (err == 0) calls_.back().got = *got;
+  return Finish(err);
+}
+
+int FaultHost::SeekEnd(int fd, uint64_t* size) {
+  if (Begin("SeekEnd", HostCallKind::kSeek, PathOf(fd), fd)) return fail_errno_;
+  return Finish(TestHost::SeekEnd(fd, size));
+}
+
+int FaultHost::Write(int fd, const void* data, size_t n) {
+  if (Begin("Write", HostCallKind::kWrite, PathOf(fd), fd, 0, n)) return fail_errno_;
+  return Finish(TestHost::Write(fd, data, n));
+}
+
+int FaultHost::Sync(int fd) {
+  if (Begin("Sync", HostCallKind::kWrite, PathOf(fd), fd)) return fail_errno_;
+  return Finish(TestHost::Sync(fd));
+}
+
+int FaultHost::Close(int fd) {
+  bool fail = Begin("Close", HostCallKind::kClose, PathOf(fd), fd);
+  int err = TestHost::Close(fd);
+  open_files_.erase(fd);
+  if (fail) return fail_errno_;
+  return Finish(err);
+}
+
+int FaultHost::Rename(const std::string& from, const std::string& to) {
+  if (Begin("Rename", HostCallKind::kRename, from + " -> " + to, -1)) return fail_errno_;
+  return Finish(TestHost::Rename(from, to));
+}
+
+int FaultHost::ListDirectory(const std::string& path, std::vector<HostDirEntry>* entries) {
+  if (Begin("ListDirectory", HostCallKind::kDirectorySearch, path, -1)) {
+    entries->clear();
+    return fail_errno_;
+  }
+  return Finish(TestHost::ListDirectory(path, entries));
+}
+
+int FaultHost::GetFileInfo(const std::string& path, HostFileInfo* info) {
+  if (Begin("GetFileInfo", HostCallKind::kDirectorySearch, path, -1)) return fail_errno_;
+  return Finish(TestHost::GetFileInfo(path, info));
+}
+
+}  // namespace freshet

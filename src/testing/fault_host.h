@@ -1,0 +1,83 @@
+// A test host that makes one chosen host call fail.
+//
+// It counts the file and directory calls of the program (open, read, seek,
+// write, rename, close and the directory searches) with one running counter
+// over all of them, makes call number N fail with a chosen errno value, and
+// records every call with what it was made on, so that a test can say which
+// call failed and what the program was doing then. Remove is neither counted
+// nor failed: it is how a temporary file is cleaned up after a failure.
+#ifndef FRESHET_TESTING_FAULT_HOST_H_
+#define FRESHET_TESTING_FAULT_HOST_H_
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "testing/test_host.h"
+
+namespace freshet {
+
+enum class HostCallKind { kOpen, kRead, kSeek, kWrite, kRename, kClose, kDirectorySearch };
+
+struct HostCall {
+  int64_t number = 0;    // 1-based, over every counted call
+  std::string function;  // "OpenForReading", "ReadAt", ...
+  HostCallKind kind = HostCallKind::kOpen;
+  std::string path;  // the path named, or the path of the file behind fd
+  int fd = -1;
+  uint64_t position = 0;  // ReadAt only
+  size_t bytes = 0;       // asked for (ReadAt) or given (Write)
+  size_t got = 0;         // what a ReadAt gave back
+  int result = 0;         // the errno value returned, 0 for success
+  bool faulted = false;
+};
+
+const char* HostCallKindName(HostCallKind kind);
+// "#12 ReadAt fd 7 (/tmp/.../ALLFILES.DAT) at 0 -> EIO (faulted)".
+std::string DescribeCall(const HostCall& call);
+
+class FaultHost : public TestHost {
+ public:
+  // Call number n (1-based) fails with err; n = 0 makes no call fail.
+  void FailCall(int64_t n, int err) {
+    fail_at_ = n;
+    fail_errno_ = err;
+  }
+
+  int64_t call_count() const { return static_cast<int64_t>(calls_.size()); }
+  const std::vector<HostCall>& calls() const { return calls_; }
+  // The call that was made to fail, nullptr when none was.
+  const HostCall* faulted_call() const;
+  // Descriptors opened through this host and not closed since.
+  std::vector<int> OpenDescriptors() const;
+
+  int OpenForReading(const std::string& path, int* fd) override;
+  int CreateNew(const std::string& path, int* fd) override;
+  int ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) override;
+  int SeekEnd(int fd, uint64_t* size) override;
+  int Write(int fd, const void* data, size_t n) override;
+  int Sync(int fd) override;
+  // A failed close still releases the descriptor, as close(2) does on
+  // Linux whatever it reports; only the error is what the program sees.
+  int Close(int fd) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int ListDirectory(const std::string& path, std::vector<HostDirEntry>* entries) override;
+  int GetFileInfo(const std::string& path, HostFileInfo* info) override;
+
+ private:
+  // Records the call; true when this one is to fail.
+  bool Begin(const char* function, HostCallKind kind, const std::string& path, int fd,
+             uint64_t position = 0, size_t bytes = 0);
+  int Finish(int result);
+  std::string PathOf(int fd) const;
+
+  int64_t fail_at_ = 0;
+  int fail_errno_ = 0;
+  std::vector<HostCall> calls_;
+  std::map<int, std::string> open_files_;
+};
+
+}  // namespace freshet
+
+#endif  // FRESHET_TESTING_FAULT_HOST_H_
