@@ -56,7 +56,7 @@ void ReadConfiguration(Program& p) {
   p.screen.CentreMessage(s.message_text);
 
   TextInput file(p.machine, s.config_file_name);
-  p.input_file = &file;
+  OpenTextFile<TextInput> registered(p.input_file, &file);
   s.output_specs.clear();
   CivilDate date = p.host.Today();
   int32_t today = DayNumberOfDate(date.year, date.month, date.day);
@@ -65,7 +65,6 @@ void ReadConfiguration(Program& p) {
     if (!ApplyConfigurationLine(line, today, s)) BadFormatReport(p);
   }
   file.Close();
-  p.input_file = nullptr;
   if (s.output_specs.empty()) BadFormatReport(p);
 }
 
