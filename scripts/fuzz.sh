@@ -85,7 +85,7 @@ for target in "${targets[@]}"; do
   TMPDIR=$scratch "$build/fuzz/$target" -max_total_time="$seconds" -timeout=30 \
     -rss_limit_mb=4096 -error_exitcode=1 -timeout_exitcode=1 -print_final_stats=1 \
     -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1 || status=$?
-  grep -E '^(#[0-9]+ *DONE|Done [0-9]+ runs)' "$log" | sed 's/^/  /' || true
+  grep -E '^(#[0-9]+[[:space:]]+DONE|Done [0-9]+ runs)' "$log" | sed 's/^/  /' || true
   if [ "$status" -ne 0 ]; then
     echo "fuzz: $target FAILED (status $status); the end of $log:"
     tail -n 40 "$log" | sed 's/^/  /'
