@@ -349,17 +349,23 @@ bool RecordStore::CompactBlock(Slot& slot, uint32_t block) {
 
 // --- Putting and getting ----------------------------------------------------
 
-void RecordStore::StorePut(int16_t& store, int32_t& element, const std::string& text,
-                           int16_t& result_code) {
+RecordStore::Slot* RecordStore::ElementSlot(int16_t store, int32_t element, int16_t& result_code) {
   Slot* slot = UsableSlot(store);
   if (slot == nullptr) {
     result_code = kStoreNotCreated;
-    return;
+    return nullptr;
   }
   if (element < 0 || static_cast<uint32_t>(element) >= slot->element_slots) {
     result_code = kStoreBadElement;
-    return;
+    return nullptr;
   }
+  return slot;
+}
+
+void RecordStore::StorePut(int16_t& store, int32_t& element, const std::string& text,
+                           int16_t& result_code) {
+  Slot* slot = ElementSlot(store, element, result_code);
+  if (slot == nullptr) return;
   const uint32_t e = static_cast<uint32_t>(element);
   Discard(*slot, e);
   if (text.empty()) {
@@ -397,15 +403,8 @@ void RecordStore::StorePut(int16_t& store, int32_t& element, const std::string& 
 
 void RecordStore::StoreGet(int32_t& length, int16_t& store, int32_t& element, std::string& buffer,
                            int16_t& result_code) {
-  Slot* slot = UsableSlot(store);
-  if (slot == nullptr) {
-    result_code = kStoreNotCreated;
-    return;
-  }
-  if (element < 0 || static_cast<uint32_t>(element) >= slot->element_slots) {
-    result_code = kStoreBadElement;
-    return;
-  }
+  Slot* slot = ElementSlot(store, element, result_code);
+  if (slot == nullptr) return;
   const TextSpan span = Text(*slot, static_cast<uint32_t>(element));
   const size_t stored = span.present ? span.length : 0;
   if (buffer.empty()) {

@@ -169,6 +169,8 @@ class RecordStore {
   void Allocate(int16_t& store, int32_t& size, int32_t& count, int16_t& result_code);
   void Release(int16_t& store, int16_t& result_code);
   Slot* UsableSlot(int16_t store);
+  // The usable store that holds element, or nullptr with the code (3 or 8) set.
+  Slot* ElementSlot(int16_t store, int32_t element, int16_t& result_code);
 
   static uint32_t Build(Slot& slot);
   static uint32_t BlockStart(const Slot& slot, uint32_t block);

@@ -5,12 +5,11 @@
 #include "common/run_failure.h"
 #include "console/fatal_report.h"
 #include "run/exclude_list.h"
+#include "run/screen_plan.h"
 
 namespace freshet {
 namespace {
 
-constexpr int kConfigurationRow = 7;
-constexpr int kStepInProgress = 15;
 constexpr size_t kKeyLength = 8;
 constexpr int32_t kFewestDays = 1;
 constexpr int32_t kMostDays = 180;

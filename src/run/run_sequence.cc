@@ -11,28 +11,10 @@
 #include "dos/prepare_record_store.h"
 #include "listing/listing_writer.h"
 #include "run/configuration.h"
+#include "run/screen_plan.h"
 
 namespace freshet {
 namespace {
-
-// Screen rows of the run.
-constexpr int kConfigurationRow = 7;
-constexpr int kFileDataRow = 8;
-constexpr int kOutputSeparatorRow = 10;
-constexpr int kFirstOutputRow = 11;
-constexpr int kOutputColumn = 24;
-constexpr int kCompletionRow = 12;
-constexpr int kCapacityRow = 22;
-constexpr int kAdviceRow = 23;
-constexpr int kRefusalRow = 10;
-constexpr int kRefusalColumn = 10;
-constexpr int kFirstClearedRow = 6;
-constexpr int kLastClearedRow = 20;
-
-// Colours asked for.
-constexpr int kStepInProgress = 15;
-constexpr int kStepDone = 11;
-constexpr int kFixedLines = 7;
 
 constexpr int kDirectoryBuffer = 67;
 constexpr int kPathSearchTries = 21;
