@@ -15,8 +15,6 @@ const char kDatabaseName[] = "ALLFILES.DAT";
 const char kScanStep[] = "ERROR -- first pass: ALLFILES.DAT";
 constexpr uint16_t kNoDate = 65535;
 constexpr uint64_t kLargestPosition = 0xFFFFFFFFu;
-// The most bytes that one block read can take: its count is signed 16-bit.
-constexpr size_t kLargestBlockRead = 32767;
 
 void CheckResult(Program& p) {
   if (p.state.result_code > 0) ResultCodeReport(p);
@@ -99,40 +97,34 @@ void ScanFileDatabase(Program& p) {
     FatalReport(p, 0);
   }
   s.next_element = 1;
-  const size_t length = static_cast<size_t>(s.record_length);
-  // The records are read as many at a time as one block read can take.
-  const size_t per_block = std::max<size_t>(1, kLargestBlockRead / length);
-  std::string block(per_block * length, ' ');
-  for (uint64_t k = 1;; k += per_block) {
-    uint64_t at = k * length;
+  // One positioned read of one record at a time, into one reused buffer; the
+  // DOS machine serves them from its read-ahead window.
+  std::string record(static_cast<size_t>(s.record_length), ' ');
+  for (uint64_t k = 1;; ++k) {
+    uint64_t at = k * static_cast<uint64_t>(s.record_length);
     if (at > kLargestPosition) break;
     int32_t position = static_cast<int32_t>(static_cast<uint32_t>(at));
-    int16_t read = kBlockRead, count = static_cast<int16_t>(block.size());
-    p.dos.ReadWriteBlock(s.data_file_handle, read, position, block, count, s.result_code);
+    int16_t read = kBlockRead, count = static_cast<int16_t>(s.record_length);
+    p.dos.ReadWriteBlock(s.data_file_handle, read, position, record, count, s.result_code);
     CheckResult(p);
     // A short read is the end of the file; a partial last record is ignored.
-    const size_t whole = static_cast<size_t>(count) / length;
-    for (size_t i = 0; i < whole; ++i) {
-      if ((k + i) * length > kLargestPosition) return;
-      std::string_view record(block.data() + i * length, length);
-      if (!IsSelected(record, s.cutoff_day, s.excluded_areas)) continue;
-      std::string entry = UploadEntryOf(record);
-      int16_t store = kUploadStore;
-      p.store.StorePut(store, s.next_element, entry, s.result_code);
-      // A full store ends the scan as the capacity does: the entry that found
-      // no room is not listed.
-      if (s.result_code == kStoreFull) {
-        s.result_code = 0;
-        return;
-      }
-      CheckResult(p);
-      if (static_cast<int32_t>(entry.size()) > s.longest_entry_length) {
-        s.longest_entry_length = static_cast<int32_t>(entry.size());
-      }
-      ++s.next_element;
-      if (s.next_element - 1 >= s.store_capacity) return;
+    if (count < static_cast<int16_t>(s.record_length)) break;
+    if (!IsSelected(record, s.cutoff_day, s.excluded_areas)) continue;
+    std::string entry = UploadEntryOf(record);
+    int16_t store = kUploadStore;
+    p.store.StorePut(store, s.next_element, entry, s.result_code);
+    // A full store ends the scan as the capacity does: the entry that found no
+    // room is not listed.
+    if (s.result_code == kStoreFull) {
+      s.result_code = 0;
+      break;
     }
-    if (whole < per_block) break;
+    CheckResult(p);
+    if (static_cast<int32_t>(entry.size()) > s.longest_entry_length) {
+      s.longest_entry_length = static_cast<int32_t>(entry.size());
+    }
+    ++s.next_element;
+    if (s.next_element - 1 >= s.store_capacity) break;
   }
 }
 

@@ -360,11 +360,14 @@ int DosMachine::FileLength(int16_t handle, uint64_t* length) {
   return err == 0 ? 0 : DosErrorFor(err);
 }
 
-int DosMachine::Read(int16_t handle, uint8_t* buffer, size_t n, size_t* got) {
+int DosMachine::ReadThroughHost(int16_t handle, const uint64_t* at, uint8_t* buffer, size_t n,
+                                size_t* got) {
   OpenFile* f = File(handle);
   if (f == nullptr) return kDosInvalidHandle;
+  uint64_t pos = at != nullptr ? *at : f->position;
+  f->position = pos;
   *got = 0;
-  uint64_t pos = f->position;
+  if (n == 0) return 0;
   bool inside = pos >= f->window_start && pos + n <= f->window_start + f->window_length;
   if (!inside) {
     if (n >= kReadWindow) {
@@ -373,18 +376,17 @@ int DosMachine::Read(int16_t handle, uint8_t* buffer, size_t n, size_t* got) {
       f->position += *got;
       return 0;
     }
-    if (f->window.size() < kReadWindow) f->window.resize(kReadWindow);
+    if (!f->window) f->window.reset(new uint8_t[kReadWindow]);
     size_t filled = 0;
     f->window_length = 0;
-    int err = host_.ReadAt(f->fd, pos, f->window.data(), kReadWindow, &filled);
+    int err = host_.ReadAt(f->fd, pos, f->window.get(), kReadWindow, &filled);
     if (err != 0) return DosErrorFor(err);
     f->window_start = pos;
     f->window_length = filled;
   }
   size_t offset = static_cast<size_t>(pos - f->window_start);
-  size_t available = f->window_length - offset;
-  *got = std::min(n, available);
-  std::memcpy(buffer, f->window.data() + offset, *got);
+  *got = std::min(n, f->window_length - offset);
+  std::memcpy(buffer, f->window.get() + offset, *got);
   f->position += *got;
   return 0;
 }

@@ -10,6 +10,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,10 +72,26 @@ class DosMachine {
   uint64_t position(int16_t handle) const;
   void set_position(int16_t handle, uint64_t position);
   int FileLength(int16_t handle, uint64_t* length);
-  // Reads at the handle's file pointer and moves it on. Served from a bounded
-  // read-ahead window, which gives the same bytes and the same end as reading
-  // the host file directly.
-  int Read(int16_t handle, uint8_t* buffer, size_t n, size_t* got);
+  // Reads at position *at (nullptr: at the handle's file pointer) and moves the
+  // file pointer past what was read. Served from a bounded read-ahead window,
+  // which gives the same bytes and the same end as reading the host file
+  // directly.
+  int Read(int16_t handle, const uint64_t* at, uint8_t* buffer, size_t n, size_t* got) {
+    // The scan reads every record through here: a read that the window holds
+    // is served without a call.
+    unsigned i = static_cast<unsigned>(handle - kFirstHandle);
+    if (i < static_cast<unsigned>(kHandleCount) && files_[i].open && n > 0) {
+      OpenFile& f = files_[i];
+      uint64_t pos = at != nullptr ? *at : f.position;
+      if (pos >= f.window_start && pos + n <= f.window_start + f.window_length) {
+        std::memcpy(buffer, f.window.get() + (pos - f.window_start), n);
+        f.position = pos + n;
+        *got = n;
+        return 0;
+      }
+    }
+    return ReadThroughHost(handle, at, buffer, n, got);
+  }
 
   // The DOS error for a host errno value.
   static int DosErrorFor(int err);
@@ -87,11 +105,12 @@ class DosMachine {
     bool open = false;
     int fd = -1;
     uint64_t position = 0;
-    std::vector<uint8_t> window;
+    std::unique_ptr<uint8_t[]> window;
     uint64_t window_start = 0;
     size_t window_length = 0;
   };
 
+  int ReadThroughHost(int16_t handle, const uint64_t* at, uint8_t* buffer, size_t n, size_t* got);
   void ReadDriveMap();
   void FindCurrentDirectory();
   int FindEntry(const std::string& directory, std::string_view name, HostDirEntry* found);

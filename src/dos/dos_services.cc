@@ -151,27 +151,25 @@ void DosServices::ReadWriteBlock(int16_t& handle, int16_t& operation, int32_t& p
     result_code = kResultBadBlockOperation;
     return;
   }
-  if (!machine_.IsOpen(handle)) {
-    result_code = DosResult(kDosInvalidHandle);
-    return;
-  }
   if (operation == kBlockWrite || operation == kBlockWriteWithHeader) {
-    result_code = DosResult(kDosAccessDenied);
+    result_code = DosResult(machine_.IsOpen(handle) ? kDosAccessDenied : kDosInvalidHandle);
     return;
   }
-  // DOS takes the position as an unsigned 32-bit offset from the start.
-  if (position != 0) machine_.set_position(handle, static_cast<uint32_t>(position));
+  // DOS takes the position as an unsigned 32-bit offset from the start; 0
+  // leaves the file pointer where it is.
+  uint64_t at = static_cast<uint32_t>(position);
+  const uint64_t* where = position != 0 ? &at : nullptr;
   size_t got = 0;
   int error = 0;
   if (operation == kBlockReadWithHeader) {
     uint8_t header[kBlockHeaderLength];
-    error = machine_.Read(handle, header, kBlockHeaderLength, &got);
+    error = machine_.Read(handle, where, header, kBlockHeaderLength, &got);
+    where = nullptr;
   }
   size_t wanted = count < 0 ? 0 : std::min(static_cast<size_t>(count), buffer.size());
-  if (error == 0 && wanted > 0) {
-    error = machine_.Read(handle, reinterpret_cast<uint8_t*>(buffer.data()), wanted, &got);
-  } else {
-    got = 0;
+  got = 0;
+  if (error == 0) {
+    error = machine_.Read(handle, where, reinterpret_cast<uint8_t*>(buffer.data()), wanted, &got);
   }
   if (error == 0) count = static_cast<int16_t>(got);
   result_code = DosResult(error);
