@@ -95,7 +95,7 @@ TEST(DosMachine, ReadAheadGivesTheSameBytesAndEnd) {
   std::vector<uint8_t> buffer(1000);
   for (;;) {
     size_t got = 0;
-    ASSERT_EQ(machine.Read(handle, buffer.data(), buffer.size(), &got), 0);
+    ASSERT_EQ(machine.Read(handle, nullptr, buffer.data(), buffer.size(), &got), 0);
     back.append(reinterpret_cast<char*>(buffer.data()), got);
     if (got < buffer.size()) break;
   }
@@ -103,7 +103,7 @@ TEST(DosMachine, ReadAheadGivesTheSameBytesAndEnd) {
   // The file grows after the end was seen: the next read sees it.
   dir.Write("c/big.dat", data + "tail");
   size_t got = 0;
-  ASSERT_EQ(machine.Read(handle, buffer.data(), buffer.size(), &got), 0);
+  ASSERT_EQ(machine.Read(handle, nullptr, buffer.data(), buffer.size(), &got), 0);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer.data()), got), "tail");
 }
 
