@@ -24,6 +24,19 @@ void SetU8(std::vector<uint8_t>& memory, uint64_t position, uint8_t value) {
   if (position < memory.size()) memory[position] = value;
 }
 
+// Copies n bytes out of the store's memory; bytes past its end read as 0.
+void CopyOut(const std::vector<uint8_t>& memory, uint64_t position, char* out, size_t n) {
+  size_t inside = position < memory.size() ? std::min<uint64_t>(n, memory.size() - position) : 0;
+  if (inside > 0) std::memcpy(out, memory.data() + position, inside);
+  std::fill(out + inside, out + n, '\0');
+}
+
+// Copies n bytes into the store's memory, as far as it reaches.
+void CopyIn(std::vector<uint8_t>& memory, uint64_t position, const char* in, size_t n) {
+  size_t inside = position < memory.size() ? std::min<uint64_t>(n, memory.size() - position) : 0;
+  if (inside > 0) std::memcpy(memory.data() + position, in, inside);
+}
+
 void SetU16(std::vector<uint8_t>& memory, uint64_t position, uint16_t value) {
   SetU8(memory, position, static_cast<uint8_t>(value & 0xFF));
   SetU8(memory, position + 1, static_cast<uint8_t>(value >> 8));
@@ -267,9 +280,7 @@ void RecordStore::Place(Slot& slot, uint32_t block, uint32_t element, const std:
   const uint32_t length = static_cast<uint32_t>(text.size());
   SetU8(slot.bytes, record + kRecordState, kRecordLive);
   SetU16(slot.bytes, record + kRecordLink, static_cast<uint16_t>(EntryPosition(element)));
-  for (uint32_t i = 0; i < length; ++i) {
-    SetU8(slot.bytes, uint64_t{record} + kRecordHeaderBytes + i, static_cast<uint8_t>(text[i]));
-  }
+  CopyIn(slot.bytes, uint64_t{record} + kRecordHeaderBytes, text.data(), length);
   SetU16(slot.bytes, start + kHeaderFree,
          static_cast<uint16_t>(free - length - kRecordHeaderBytes));
   const uint32_t entry = EntryPosition(element);
@@ -413,9 +424,7 @@ void RecordStore::StoreGet(int32_t& length, int16_t& store, int32_t& element, st
     return;
   }
   const size_t copied = std::min(stored, buffer.size());
-  for (size_t i = 0; i < copied; ++i) {
-    buffer[i] = static_cast<char>(GetU8(slot->bytes, uint64_t{span.position} + i));
-  }
+  CopyOut(slot->bytes, span.position, buffer.data(), copied);
   std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(copied), buffer.end(), ' ');
   length = static_cast<int32_t>(copied);
   result_code = kStoreOk;

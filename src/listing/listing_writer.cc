@@ -68,18 +68,19 @@ void FlushPage(PageBuffer& page, TextOutput& output) {
 void SplitDescription(const std::string& d, std::string* part1, std::string* part2) {
   part2->clear();
   if (d.size() <= kSplitLongest) {
-    *part1 = d;
+    part1->assign(d);
     return;
   }
   for (size_t p = kSplitLongest; p >= kSplitShortest; --p) {
     if (d[p - 1] == ' ') {
-      *part1 = d.substr(0, p - 1);
-      *part2 = d.substr(p);
+      // The blank at p itself is dropped.
+      part1->assign(d, 0, p - 1);
+      part2->assign(d, p);
       return;
     }
   }
-  *part1 = d.substr(0, kSplitLongest);
-  *part2 = d.substr(kSplitLongest);
+  part1->assign(d, 0, kSplitLongest);
+  part2->assign(d, kSplitLongest);
 }
 
 void WriteListing(Program& p, const std::string& output_spec, TextOutput& output) {
@@ -90,7 +91,7 @@ void WriteListing(Program& p, const std::string& output_spec, TextOutput& output
 
   int32_t stored = s.next_element - 1;
   std::string entry;
-  std::string part1, part2;
+  std::string description, part1, part2;
   for (int32_t i = 1; i <= stored; ++i) {
     s.next_element = i;
     entry.assign(static_cast<size_t>(s.longest_entry_length), ' ');
@@ -101,16 +102,21 @@ void WriteListing(Program& p, const std::string& output_spec, TextOutput& output
     entry.resize(std::max(entry.size(), kEntryDescriptionAt), ' ');
     std::string name = entry.substr(kEntryNameAt, kEntryNameWidth);
     if (name.find_first_not_of(' ') != std::string::npos) {
-      SplitDescription(entry.substr(kEntryDescriptionAt), &part1, &part2);
+      description.assign(entry, kEntryDescriptionAt);
+      SplitDescription(description, &part1, &part2);
+      // Built in place, so that the page's lines keep their room from one
+      // page to the next.
       int at = page.current_line;
-      page.lines[at] = codes.yellow + name + codes.green +
-                       " Size: " + entry.substr(kEntrySizeAt, kEntrySizeWidth) + codes.red + " | " +
-                       codes.yellow + part1;
-      page.lines[at + 1] = codes.cyan + "Date: " + entry.substr(kEntryDateAt, kEntryDateWidth) +
-                           "  " + codes.white +
-                           "DL's: " + entry.substr(kEntryDownloadsAt, kEntryDownloadsWidth) +
-                           codes.red + " | " + codes.yellow + part2;
-      page.lines[at + 2] = " ";
+      std::string& a = page.lines[at];
+      a.assign(codes.yellow).append(name).append(codes.green).append(" Size: ");
+      a.append(entry, kEntrySizeAt, kEntrySizeWidth).append(codes.red).append(" | ");
+      a.append(codes.yellow).append(part1);
+      std::string& b = page.lines[at + 1];
+      b.assign(codes.cyan).append("Date: ").append(entry, kEntryDateAt, kEntryDateWidth);
+      b.append("  ").append(codes.white).append("DL's: ");
+      b.append(entry, kEntryDownloadsAt, kEntryDownloadsWidth).append(codes.red).append(" | ");
+      b.append(codes.yellow).append(part2);
+      page.lines[at + 2].assign(" ");
       page.current_line += 3;
     }
     if (page.current_line > kFlushAfterLine) FlushPage(page, output);
