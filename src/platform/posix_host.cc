@@ -156,7 +156,7 @@ int PosixHost::Write(int fd, const void* data, size_t n) {
 }
 
 int PosixHost::Sync(int fd) {
-  if (fsync(fd) != 0 && errno != EINVAL && errno != EROFS) return errno;
+  if (fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS) return errno;
   return 0;
 }
 
