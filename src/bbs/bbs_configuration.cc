@@ -8,13 +8,7 @@
 namespace freshet {
 namespace {
 
-constexpr int kDirectoryBuffer = 67;
 const char kMakewildName[] = "MAKEWILD.DAT";
-
-// Ends the run through the "ECode error:" report when a service failed.
-void CheckResult(Program& p) {
-  if (p.state.result_code > 0) ResultCodeReport(p);
-}
 
 [[noreturn]] void Refuse(Program& p, const std::string& note) {
   p.state.failure_note = note;
@@ -24,7 +18,7 @@ void CheckResult(Program& p) {
 std::string LocateMakewild(Program& p) {
   RunState& s = p.state;
   int16_t operation = kDirGetCurrent, drive = 0;
-  std::string current(kDirectoryBuffer, ' ');
+  std::string current(kDirectoryBufferLength, ' ');
   // Its result code is not looked at: the search below decides.
   p.dos.DirectoryOp(operation, drive, current, s.result_code);
 
@@ -35,7 +29,7 @@ std::string LocateMakewild(Program& p) {
   if (count >= 1) {
     directory = current;
   } else {
-    std::string buffer(kDirectoryBuffer, ' ');
+    std::string buffer(kDirectoryBufferLength, ' ');
     int16_t attribute = 0;
     p.dos.FindOnPath(pattern, attribute, buffer, s.result_code);
     if (s.result_code != 0) FatalReport(p, 0);
@@ -55,15 +49,15 @@ std::string ReadBlock(Program& p, const std::string& full_name) {
   int16_t attribute = 0;
   std::string name = full_name + '\0';
   p.dos.OpenClose(operation, name, access, attribute, s.data_file_handle, s.result_code);
-  CheckResult(p);
+  CheckResultCode(p);
   std::string block(makewild::kBlockLength, ' ');
   int16_t read = kBlockRead, count = static_cast<int16_t>(block.size());
   int32_t position = 0;
   p.dos.ReadWriteBlock(s.data_file_handle, read, position, block, count, s.result_code);
-  CheckResult(p);
+  CheckResultCode(p);
   std::string no_name;
   p.dos.OpenClose(operation, no_name, access, attribute, s.data_file_handle, s.result_code);
-  CheckResult(p);
+  CheckResultCode(p);
   s.data_file_handle = 0;
   return block;
 }

@@ -16,10 +16,6 @@ const char kScanStep[] = "ERROR -- first pass: ALLFILES.DAT";
 constexpr uint16_t kNoDate = 65535;
 constexpr uint64_t kLargestPosition = 0xFFFFFFFFu;
 
-void CheckResult(Program& p) {
-  if (p.state.result_code > 0) ResultCodeReport(p);
-}
-
 uint8_t ByteAt(std::string_view record, size_t offset) {
   return offset < record.size() ? static_cast<uint8_t>(record[offset]) : 0;
 }
@@ -78,12 +74,12 @@ void OpenFileDatabase(Program& p) {
   int16_t operation = kOpenExisting, access = static_cast<int16_t>(kAccessRead + s.share_mode);
   int16_t attribute = 0;
   p.dos.OpenClose(operation, name, access, attribute, s.data_file_handle, s.result_code);
-  CheckResult(p);
+  CheckResultCode(p);
   std::string header(allfiles::kHeaderReadLength, ' ');
   int16_t read = kBlockRead, count = static_cast<int16_t>(header.size());
   int32_t position = 0;
   p.dos.ReadWriteBlock(s.data_file_handle, read, position, header, count, s.result_code);
-  CheckResult(p);
+  CheckResultCode(p);
   s.record_length = GetWord(header, allfiles::kRecordLengthOffset);
 }
 
@@ -106,7 +102,7 @@ void ScanFileDatabase(Program& p) {
     int32_t position = static_cast<int32_t>(static_cast<uint32_t>(at));
     int16_t read = kBlockRead, count = static_cast<int16_t>(s.record_length);
     p.dos.ReadWriteBlock(s.data_file_handle, read, position, record, count, s.result_code);
-    CheckResult(p);
+    CheckResultCode(p);
     // A short read is the end of the file; a partial last record is ignored.
     if (count < static_cast<int16_t>(s.record_length)) break;
     if (!IsSelected(record, s.cutoff_day, s.excluded_areas)) continue;
@@ -119,7 +115,7 @@ void ScanFileDatabase(Program& p) {
       s.result_code = 0;
       break;
     }
-    CheckResult(p);
+    CheckResultCode(p);
     if (static_cast<int32_t>(entry.size()) > s.longest_entry_length) {
       s.longest_entry_length = static_cast<int32_t>(entry.size());
     }

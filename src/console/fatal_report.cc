@@ -70,6 +70,10 @@ void FatalReport(Program& program, int failure_number) {
   ExitProgram(program, 1);
 }
 
+void CheckResultCode(Program& program) {
+  if (program.state.result_code > 0) ResultCodeReport(program);
+}
+
 void ResultCodeReport(Program& program) {
   RunState& state = program.state;
   program.screen.ClearRows(kTracebackRow, kLastMessageRow);

@@ -19,6 +19,8 @@ constexpr int kLastMessageRow = 23;
 
 [[noreturn]] void FatalReport(Program& program, int failure_number);
 [[noreturn]] void ResultCodeReport(Program& program);
+// Ends the run through ResultCodeReport when the last service failed.
+void CheckResultCode(Program& program);
 
 }  // namespace freshet
 

@@ -20,10 +20,6 @@ int16_t DosResult(int dos_error) {
   return dos_error == 0 ? 0 : static_cast<int16_t>(kDosResultBase + (dos_error & 0xFF));
 }
 
-std::string UpToNul(const std::string& text) {
-  return text.substr(0, text.find('\0'));
-}
-
 // Writes text and a NUL byte over the buffer's first characters, as far as the
 // buffer reaches.
 void WriteWithNul(const std::string& text, std::string& buffer) {
@@ -33,6 +29,10 @@ void WriteWithNul(const std::string& text, std::string& buffer) {
 }
 
 }  // namespace
+
+std::string UpToNul(const std::string& text) {
+  return text.substr(0, text.find('\0'));
+}
 
 void DosServices::DirectoryOp(int16_t& operation, int16_t& drive, std::string& path,
                               int16_t& result_code) {

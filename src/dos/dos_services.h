@@ -32,8 +32,13 @@ constexpr int16_t kBlockWriteWithHeader = 11;
 // Access modes.
 constexpr int16_t kAccessRead = 0;
 constexpr int16_t kShareDenyNone = 64;
+// The buffer that receives a directory text from DirectoryOp or FindOnPath.
+constexpr int kDirectoryBufferLength = 67;
 // The version that the machine reports (DOS 6.22).
 constexpr int16_t kDosVersion = 622;
+
+// A name or directory text as DOS reads it: up to its first NUL byte.
+std::string UpToNul(const std::string& text);
 
 class DosServices {
  public:

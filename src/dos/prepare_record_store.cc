@@ -47,7 +47,7 @@ void PrepareRecordStore(Program& p) {
   int32_t size = static_cast<int32_t>(avail);
   int32_t count = capacity;
   p.store.StoreAllocate(store, size, count, s.result_code);
-  if (s.result_code > 0) ResultCodeReport(p);
+  CheckResultCode(p);
 }
 
 }  // namespace freshet

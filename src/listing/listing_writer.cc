@@ -98,7 +98,7 @@ void WriteListing(Program& p, const std::string& output_spec, TextOutput& output
     int32_t length = 0;
     int16_t store = kUploadStore;
     p.store.StoreGet(length, store, s.next_element, entry, s.result_code);
-    if (s.result_code > 0) ResultCodeReport(p);
+    CheckResultCode(p);
     entry.resize(std::max(entry.size(), kEntryDescriptionAt), ' ');
     std::string name = entry.substr(kEntryNameAt, kEntryNameWidth);
     if (name.find_first_not_of(' ') != std::string::npos) {

@@ -16,7 +16,6 @@
 namespace freshet {
 namespace {
 
-constexpr int kDirectoryBuffer = 67;
 constexpr int kPathSearchTries = 21;
 constexpr int16_t kSharingVersion = 300;
 // The failure number of a fault inside the program itself.
@@ -59,15 +58,11 @@ bool HasDriveAndRoot(const std::string& text) {
   return text.size() >= 3 && text[1] == ':' && text[2] == '\\';
 }
 
-std::string UpToNul(const std::string& text) {
-  return text.substr(0, text.find('\0'));
-}
-
 // The current directory service; its result code ends the run when the
 // directory text is needed.
 int16_t CurrentDrive(Program& p, std::string* directory, bool directory_needed) {
   int16_t operation = kDirGetCurrent, drive = 0;
-  std::string buffer(kDirectoryBuffer, ' ');
+  std::string buffer(kDirectoryBufferLength, ' ');
   p.dos.DirectoryOp(operation, drive, buffer, p.state.result_code);
   if (p.state.result_code != 0 && directory_needed) ResultCodeReport(p);
   *directory = buffer;
@@ -90,7 +85,7 @@ void LocateConfigurationFile(Program& p, std::string name) {
     if (count == 1) {
       drive = CurrentDrive(p, &directory, true);
     } else {
-      std::string buffer(kDirectoryBuffer, ' ');
+      std::string buffer(kDirectoryBufferLength, ' ');
       int16_t attribute = 0;
       for (int tries = 1;; ++tries) {
         pattern = name + '\0';
@@ -130,7 +125,7 @@ void SortUploads(Program& p) {
   int32_t last = s.next_element - 1;
   int16_t store = kUploadStore, order = 0, key_start = 1, key_length = 12;
   p.store.StoreSort(last, store, order, key_start, key_length, s.result_code);
-  if (s.result_code > 0) ResultCodeReport(p);
+  CheckResultCode(p);
 }
 
 void OutputPhase(Program& p) {
@@ -166,7 +161,7 @@ void CloseDataFile(Program& p) {
   int16_t operation = 0, access = 0, attribute = 0;
   std::string no_name;
   p.dos.OpenClose(operation, no_name, access, attribute, s.data_file_handle, s.result_code);
-  if (s.result_code > 0) ResultCodeReport(p);
+  CheckResultCode(p);
   s.data_file_handle = 0;
 }
 
