@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "common/run_failure.h"
 #include "common/run_state.h"
 #include "run/configuration.h"
 #include "run/exclude_list.h"
@@ -37,7 +36,7 @@ void CheckAreas(const ExcludedAreas& areas) {
   }
 }
 
-void CheckState(const RunState& state, int32_t today) {
+void CheckState(const Settings& state, int32_t today) {
   if (state.output_specs.size() > static_cast<size_t>(kMaximumOutputSpecs)) {
     Fault("more than ten bulletins");
   }
@@ -66,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A Ctrl-Z ends the file; a line ends at LF, a CR right before it is not
   // part of the line.
   std::string_view text = input.substr(0, input.find(kEndOfFile));
-  RunState state;
+  Settings state;
   while (!text.empty()) {
     size_t end = text.find(kLineEnd);
     std::string_view line = text.substr(0, end);
@@ -74,12 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (end != std::string_view::npos && !line.empty() && line.back() == kCarriageReturn) {
       line.remove_suffix(1);
     }
-    try {
-      if (!ApplyConfigurationLine(std::string(line), today, state)) break;
-    } catch (const RuntimeFailure&) {
-      // A DAYSOLD number too large to be held: the file is refused.
-      break;
-    }
+    // A line in error (or a DAYSOLD number too large to be held): the file
+    // is refused.
+    if (!ApplyConfigurationLine(std::string(line), today, state).ok()) break;
     CheckState(state, today);
   }
   CheckAreas(state.excluded_areas);

@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     if (i > 1) command_line += ' ';
     command_line += argv[i];
   }
+  freshet::InstallCleanupHandlers();
   freshet::PosixHost host;
   return freshet::RunFreshet(host, command_line);
 }

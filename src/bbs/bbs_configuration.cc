@@ -2,72 +2,88 @@
 
 #include "bbs/field_decoders.h"
 #include "bbs/makewild_format.h"
-#include "console/fatal_report.h"
-#include "run/run_sequence.h"
 
 namespace freshet {
 namespace {
 
 const char kMakewildName[] = "MAKEWILD.DAT";
 
-[[noreturn]] void Refuse(Program& p, const std::string& note) {
-  p.state.failure_note = note;
-  FatalReport(p, 0);
+// The failure that the program found itself: its note on the context line.
+Status Refuse(ReportNotes& notes, const std::string& note, const std::string& reason) {
+  notes.failure_note = note;
+  return Status::Fatal(FailureNumber::kNone, Problem::Found(kMakewildName, reason));
 }
 
-std::string LocateMakewild(Program& p) {
-  RunState& s = p.state;
+// The full DOS name of MAKEWILD.DAT: in the current directory, else along the
+// search path.
+Status LocateMakewild(DosServices& dos, int16_t& result_code, std::string* full) {
   int16_t operation = kDirGetCurrent, drive = 0;
   std::string current(kDirectoryBufferLength, ' ');
   // Its result code is not looked at: the search below decides.
-  p.dos.DirectoryOp(operation, drive, current, s.result_code);
+  dos.DirectoryOp(operation, drive, current, result_code);
 
   std::string pattern = std::string(kMakewildName) + '\0';
   int16_t count = 0;
-  p.dos.CountMatches(pattern, count);
+  dos.CountMatches(pattern, count);
   std::string directory;
   if (count >= 1) {
     directory = current;
   } else {
     std::string buffer(kDirectoryBufferLength, ' ');
     int16_t attribute = 0;
-    p.dos.FindOnPath(pattern, attribute, buffer, s.result_code);
-    if (s.result_code != 0) FatalReport(p, 0);
+    dos.FindOnPath(pattern, attribute, buffer, result_code);
+    if (result_code != 0) {
+      return Status::Fatal(FailureNumber::kNone,
+                           Problem::Found(kMakewildName,
+                                          "not in the current directory and not "
+                                          "along the search path"));
+    }
     // An empty directory text stands for the current directory.
     directory = buffer[0] == '\0' ? current : buffer;
   }
-  std::string full = DirectoryPrefix(directory, drive & 0xFF, false) + kMakewildName;
-  pattern = full + '\0';
-  p.dos.CountMatches(pattern, count);
-  if (count < 1) FatalReport(p, 0);
-  return full;
+  *full = DirectoryPrefix(directory, drive & 0xFF, false) + kMakewildName;
+  pattern = *full + '\0';
+  dos.CountMatches(pattern, count);
+  if (count < 1) {
+    return Status::Fatal(FailureNumber::kNone,
+                         Problem::Found(kMakewildName, "not found at " + *full));
+  }
+  return Status::Ok();
 }
 
-std::string ReadBlock(Program& p, const std::string& full_name) {
-  RunState& s = p.state;
-  int16_t operation = kOpenExisting, access = static_cast<int16_t>(kAccessRead + s.share_mode);
+Status ReadBlock(DosServices& dos, BoardFiles& board, int16_t& result_code,
+                 const std::string& full_name, std::string* block) {
+  int16_t operation = kOpenExisting, access = static_cast<int16_t>(kAccessRead + board.share_mode);
   int16_t attribute = 0;
   std::string name = full_name + '\0';
-  p.dos.OpenClose(operation, name, access, attribute, s.data_file_handle, s.result_code);
-  CheckResultCode(p);
-  std::string block(makewild::kBlockLength, ' ');
-  int16_t read = kBlockRead, count = static_cast<int16_t>(block.size());
+  dos.OpenClose(operation, name, access, attribute, board.data_file_handle, result_code);
+  Status status = dos.Check(result_code, "cannot open", kMakewildName);
+  if (!status.ok()) return status;
+  block->assign(makewild::kBlockLength, ' ');
+  int16_t read = kBlockRead, count = static_cast<int16_t>(block->size());
   int32_t position = 0;
-  p.dos.ReadWriteBlock(s.data_file_handle, read, position, block, count, s.result_code);
-  CheckResultCode(p);
+  dos.ReadWriteBlock(board.data_file_handle, read, position, *block, count, result_code);
+  status = dos.Check(result_code, "cannot read", kMakewildName);
+  if (!status.ok()) return status;
   std::string no_name;
-  p.dos.OpenClose(operation, no_name, access, attribute, s.data_file_handle, s.result_code);
-  CheckResultCode(p);
-  s.data_file_handle = 0;
-  return block;
+  dos.OpenClose(operation, no_name, access, attribute, board.data_file_handle, result_code);
+  status = dos.Check(result_code, "cannot close", kMakewildName);
+  if (!status.ok()) return status;
+  board.data_file_handle = 0;
+  return Status::Ok();
 }
 
 }  // namespace
 
-void ReadBbsConfig(Program& p) {
-  RunState& s = p.state;
-  s.failure_note = std::string("Unable to locate ") + kMakewildName + " in the DOS path.";
-  std::string block = ReadBlock(p, LocateMakewild(p));
+Status ReadBbsConfig(DosServices& dos, BoardFiles& board, ReportNotes& notes,
+                     int16_t& result_code) {
+  notes.failure_note = std::string("Unable to locate ") + kMakewildName + " in the DOS path.";
+  std::string full_name;
+  Status status = LocateMakewild(dos, result_code, &full_name);
+  if (!status.ok()) return status;
+  std::string block;
+  status = ReadBlock(dos, board, result_code, full_name, &block);
+  if (!status.ok()) return status;
 
   std::string version =
       GetCountedText(block, makewild::kVersionOffset, makewild::kVersionMaximum).text;
@@ -77,19 +93,28 @@ void ReadBbsConfig(Program& p) {
   } else if (version.find("3.") != std::string::npos) {
     layout = &makewild::kVersion3Layout;
   } else {
-    Refuse(p, "Unsupported MAKEWILD version: " + version);
+    return Refuse(notes, "Unsupported MAKEWILD version: " + version,
+                  "version \"" + version + "\" is neither 3 nor 4");
   }
-  s.board_name = GetCountedText(block, layout->board_name, makewild::kBoardNameMaximum).text;
-  s.file_database_dir =
+  board.board_name = GetCountedText(block, layout->board_name, makewild::kBoardNameMaximum).text;
+  board.file_database_dir =
       GetCountedText(block, layout->database_dir, makewild::kDatabaseDirMaximum).text;
   uint16_t file_areas = GetWord(block, layout->max_file_areas);
   uint16_t conferences = GetWord(block, layout->max_conference);
   // A number above the layout's limit counts as missing.
   if (file_areas > layout->limit) file_areas = 0;
   if (conferences > layout->limit) conferences = 0;
-  if (conferences == 0) Refuse(p, "Unable to determine maximum conference number.");
-  if (file_areas == 0) Refuse(p, "Unable to determine maximum file areas number.");
-  s.failure_note.clear();
+  const std::string limit = std::to_string(layout->limit);
+  if (conferences == 0) {
+    return Refuse(notes, "Unable to determine maximum conference number.",
+                  "the maximum conference number is not between 1 and " + limit);
+  }
+  if (file_areas == 0) {
+    return Refuse(notes, "Unable to determine maximum file areas number.",
+                  "the maximum file areas number is not between 1 and " + limit);
+  }
+  notes.failure_note.clear();
+  return Status::Ok();
 }
 
 }  // namespace freshet

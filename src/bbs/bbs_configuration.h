@@ -4,13 +4,19 @@
 #ifndef FRESHET_BBS_BBS_CONFIGURATION_H_
 #define FRESHET_BBS_BBS_CONFIGURATION_H_
 
-#include "run/program.h"
+#include <cstdint>
+
+#include "common/run_state.h"
+#include "dos/dos_services.h"
+#include "dos/status.h"
 
 namespace freshet {
 
 // Locates, reads and checks MAKEWILD.DAT; sets the board name and the file
-// database directory. Returns only on success, with the failure note empty.
-void ReadBbsConfig(Program& program);
+// database directory. While it works, the failure note says that MAKEWILD.DAT
+// cannot be found; a failure that it finds itself sets its own note. On
+// success the failure note is empty again.
+Status ReadBbsConfig(DosServices& dos, BoardFiles& board, ReportNotes& notes, int16_t& result_code);
 
 }  // namespace freshet
 

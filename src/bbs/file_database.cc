@@ -5,14 +5,11 @@
 #include "bbs/allfiles_format.h"
 #include "bbs/day_number.h"
 #include "bbs/field_decoders.h"
-#include "console/fatal_report.h"
-#include "dos/record_store.h"
 
 namespace freshet {
 namespace {
 
 const char kDatabaseName[] = "ALLFILES.DAT";
-const char kScanStep[] = "ERROR -- first pass: ALLFILES.DAT";
 constexpr uint16_t kNoDate = 65535;
 constexpr uint64_t kLargestPosition = 0xFFFFFFFFu;
 
@@ -68,60 +65,70 @@ std::string SelectRecord(std::string_view record, int32_t cutoff_day,
   return UploadEntryOf(record);
 }
 
-void OpenFileDatabase(Program& p) {
-  RunState& s = p.state;
-  std::string name = s.file_database_dir + kDatabaseName + '\0';
-  int16_t operation = kOpenExisting, access = static_cast<int16_t>(kAccessRead + s.share_mode);
+Status OpenFileDatabase(DosServices& dos, BoardFiles& board, int16_t& result_code) {
+  std::string name = board.file_database_dir + kDatabaseName + '\0';
+  int16_t operation = kOpenExisting, access = static_cast<int16_t>(kAccessRead + board.share_mode);
   int16_t attribute = 0;
-  p.dos.OpenClose(operation, name, access, attribute, s.data_file_handle, s.result_code);
-  CheckResultCode(p);
+  dos.OpenClose(operation, name, access, attribute, board.data_file_handle, result_code);
+  Status status = dos.Check(result_code, "cannot open", kDatabaseName);
+  if (!status.ok()) return status;
   std::string header(allfiles::kHeaderReadLength, ' ');
   int16_t read = kBlockRead, count = static_cast<int16_t>(header.size());
   int32_t position = 0;
-  p.dos.ReadWriteBlock(s.data_file_handle, read, position, header, count, s.result_code);
-  CheckResultCode(p);
-  s.record_length = GetWord(header, allfiles::kRecordLengthOffset);
+  dos.ReadWriteBlock(board.data_file_handle, read, position, header, count, result_code);
+  status = dos.Check(result_code, "cannot read", kDatabaseName);
+  if (!status.ok()) return status;
+  board.record_length = GetWord(header, allfiles::kRecordLengthOffset);
+  return Status::Ok();
 }
 
-void ScanFileDatabase(Program& p) {
-  RunState& s = p.state;
-  s.step_note = kScanStep;
+Status ScanFileDatabase(DosServices& dos, RecordStore& store, const Settings& settings,
+                        const BoardFiles& board, UploadList& uploads, int16_t& result_code) {
   // A record shorter than its fields, or longer than a signed 16-bit count,
   // cannot be read.
-  if (s.record_length < allfiles::kMinimumRecordLength ||
-      s.record_length > allfiles::kMaximumRecordLength) {
-    FatalReport(p, 0);
+  if (board.record_length < allfiles::kMinimumRecordLength ||
+      board.record_length > allfiles::kMaximumRecordLength) {
+    return Status::Fatal(
+        FailureNumber::kNone,
+        Problem::Found(kDatabaseName, "record length " + std::to_string(board.record_length) +
+                                          " is not between " +
+                                          std::to_string(allfiles::kMinimumRecordLength) + " and " +
+                                          std::to_string(allfiles::kMaximumRecordLength)));
   }
-  s.next_element = 1;
+  uploads.next_element = 1;
+  int16_t handle = board.data_file_handle;
   // One positioned read of one record at a time, into one reused buffer; the
   // DOS machine serves them from its read-ahead window.
-  std::string record(static_cast<size_t>(s.record_length), ' ');
+  std::string record(static_cast<size_t>(board.record_length), ' ');
   for (uint64_t k = 1;; ++k) {
-    uint64_t at = k * static_cast<uint64_t>(s.record_length);
+    uint64_t at = k * static_cast<uint64_t>(board.record_length);
     if (at > kLargestPosition) break;
     int32_t position = static_cast<int32_t>(static_cast<uint32_t>(at));
-    int16_t read = kBlockRead, count = static_cast<int16_t>(s.record_length);
-    p.dos.ReadWriteBlock(s.data_file_handle, read, position, record, count, s.result_code);
-    CheckResultCode(p);
+    int16_t read = kBlockRead, count = static_cast<int16_t>(board.record_length);
+    dos.ReadWriteBlock(handle, read, position, record, count, result_code);
+    Status status = dos.Check(result_code, "cannot read", kDatabaseName);
+    if (!status.ok()) return status;
     // A short read is the end of the file; a partial last record is ignored.
-    if (count < static_cast<int16_t>(s.record_length)) break;
-    if (!IsSelected(record, s.cutoff_day, s.excluded_areas)) continue;
+    if (count < static_cast<int16_t>(board.record_length)) break;
+    if (!IsSelected(record, settings.cutoff_day, settings.excluded_areas)) continue;
     std::string entry = UploadEntryOf(record);
-    int16_t store = kUploadStore;
-    p.store.StorePut(store, s.next_element, entry, s.result_code);
+    int16_t upload_store = kUploadStore;
+    store.StorePut(upload_store, uploads.next_element, entry, result_code);
     // A full store ends the scan as the capacity does: the entry that found no
     // room is not listed.
-    if (s.result_code == kStoreFull) {
-      s.result_code = 0;
+    if (result_code == kStoreFull) {
+      result_code = 0;
       break;
     }
-    CheckResultCode(p);
-    if (static_cast<int32_t>(entry.size()) > s.longest_entry_length) {
-      s.longest_entry_length = static_cast<int32_t>(entry.size());
+    status = CheckStoreResult(result_code, "cannot store an upload");
+    if (!status.ok()) return status;
+    if (static_cast<int32_t>(entry.size()) > uploads.longest_entry_length) {
+      uploads.longest_entry_length = static_cast<int32_t>(entry.size());
     }
-    ++s.next_element;
-    if (s.next_element - 1 >= s.store_capacity) break;
+    ++uploads.next_element;
+    if (uploads.next_element - 1 >= uploads.store_capacity) break;
   }
+  return Status::Ok();
 }
 
 }  // namespace freshet

@@ -1,12 +1,6 @@
 // The file database ALLFILES.DAT: opened read-only, scanned record by record,
-// every new upload turned into one upload entry in the record store.
-//
-// An upload entry is a fixed-layout line (positions from 1):
-//   1-12  the file name, blank-padded
-//   13-21 the size, grouped ("1,234,567"), right-aligned, its last 9 characters
-//   22-29 the upload date, mm/dd/yy
-//   30-35 the downloads, grouped, right-aligned, its last 6 characters
-//   36-   the description (0 to 75 characters)
+// every new upload turned into one upload entry (common/upload_entry.h) in
+// the record store.
 #ifndef FRESHET_BBS_FILE_DATABASE_H_
 #define FRESHET_BBS_FILE_DATABASE_H_
 
@@ -14,27 +8,22 @@
 #include <string_view>
 
 #include "common/run_state.h"
-#include "run/program.h"
+#include "common/upload_entry.h"
+#include "dos/dos_services.h"
+#include "dos/record_store.h"
+#include "dos/status.h"
 
 namespace freshet {
 
-// Field positions of an upload entry, from 0.
-constexpr size_t kEntryNameAt = 0;
-constexpr size_t kEntryNameWidth = 12;
-constexpr size_t kEntrySizeAt = 12;
-constexpr size_t kEntrySizeWidth = 9;
-constexpr size_t kEntryDateAt = 21;
-constexpr size_t kEntryDateWidth = 8;
-constexpr size_t kEntryDownloadsAt = 29;
-constexpr size_t kEntryDownloadsWidth = 6;
-constexpr size_t kEntryDescriptionAt = 35;
-
 // Opens ALLFILES.DAT in the file database directory and reads its record
-// length; the handle stays in the run state's data file handle.
-void OpenFileDatabase(Program& program);
-// Puts the upload entry of every selected record into store 1, elements 1 to
-// N, until the file ends or the store is full.
-void ScanFileDatabase(Program& program);
+// length; the handle stays in the board's data file handle.
+Status OpenFileDatabase(DosServices& dos, BoardFiles& board, int16_t& result_code);
+// Puts the upload entry of every selected record into the upload store,
+// elements 1 to N, until the file ends or the store is full. A record length
+// that cannot be read is a failure that the program finds itself (the step
+// note names the scan).
+Status ScanFileDatabase(DosServices& dos, RecordStore& store, const Settings& settings,
+                        const BoardFiles& board, UploadList& uploads, int16_t& result_code);
 
 // The upload entry of one record, or an empty text when the record is not
 // selected.

@@ -1,33 +1,63 @@
-// The numbers in which the emulated DOS machine reports a failure.
+// The codes in which the emulated DOS machine and the program report a
+// failure. Each kind of code has a type of its own, so that one is never
+// taken for another.
 #ifndef FRESHET_COMMON_FAILURE_CODES_H_
 #define FRESHET_COMMON_FAILURE_CODES_H_
 
+#include <cstdint>
+
 namespace freshet {
 
-// DOS error numbers. The guarded DOS services report 256 + one of these.
-constexpr int kDosFileNotFound = 2;
-constexpr int kDosPathNotFound = 3;
-constexpr int kDosTooManyOpenFiles = 4;
-constexpr int kDosAccessDenied = 5;
-constexpr int kDosInvalidHandle = 6;
-constexpr int kDosInvalidDrive = 15;
-constexpr int kDosNoMoreFiles = 18;
-constexpr int kDosDriveNotReady = 21;
-constexpr int kDosGeneralFailure = 31;
-constexpr int kDosResultBase = 256;
+// DOS error numbers, as the DOS services report them (256 + the number).
+enum class DosError : int16_t {
+  kNone = 0,
+  kInvalidFunction = 1,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kInvalidHandle = 6,
+  kInvalidDrive = 15,
+  kNoMoreFiles = 18,
+  kDriveNotReady = 21,
+  kGeneralFailure = 31,
+};
 
-// Failure numbers of run-time failures (the text-file facility and the
-// rest of the platform), as the fatal report shows them.
-constexpr int kFailureFileNotFound = 53;
-constexpr int kFailureDiskFull = 61;
-constexpr int kFailureBadFileName = 64;
-constexpr int kFailureTooManyFiles = 67;
-constexpr int kFailureDeviceUnavailable = 68;
-constexpr int kFailurePermissionDenied = 70;
-constexpr int kFailureDiskNotReady = 71;
-constexpr int kFailureDiskMedia = 72;
-constexpr int kFailurePathFileAccess = 75;
-constexpr int kFailurePathNotFound = 76;
+// What a guarded DOS service reports for a DOS error: 256 + its number.
+constexpr int16_t kDosResultBase = 256;
+constexpr int16_t DosResult(DosError error) {
+  return error == DosError::kNone
+             ? 0
+             : static_cast<int16_t>(kDosResultBase + (static_cast<int16_t>(error) & 0xFF));
+}
+
+// Failure numbers of run-time failures (the text files and the rest of the
+// platform's own operations), as the fatal report shows them. kNone stands
+// for a failure that the program found itself.
+enum class FailureNumber : int16_t {
+  kNone = 0,
+  kOverflow = 6,   // a value too large to be held
+  kInternal = 51,  // a fault inside the program itself
+  kFileNotFound = 53,
+  kDiskFull = 61,
+  kBadFileName = 64,
+  kTooManyFiles = 67,
+  kDeviceUnavailable = 68,
+  kPermissionDenied = 70,
+  kDiskNotReady = 71,
+  kDiskMedia = 72,
+  kPathFileAccess = 75,
+  kPathNotFound = 76,
+};
+
+constexpr int16_t NumberOf(FailureNumber n) {
+  return static_cast<int16_t>(n);
+}
+
+// From this number on the fatal report shows the disk-failure lines.
+constexpr FailureNumber kFirstDiskFailure = FailureNumber::kPermissionDenied;
+// Up to this number the disk-failure lines have a text and a wait.
+constexpr FailureNumber kLastTextedDiskFailure = FailureNumber::kDiskMedia;
 
 }  // namespace freshet
 

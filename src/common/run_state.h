@@ -1,9 +1,9 @@
 // The values that the phases of one run share.
 //
-// The run is one pass over these values in a fixed order of phases: each phase
-// reads what earlier phases left here and sets what later phases need. They
-// all live in this one struct, created anew for every run, so a test can run
-// the program twice in one process and see every value that a phase sets.
+// The run is one pass in a fixed order of phases: each phase reads what
+// earlier phases left here and sets what later phases need. They all live in
+// RunState, created anew for every run, grouped by what they are about, so
+// that a phase can be handed just the groups it reads or sets.
 #ifndef FRESHET_COMMON_RUN_STATE_H_
 #define FRESHET_COMMON_RUN_STATE_H_
 
@@ -27,6 +27,53 @@ using ExcludedAreas = std::array<uint8_t, kMaximumFileArea + 1>;
 // At most ten bulletins per configuration file.
 constexpr int kMaximumOutputSpecs = 10;
 
+// The store that holds the upload entries.
+constexpr int16_t kUploadStore = 1;
+
+// What the configuration file asks for.
+struct Settings {
+  // The accepted "OUTFILE=" values, in configuration order.
+  std::vector<std::string> output_specs;
+  ExcludedAreas excluded_areas{};
+  // Today's day number less DAYSOLD, and its mm/dd/yy text; 0 and empty
+  // without a "DAYSOLD=" line.
+  int32_t cutoff_day = 0;
+  std::string cutoff_date_text;
+};
+
+// The board's own files: what MAKEWILD.DAT says, and the data file open now.
+struct BoardFiles {
+  // Access mode for the board's files: 64 (read, deny-none) on DOS 3.00 and
+  // later, else 0.
+  int16_t share_mode = 0;
+  // DOS handle of the board's data file that is open; 0 = none.
+  int16_t data_file_handle = 0;
+  // From MAKEWILD.DAT.
+  std::string board_name;
+  std::string file_database_dir;
+  // The record length of the open file database.
+  int32_t record_length = 0;
+};
+
+// The upload entries in the record store.
+struct UploadList {
+  // The store's capacity, and the element number of the next entry put into
+  // it (or fetched from it while the bulletins are written).
+  int32_t store_capacity = 0;
+  int32_t next_element = 0;
+  bool store_creation_attempted = false;
+  // Length of the longest stored upload entry.
+  int32_t longest_entry_length = 0;
+};
+
+// The fatal report's context line: the failure note when it is not empty,
+// else the step note; and the text that CentreMessage writes.
+struct ReportNotes {
+  std::string failure_note;
+  std::string step_note;
+  std::string message_text;
+};
+
 // The page buffer of the listing writer: lines 1 to 100 (line 0 unused). An
 // empty line is never written.
 constexpr int kPageLines = 100;
@@ -35,62 +82,16 @@ struct PageBuffer {
   int current_line = 1;
 };
 
-// Which report a failure of the platform's own operations reaches.
-enum class FailureRegime {
-  kNone,           // start-up: the steps test their own results
-  kConfiguration,  // reading the configuration file: the bad-format report
-  kFatal,          // from reading MAKEWILD.DAT to the exit: the fatal report
-};
-
 struct RunState {
   std::string rip_header_name = "FRESHET.RIP";
-
-  // The accepted "OUTFILE=" values, in configuration order.
-  std::vector<std::string> output_specs;
-  ExcludedAreas excluded_areas{};
-  // Today's day number less DAYSOLD, and its mm/dd/yy text; 0 and empty
-  // without a "DAYSOLD=" line.
-  int32_t cutoff_day = 0;
-  std::string cutoff_date_text;
-
-  PageBuffer page;
-
-  // The record store's capacity, and the element number of the next entry
-  // put into it (or fetched from it while the bulletins are written).
-  int32_t store_capacity = 0;
-  int32_t next_element = 0;
-  bool store_creation_attempted = false;
-
   std::string config_file_name;
-
-  // Access mode for the board's files: 64 (read, deny-none) on DOS 3.00 and
-  // later, else 0.
-  int16_t share_mode = 0;
-  // DOS handle of the board's data file that is open; 0 = none.
-  int16_t data_file_handle = 0;
-
-  // The fatal report's context line: the failure note when it is not empty,
-  // else the step note.
-  std::string failure_note;
-  std::string step_note;
-
-  // The text that CentreMessage writes.
-  std::string message_text;
-
-  // From MAKEWILD.DAT.
-  std::string board_name;
-  std::string file_database_dir;
-
-  // The record length of the open file database.
-  int32_t record_length = 0;
-
-  // Length of the longest stored upload entry.
-  int32_t longest_entry_length = 0;
-
+  Settings settings;
+  BoardFiles board;
+  UploadList uploads;
+  ReportNotes notes;
+  PageBuffer page;
   // Set by every machine service; 0 is success.
   int16_t result_code = 0;
-
-  FailureRegime regime = FailureRegime::kNone;
 };
 
 }  // namespace freshet

@@ -1,26 +1,32 @@
-// The two reports that end a failed run, in the bottom rows of the screen.
+// The two reports that end a failed run, in the bottom rows of the screen
+// (rows 20 to 23).
 //
-// FatalReport serves run-time failures (failure number E) and the failures
-// that the program finds itself (E = 0, with the failure or step note set);
-// ResultCodeReport serves a machine service that returned a result code.
-// Both end the run through ExitProgram, with exit status 1.
+// ShowFatalReport serves run-time failures (failure number E) and the
+// failures that the program finds itself (E = 0, with the failure or step
+// note set); ShowResultCodeReport serves a machine service that returned a
+// result code. The run ends when they return. Every text file is closed by
+// the step that opened it before a report is shown, so a report has no file
+// left to close.
 #ifndef FRESHET_CONSOLE_FATAL_REPORT_H_
 #define FRESHET_CONSOLE_FATAL_REPORT_H_
 
-#include "run/program.h"
+#include <cstdint>
+
+#include "common/failure_codes.h"
+#include "common/run_state.h"
+#include "console/console_screen.h"
 
 namespace freshet {
 
-// Report rows.
-constexpr int kContextRow = 20;
-constexpr int kTracebackRow = 21;
-constexpr int kMessageRow = 22;
-constexpr int kLastMessageRow = 23;
+// The context line (the failure note, else the step note), two tones, then
+// the traceback and please-write-down lines and a 5-second wait; or, for a
+// failure number of 70 or more, the disk-failure lines (with a 15-second wait
+// for 70 to 72, none above).
+void ShowFatalReport(ConsoleScreen& screen, ReportNotes& notes, FailureNumber failure_number);
 
-[[noreturn]] void FatalReport(Program& program, int failure_number);
-[[noreturn]] void ResultCodeReport(Program& program);
-// Ends the run through ResultCodeReport when the last service failed.
-void CheckResultCode(Program& program);
+// "ECode error: N, Element: E" on row 22, at once: no tones, no wait.
+void ShowResultCodeReport(ConsoleScreen& screen, ReportNotes& notes, int16_t result_code,
+                          int32_t element);
 
 }  // namespace freshet
 

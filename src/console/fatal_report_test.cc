@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "common/run_failure.h"
 #include "testing/test_host.h"
 
 namespace freshet {
@@ -28,17 +27,12 @@ class FatalReportTest : public ::testing::TestWithParam<ReportCase> {};
 TEST_P(FatalReportTest, Rows) {
   const ReportCase& c = GetParam();
   TestHost host;
-  Program program(host);
-  program.state.failure_note = c.failure_note;
-  program.state.step_note = c.step_note;
-  int status = -1;
-  try {
-    FatalReport(program, c.failure);
-  } catch (const ProgramExit& exit) {
-    status = exit.status;
-  }
-  EXPECT_EQ(status, 1);
-  program.screen.Finish();
+  ConsoleScreen screen(host);
+  ReportNotes notes;
+  notes.failure_note = c.failure_note;
+  notes.step_note = c.step_note;
+  ShowFatalReport(screen, notes, static_cast<FailureNumber>(c.failure));
+  screen.Finish();
   for (int i = 0; i < 4; ++i) EXPECT_EQ(DumpRow(host.output, 20 + i), c.rows[i]) << 20 + i;
   EXPECT_EQ(host.waits, c.waits);
 }
@@ -101,12 +95,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ResultCodeReport, ShowsTheCodeAndElementAtOnce) {
   TestHost host;
-  Program program(host);
-  program.state.result_code = 258;
-  program.state.next_element = 1;
-  program.state.step_note = "not shown";
-  EXPECT_THROW(ResultCodeReport(program), ProgramExit);
-  program.screen.Finish();
+  ConsoleScreen screen(host);
+  ReportNotes notes;
+  notes.step_note = "not shown";
+  ShowResultCodeReport(screen, notes, 258, 1);
+  screen.Finish();
   EXPECT_EQ(DumpRow(host.output, 20), "");
   EXPECT_EQ(DumpRow(host.output, 22), Centre("ECode error: 258, Element: 1"));
   EXPECT_TRUE(host.waits.empty());

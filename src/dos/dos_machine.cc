@@ -4,11 +4,13 @@
 #include <cerrno>
 #include <cstring>
 
-#include "common/failure_codes.h"
 #include "platform/errno_map.h"
 
 namespace freshet {
 namespace {
+
+// What FindEntry reports when no entry matches.
+constexpr HostError kNoSuchEntry = HostError::FromErrno(ENOENT);
 
 // The read-ahead window of an open file.
 constexpr size_t kReadWindow = 1 << 20;
@@ -81,8 +83,15 @@ bool DosNameMatches(std::string_view pattern, std::string_view name) {
   return MatchFrom(pattern, name);
 }
 
-int DosMachine::DosErrorFor(int err) {
-  return MapErrno(err).dos_error;
+DosError DosMachine::Fail(DosError error, std::string_view dos_name, const std::string& host_path,
+                          HostError host_error) {
+  last_failure_ = {error, std::string(dos_name), host_path, host_error};
+  return error;
+}
+
+DosError DosMachine::FailOnHost(HostError host_error, std::string_view dos_name,
+                                const std::string& host_path) {
+  return Fail(DosErrorOf(host_error), dos_name, host_path, host_error);
 }
 
 DosMachine::DosMachine(Host& host) : host_(host) {
@@ -143,7 +152,7 @@ void DosMachine::FindCurrentDirectory() {
     }
   }
   std::string cwd;
-  if (!drive_map_problem_.empty() || host_.WorkingDirectory(&cwd) != 0) return;
+  if (!drive_map_problem_.empty() || !host_.WorkingDirectory(&cwd).ok()) return;
   size_t best = 0;
   int best_drive = 0;
   for (int d = 1; d <= 26; ++d) {
@@ -164,63 +173,63 @@ void DosMachine::FindCurrentDirectory() {
   }
 }
 
-int DosMachine::CurrentDirectory(int drive, std::string* directory) const {
+DosError DosMachine::CurrentDirectory(int drive, std::string* directory) const {
   int d = drive == 0 ? current_drive_ : drive;
-  if (d < 1 || d > 26 || !drives_[d].mapped) return kDosInvalidDrive;
+  if (d < 1 || d > 26 || !drives_[d].mapped) return DosError::kInvalidDrive;
   directory->clear();
-  if (d != current_drive_) return 0;
-  if (!cwd_mapped_) return kDosPathNotFound;
+  if (d != current_drive_) return DosError::kNone;
+  if (!cwd_mapped_) return DosError::kPathNotFound;
   for (const std::string& c : cwd_components_) {
     if (!directory->empty()) directory->push_back('\\');
     for (char ch : c) directory->push_back(FoldCase(ch));
   }
-  return 0;
+  return DosError::kNone;
 }
 
 std::optional<std::string> DosMachine::PathVariable() const {
   return host_.GetEnv("FRESHET_PATH");
 }
 
-int DosMachine::FindEntry(const std::string& directory, std::string_view name,
-                          HostDirEntry* found) {
+HostError DosMachine::FindEntry(const std::string& directory, std::string_view name,
+                                HostDirEntry* found) {
   // An entry of exactly that spelling wins; otherwise the first entry, in
   // byte order of the names, that matches without regard to case.
   std::string exact =
       directory == "/" ? "/" + std::string(name) : directory + "/" + std::string(name);
   HostFileInfo info;
-  if (host_.GetFileInfo(exact, &info) == 0) {
+  if (host_.GetFileInfo(exact, &info).ok()) {
     found->name = std::string(name);
     found->is_directory = info.is_directory;
-    return 0;
+    return HostError();
   }
   std::vector<HostDirEntry> entries;
-  int err = host_.ListDirectory(directory, &entries);
-  if (err != 0) return err;
+  HostError err = host_.ListDirectory(directory, &entries);
+  if (!err.ok()) return err;
   const HostDirEntry* best = nullptr;
   for (const HostDirEntry& e : entries) {
     if (DosNamesEqual(e.name, name) && (best == nullptr || e.name < best->name)) best = &e;
   }
-  if (best == nullptr) return ENOENT;
+  if (best == nullptr) return kNoSuchEntry;
   *found = *best;
-  return 0;
+  return HostError();
 }
 
-int DosMachine::Resolve(std::string_view dos_name, ResolvedName* out) {
-  if (!drive_map_problem_.empty()) return kDosInvalidDrive;
+DosError DosMachine::Resolve(std::string_view dos_name, ResolvedName* out) {
   // As for DOS, a name ends at its first NUL byte.
   dos_name = dos_name.substr(0, dos_name.find('\0'));
+  if (!drive_map_problem_.empty()) return Fail(DosError::kInvalidDrive, dos_name, "");
   int drive = current_drive_;
   std::string_view rest = dos_name;
   if (rest.size() >= 2 && rest[1] == ':') {
     drive = DriveNumber(rest[0]);
-    if (drive == 0) return kDosInvalidDrive;
+    if (drive == 0) return Fail(DosError::kInvalidDrive, dos_name, "");
     rest.remove_prefix(2);
   }
-  if (!drives_[drive].mapped) return kDosInvalidDrive;
+  if (!drives_[drive].mapped) return Fail(DosError::kInvalidDrive, dos_name, "");
   std::vector<std::string> place;
   bool absolute = !rest.empty() && IsSeparator(rest[0]);
   if (!absolute && drive == current_drive_) {
-    if (!cwd_mapped_) return kDosPathNotFound;
+    if (!cwd_mapped_) return Fail(DosError::kPathNotFound, dos_name, "");
     place = cwd_components_;
   }
   const std::string& root = drives_[drive].root;
@@ -236,67 +245,77 @@ int DosMachine::Resolve(std::string_view dos_name, ResolvedName* out) {
     }
     std::string directory = JoinHost(root, place);
     HostDirEntry entry;
-    int err = FindEntry(directory, part, &entry);
+    HostError err = FindEntry(directory, part, &entry);
+    std::string path =
+        directory == "/" ? "/" + std::string(part) : directory + "/" + std::string(part);
     if (last) {
       out->parent_path = directory;
-      out->entry_name = err == 0 ? entry.name : std::string(part);
+      out->entry_name = err.ok() ? entry.name : std::string(part);
       out->host_path = directory == "/" ? "/" + out->entry_name : directory + "/" + out->entry_name;
-      out->exists = err == 0;
-      out->is_directory = err == 0 && entry.is_directory;
-      if (err != 0 && err != ENOENT) return DosErrorFor(err);
-      return 0;
+      out->exists = err.ok();
+      out->is_directory = err.ok() && entry.is_directory;
+      if (!err.ok() && err != kNoSuchEntry) return FailOnHost(err, dos_name, path);
+      return DosError::kNone;
     }
-    if (err == ENOENT || (err == 0 && !entry.is_directory)) return kDosPathNotFound;
-    if (err != 0) return DosErrorFor(err);
+    if (err == kNoSuchEntry || (err.ok() && !entry.is_directory)) {
+      return Fail(DosError::kPathNotFound, dos_name, path, err);
+    }
+    if (!err.ok()) return FailOnHost(err, dos_name, path);
     place.push_back(entry.name);
   }
-  // The name ends in a directory ("C:\", "..", "X\").
+  // The name ends in a directory ("C:\\", "..", "X\\").
   out->host_path = JoinHost(root, place);
   out->parent_path = out->host_path;
   out->entry_name.clear();
   HostFileInfo info;
-  int err = host_.GetFileInfo(out->host_path, &info);
-  if (err != 0) return err == ENOENT ? kDosPathNotFound : DosErrorFor(err);
+  HostError err = host_.GetFileInfo(out->host_path, &info);
+  if (err == kNoSuchEntry) return Fail(DosError::kPathNotFound, dos_name, out->host_path, err);
+  if (!err.ok()) return FailOnHost(err, dos_name, out->host_path);
   out->exists = true;
   out->is_directory = info.is_directory;
-  return 0;
+  return DosError::kNone;
 }
 
-int DosMachine::FindMatches(std::string_view pattern, bool include_directories,
-                            std::vector<HostDirEntry>* matches) {
+DosError DosMachine::FindMatches(std::string_view pattern, bool include_directories,
+                                 std::vector<HostDirEntry>* matches) {
   matches->clear();
   size_t split = pattern.find_last_of("\\/");
   std::string_view last = split == std::string_view::npos ? pattern : pattern.substr(split + 1);
   if (split == std::string_view::npos && pattern.size() >= 2 && pattern[1] == ':') {
     last = pattern.substr(2);
   }
-  if (last.empty()) return kDosFileNotFound;
+  if (last.empty()) return Fail(DosError::kFileNotFound, pattern, "");
   std::string directory_name(pattern.substr(0, pattern.size() - last.size()));
   if (directory_name.empty()) directory_name = ".";
   ResolvedName dir;
-  int err = Resolve(directory_name, &dir);
-  if (err != 0) return err;
-  if (!dir.exists || !dir.is_directory) return kDosPathNotFound;
+  DosError error = Resolve(directory_name, &dir);
+  if (error != DosError::kNone) return error;
+  if (!dir.exists || !dir.is_directory)
+    return Fail(DosError::kPathNotFound, pattern, dir.host_path);
   bool wild = last.find_first_of("*?") != std::string_view::npos;
   if (!wild) {
     HostDirEntry entry;
-    int e = FindEntry(dir.host_path, last, &entry);
-    if (e == ENOENT) return kDosFileNotFound;
-    if (e != 0) return DosErrorFor(e);
-    if (entry.is_directory && !include_directories) return kDosFileNotFound;
+    HostError e = FindEntry(dir.host_path, last, &entry);
+    std::string path = dir.host_path + "/" + std::string(last);
+    if (e == kNoSuchEntry) return Fail(DosError::kFileNotFound, pattern, path, e);
+    if (!e.ok()) return FailOnHost(e, pattern, path);
+    if (entry.is_directory && !include_directories) {
+      return Fail(DosError::kFileNotFound, pattern, path);
+    }
     matches->push_back(entry);
-    return 0;
+    return DosError::kNone;
   }
   std::vector<HostDirEntry> entries;
-  int e = host_.ListDirectory(dir.host_path, &entries);
-  if (e != 0) return DosErrorFor(e);
+  HostError e = host_.ListDirectory(dir.host_path, &entries);
+  if (!e.ok()) return FailOnHost(e, pattern, dir.host_path);
   std::sort(entries.begin(), entries.end(),
             [](const HostDirEntry& a, const HostDirEntry& b) { return a.name < b.name; });
   for (const HostDirEntry& entry : entries) {
     if (entry.is_directory && !include_directories) continue;
     if (DosNameMatches(last, entry.name)) matches->push_back(entry);
   }
-  return matches->empty() ? kDosNoMoreFiles : 0;
+  if (matches->empty()) return Fail(DosError::kNoMoreFiles, pattern, dir.host_path);
+  return DosError::kNone;
 }
 
 DosMachine::OpenFile* DosMachine::File(int16_t handle) {
@@ -311,7 +330,13 @@ const DosMachine::OpenFile* DosMachine::File(int16_t handle) const {
   return &files_[i];
 }
 
-int DosMachine::OpenHandle(const std::string& host_path, int16_t* handle) {
+DosError DosMachine::OpenHandle(const ResolvedName& file, std::string_view dos_name,
+                                int16_t* handle) {
+  const std::string& host_path = file.host_path;
+  if (!file.exists) return Fail(DosError::kFileNotFound, dos_name, host_path, kNoSuchEntry);
+  if (file.is_directory) {
+    return Fail(DosError::kAccessDenied, dos_name, host_path, HostError::FromErrno(EISDIR));
+  }
   int slot = -1;
   for (int i = 0; i < kHandleCount; ++i) {
     if (!files_[i].open) {
@@ -319,25 +344,30 @@ int DosMachine::OpenHandle(const std::string& host_path, int16_t* handle) {
       break;
     }
   }
-  if (slot < 0) return kDosTooManyOpenFiles;
+  if (slot < 0) return Fail(DosError::kTooManyOpenFiles, dos_name, host_path);
   HostFileInfo info;
-  if (host_.GetFileInfo(host_path, &info) == 0 && info.is_directory) return kDosAccessDenied;
+  if (host_.GetFileInfo(host_path, &info).ok() && info.is_directory) {
+    return Fail(DosError::kAccessDenied, dos_name, host_path, HostError::FromErrno(EISDIR));
+  }
   int fd = -1;
-  int err = host_.OpenForReading(host_path, &fd);
-  if (err != 0) return DosErrorFor(err);
+  HostError err = host_.OpenForReading(host_path, &fd);
+  if (!err.ok()) return FailOnHost(err, dos_name, host_path);
   files_[slot] = OpenFile();
   files_[slot].open = true;
   files_[slot].fd = fd;
+  files_[slot].dos_name = std::string(dos_name);
+  files_[slot].host_path = host_path;
   *handle = static_cast<int16_t>(kFirstHandle + slot);
-  return 0;
+  return DosError::kNone;
 }
 
-int DosMachine::CloseHandle(int16_t handle) {
+DosError DosMachine::CloseHandle(int16_t handle) {
   OpenFile* f = File(handle);
-  if (f == nullptr) return kDosInvalidHandle;
-  int err = host_.Close(f->fd);
+  if (f == nullptr) return Fail(DosError::kInvalidHandle, "", "");
+  HostError err = host_.Close(f->fd);
+  OpenFile closed = std::move(*f);
   *f = OpenFile();
-  return err == 0 ? 0 : DosErrorFor(err);
+  return err.ok() ? DosError::kNone : FailOnHost(err, closed.dos_name, closed.host_path);
 }
 
 bool DosMachine::IsOpen(int16_t handle) const {
@@ -353,34 +383,34 @@ void DosMachine::set_position(int16_t handle, uint64_t position) {
   if (OpenFile* f = File(handle)) f->position = position;
 }
 
-int DosMachine::FileLength(int16_t handle, uint64_t* length) {
+DosError DosMachine::FileLength(int16_t handle, uint64_t* length) {
   OpenFile* f = File(handle);
-  if (f == nullptr) return kDosInvalidHandle;
-  int err = host_.SeekEnd(f->fd, length);
-  return err == 0 ? 0 : DosErrorFor(err);
+  if (f == nullptr) return Fail(DosError::kInvalidHandle, "", "");
+  HostError err = host_.SeekEnd(f->fd, length);
+  return err.ok() ? DosError::kNone : FailOnHost(err, f->dos_name, f->host_path);
 }
 
-int DosMachine::ReadThroughHost(int16_t handle, const uint64_t* at, uint8_t* buffer, size_t n,
-                                size_t* got) {
+DosError DosMachine::ReadThroughHost(int16_t handle, const uint64_t* at, uint8_t* buffer, size_t n,
+                                     size_t* got) {
   OpenFile* f = File(handle);
-  if (f == nullptr) return kDosInvalidHandle;
+  if (f == nullptr) return Fail(DosError::kInvalidHandle, "", "");
   uint64_t pos = at != nullptr ? *at : f->position;
   f->position = pos;
   *got = 0;
-  if (n == 0) return 0;
+  if (n == 0) return DosError::kNone;
   bool inside = pos >= f->window_start && pos + n <= f->window_start + f->window_length;
   if (!inside) {
     if (n >= kReadWindow) {
-      int err = host_.ReadAt(f->fd, pos, buffer, n, got);
-      if (err != 0) return DosErrorFor(err);
+      HostError err = host_.ReadAt(f->fd, pos, buffer, n, got);
+      if (!err.ok()) return FailOnHost(err, f->dos_name, f->host_path);
       f->position += *got;
-      return 0;
+      return DosError::kNone;
     }
     if (!f->window) f->window.reset(new uint8_t[kReadWindow]);
     size_t filled = 0;
     f->window_length = 0;
-    int err = host_.ReadAt(f->fd, pos, f->window.get(), kReadWindow, &filled);
-    if (err != 0) return DosErrorFor(err);
+    HostError err = host_.ReadAt(f->fd, pos, f->window.get(), kReadWindow, &filled);
+    if (!err.ok()) return FailOnHost(err, f->dos_name, f->host_path);
     f->window_start = pos;
     f->window_length = filled;
   }
@@ -388,7 +418,7 @@ int DosMachine::ReadThroughHost(int16_t handle, const uint64_t* at, uint8_t* buf
   *got = std::min(n, f->window_length - offset);
   std::memcpy(buffer, f->window.get() + offset, *got);
   f->position += *got;
-  return 0;
+  return DosError::kNone;
 }
 
 }  // namespace freshet

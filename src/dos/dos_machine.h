@@ -17,9 +17,20 @@
 #include <string_view>
 #include <vector>
 
+#include "common/failure_codes.h"
 #include "platform/host.h"
 
 namespace freshet {
+
+// What the machine's last failed call was about, as DOS keeps it for its
+// "extended error" service: the DOS error, the name the program gave, the
+// host path it led to and the host's reason.
+struct DosFailure {
+  DosError error = DosError::kNone;
+  std::string dos_name;
+  std::string host_path;
+  HostError host_error;
+};
 
 // A DOS name resolved to the host.
 struct ResolvedName {
@@ -42,41 +53,42 @@ class DosMachine {
   // The current drive: 1 = A:.
   int current_drive() const { return current_drive_; }
   // The current directory of a drive (0 = the current drive): its name
-  // without drive and leading backslash, in capitals. Returns a DOS error
-  // (15 for a drive that is not mapped, 3 when the working directory lies
-  // under no mapped drive), 0 on success.
-  int CurrentDirectory(int drive, std::string* directory) const;
+  // without drive and leading backslash, in capitals. Fails with invalid
+  // drive for a drive that is not mapped, path not found when the working
+  // directory lies under no mapped drive.
+  DosError CurrentDirectory(int drive, std::string* directory) const;
 
   // FRESHET_PATH; nullopt when the machine has no PATH variable.
   std::optional<std::string> PathVariable() const;
 
-  // Resolves a DOS name ("C:\BBS\X.BBS", "\X\Y.DAT", "Y.DAT"). Returns 0, or
-  // the DOS error: 15 invalid drive, 3 path not found (a directory on the way
-  // is missing or is a file), or the host's own error.
-  int Resolve(std::string_view dos_name, ResolvedName* out);
+  // Resolves a DOS name ("C:\BBS\X.BBS", "\X\Y.DAT", "Y.DAT"). Fails with
+  // invalid drive, path not found (a directory on the way is missing or is a
+  // file), or the DOS error of the host's own failure.
+  DosError Resolve(std::string_view dos_name, ResolvedName* out);
 
   // The entries of the directory named in pattern whose names match its last
   // component (which may hold the wildcards * and ?). Directories count only
-  // when include_directories is set. Returns 0 or the DOS error.
-  int FindMatches(std::string_view pattern, bool include_directories,
-                  std::vector<HostDirEntry>* matches);
+  // when include_directories is set.
+  DosError FindMatches(std::string_view pattern, bool include_directories,
+                       std::vector<HostDirEntry>* matches);
 
   // --- The handle table. DOS handles 5 to 19 are the program's own.
   static constexpr int kFirstHandle = 5;
   static constexpr int kHandleCount = 15;
-  // Opens a host file for reading; returns the DOS error or 0 and *handle.
-  int OpenHandle(const std::string& host_path, int16_t* handle);
-  int CloseHandle(int16_t handle);
+  // Opens the file that dos_name resolved to, for reading: *handle. A name
+  // that leads to no file is not found; a directory is access denied.
+  DosError OpenHandle(const ResolvedName& file, std::string_view dos_name, int16_t* handle);
+  DosError CloseHandle(int16_t handle);
   bool IsOpen(int16_t handle) const;
   // The DOS file pointer of an open handle.
   uint64_t position(int16_t handle) const;
   void set_position(int16_t handle, uint64_t position);
-  int FileLength(int16_t handle, uint64_t* length);
+  DosError FileLength(int16_t handle, uint64_t* length);
   // Reads at position *at (nullptr: at the handle's file pointer) and moves the
   // file pointer past what was read. Served from a bounded read-ahead window,
   // which gives the same bytes and the same end as reading the host file
   // directly.
-  int Read(int16_t handle, const uint64_t* at, uint8_t* buffer, size_t n, size_t* got) {
+  DosError Read(int16_t handle, const uint64_t* at, uint8_t* buffer, size_t n, size_t* got) {
     // The scan reads every record through here: a read that the window holds
     // is served without a call.
     unsigned i = static_cast<unsigned>(handle - kFirstHandle);
@@ -87,14 +99,15 @@ class DosMachine {
         std::memcpy(buffer, f.window.get() + (pos - f.window_start), n);
         f.position = pos + n;
         *got = n;
-        return 0;
+        return DosError::kNone;
       }
     }
     return ReadThroughHost(handle, at, buffer, n, got);
   }
 
-  // The DOS error for a host errno value.
-  static int DosErrorFor(int err);
+  // What the last failed call was about; its error is kNone when no call has
+  // failed yet.
+  const DosFailure& last_failure() const { return last_failure_; }
 
  private:
   struct Drive {
@@ -104,16 +117,24 @@ class DosMachine {
   struct OpenFile {
     bool open = false;
     int fd = -1;
+    std::string dos_name;
+    std::string host_path;
     uint64_t position = 0;
     std::unique_ptr<uint8_t[]> window;
     uint64_t window_start = 0;
     size_t window_length = 0;
   };
 
-  int ReadThroughHost(int16_t handle, const uint64_t* at, uint8_t* buffer, size_t n, size_t* got);
+  DosError ReadThroughHost(int16_t handle, const uint64_t* at, uint8_t* buffer, size_t n,
+                           size_t* got);
   void ReadDriveMap();
   void FindCurrentDirectory();
-  int FindEntry(const std::string& directory, std::string_view name, HostDirEntry* found);
+  HostError FindEntry(const std::string& directory, std::string_view name, HostDirEntry* found);
+  // Records a failure and returns its error.
+  DosError Fail(DosError error, std::string_view dos_name, const std::string& host_path,
+                HostError host_error = HostError());
+  DosError FailOnHost(HostError host_error, std::string_view dos_name,
+                      const std::string& host_path);
   OpenFile* File(int16_t handle);
   const OpenFile* File(int16_t handle) const;
 
@@ -125,6 +146,7 @@ class DosMachine {
   // The working directory's place on the current drive, as host names.
   std::vector<std::string> cwd_components_;
   std::array<OpenFile, kHandleCount> files_;
+  DosFailure last_failure_;
 };
 
 // Whether a name matches a DOS pattern (* and ?), without regard to case.

@@ -34,11 +34,11 @@ TEST(DosMachine, CurrentDirectoryFromTheLongestMappedPrefix) {
   DosMachine machine(host);
   EXPECT_EQ(machine.current_drive(), 4);
   std::string current;
-  EXPECT_EQ(machine.CurrentDirectory(0, &current), 0);
+  EXPECT_EQ(machine.CurrentDirectory(0, &current), DosError::kNone);
   EXPECT_EQ(current, "WILDCAT");
-  EXPECT_EQ(machine.CurrentDirectory(3, &current), 0);
+  EXPECT_EQ(machine.CurrentDirectory(3, &current), DosError::kNone);
   EXPECT_EQ(current, "");
-  EXPECT_EQ(machine.CurrentDirectory(5, &current), kDosInvalidDrive);
+  EXPECT_EQ(machine.CurrentDirectory(5, &current), DosError::kInvalidDrive);
 }
 
 TEST(DosMachine, ResolveIgnoresCaseAndKeepsNewNames) {
@@ -50,20 +50,20 @@ TEST(DosMachine, ResolveIgnoresCaseAndKeepsNewNames) {
   host.working_directory = dir.path() + "/c/Bbs";
   DosMachine machine(host);
   ResolvedName r;
-  ASSERT_EQ(machine.Resolve("C:\\BBS\\DISP\\NEWFILES.BBS", &r), 0);
+  ASSERT_EQ(machine.Resolve("C:\\BBS\\DISP\\NEWFILES.BBS", &r), DosError::kNone);
   EXPECT_TRUE(r.exists);
   EXPECT_EQ(r.host_path, dir.path() + "/c/Bbs/Disp/newfiles.bbs");
-  ASSERT_EQ(machine.Resolve("disp/NEW.BBS", &r), 0);
+  ASSERT_EQ(machine.Resolve("disp/NEW.BBS", &r), DosError::kNone);
   EXPECT_FALSE(r.exists);
   EXPECT_EQ(r.host_path, dir.path() + "/c/Bbs/Disp/NEW.BBS");
-  ASSERT_EQ(machine.Resolve("C:\\\\BBS\\.\\DISP\\..\\DISP\\NEWFILES.BBS", &r), 0);
+  ASSERT_EQ(machine.Resolve("C:\\\\BBS\\.\\DISP\\..\\DISP\\NEWFILES.BBS", &r), DosError::kNone);
   EXPECT_TRUE(r.exists);
   // Never above the drive's root.
-  ASSERT_EQ(machine.Resolve("C:\\..\\..\\BBS", &r), 0);
+  ASSERT_EQ(machine.Resolve("C:\\..\\..\\BBS", &r), DosError::kNone);
   EXPECT_EQ(r.host_path, dir.path() + "/c/Bbs");
-  EXPECT_EQ(machine.Resolve("C:\\NONE\\X.BBS", &r), kDosPathNotFound);
-  EXPECT_EQ(machine.Resolve("C:\\BBS\\DISP\\NEWFILES.BBS\\X", &r), kDosPathNotFound);
-  EXPECT_EQ(machine.Resolve("E:\\X", &r), kDosInvalidDrive);
+  EXPECT_EQ(machine.Resolve("C:\\NONE\\X.BBS", &r), DosError::kPathNotFound);
+  EXPECT_EQ(machine.Resolve("C:\\BBS\\DISP\\NEWFILES.BBS\\X", &r), DosError::kPathNotFound);
+  EXPECT_EQ(machine.Resolve("E:\\X", &r), DosError::kInvalidDrive);
 }
 
 TEST(DosMachine, ExactSpellingWinsThenByteOrder) {
@@ -75,9 +75,9 @@ TEST(DosMachine, ExactSpellingWinsThenByteOrder) {
   host.env["FRESHET_DRIVES"] = "C=" + dir.path() + "/c";
   DosMachine machine(host);
   ResolvedName r;
-  ASSERT_EQ(machine.Resolve("C:\\x.cfg", &r), 0);
+  ASSERT_EQ(machine.Resolve("C:\\x.cfg", &r), DosError::kNone);
   EXPECT_EQ(r.entry_name, "x.cfg");
-  ASSERT_EQ(machine.Resolve("C:\\x.CFG", &r), 0);
+  ASSERT_EQ(machine.Resolve("C:\\x.CFG", &r), DosError::kNone);
   EXPECT_EQ(r.entry_name, "X.CFG");  // "X.CFG" < "X.cfg" < "x.cfg"
 }
 
@@ -90,12 +90,14 @@ TEST(DosMachine, ReadAheadGivesTheSameBytesAndEnd) {
   host.env["FRESHET_DRIVES"] = "C=" + dir.path() + "/c";
   DosMachine machine(host);
   int16_t handle = 0;
-  ASSERT_EQ(machine.OpenHandle(dir.path() + "/c/big.dat", &handle), 0);
+  ResolvedName file;
+  ASSERT_EQ(machine.Resolve("C:\\BIG.DAT", &file), DosError::kNone);
+  ASSERT_EQ(machine.OpenHandle(file, "C:\\BIG.DAT", &handle), DosError::kNone);
   std::string back;
   std::vector<uint8_t> buffer(1000);
   for (;;) {
     size_t got = 0;
-    ASSERT_EQ(machine.Read(handle, nullptr, buffer.data(), buffer.size(), &got), 0);
+    ASSERT_EQ(machine.Read(handle, nullptr, buffer.data(), buffer.size(), &got), DosError::kNone);
     back.append(reinterpret_cast<char*>(buffer.data()), got);
     if (got < buffer.size()) break;
   }
@@ -103,7 +105,7 @@ TEST(DosMachine, ReadAheadGivesTheSameBytesAndEnd) {
   // The file grows after the end was seen: the next read sees it.
   dir.Write("c/big.dat", data + "tail");
   size_t got = 0;
-  ASSERT_EQ(machine.Read(handle, nullptr, buffer.data(), buffer.size(), &got), 0);
+  ASSERT_EQ(machine.Read(handle, nullptr, buffer.data(), buffer.size(), &got), DosError::kNone);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer.data()), got), "tail");
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/basic_text.h"
 #include "common/failure_codes.h"
 
 namespace freshet {
@@ -13,12 +14,7 @@ namespace {
 constexpr int16_t kAttributeDirectory = 0x10;
 constexpr int16_t kResultBadOpenOperation = 1;
 constexpr int16_t kResultBadBlockOperation = 3;
-constexpr int16_t kDosInvalidFunction = 1;
 constexpr size_t kBlockHeaderLength = 7;
-
-int16_t DosResult(int dos_error) {
-  return dos_error == 0 ? 0 : static_cast<int16_t>(kDosResultBase + (dos_error & 0xFF));
-}
 
 // Writes text and a NUL byte over the buffer's first characters, as far as the
 // buffer reaches.
@@ -34,25 +30,44 @@ std::string UpToNul(const std::string& text) {
   return text.substr(0, text.find('\0'));
 }
 
+bool HasDriveAndRoot(const std::string& name) {
+  return name.size() >= 3 && name[1] == ':' && name[2] == '\\';
+}
+
+std::string DirectoryPrefix(const std::string& directory_text, int drive, bool trim_blanks) {
+  std::string text = ToUpper(UpToNul(directory_text));
+  if (trim_blanks) text = TrimTrailingBlanks(text);
+  if (!HasDriveAndRoot(text)) {
+    text = std::string(1, static_cast<char>('A' - 1 + drive)) + ":\\" + text;
+  }
+  return text + "\\";
+}
+
+Status DosServices::Check(int16_t result_code, std::string action, std::string what) const {
+  if (result_code <= 0) return Status::Ok();
+  return Status::ResultCode(
+      result_code, Problem::Of(machine_.last_failure(), std::move(action), std::move(what)));
+}
+
 void DosServices::DirectoryOp(int16_t& operation, int16_t& drive, std::string& path,
                               int16_t& result_code) {
-  int error = 0;
+  DosError error = DosError::kNone;
   int which = drive & 0xFF;
   switch (operation) {
     case kDirGetCurrent: {
       std::string current;
       error = machine_.CurrentDirectory(which, &current);
-      if (error == 0) WriteWithNul(current, path);
+      if (error == DosError::kNone) WriteWithNul(current, path);
       break;
     }
     case 2:  // change directory
     case 3:  // make directory
     case 4:  // remove directory
       // The program never changes or makes directories of the host.
-      error = UpToNul(path).empty() ? 0 : kDosAccessDenied;
+      error = UpToNul(path).empty() ? DosError::kNone : DosError::kAccessDenied;
       break;
     default:
-      error = kDosInvalidFunction;
+      error = DosError::kInvalidFunction;
       break;
   }
   result_code = DosResult(error);
@@ -61,7 +76,7 @@ void DosServices::DirectoryOp(int16_t& operation, int16_t& drive, std::string& p
 
 void DosServices::FindOnPath(std::string& file_name, int16_t& attribute, std::string& directory,
                              int16_t& result_code) {
-  const int16_t not_found = DosResult(kDosFileNotFound);
+  const int16_t not_found = DosResult(DosError::kFileNotFound);
   std::string name = UpToNul(file_name);
   if (name.empty()) {
     result_code = not_found;
@@ -69,7 +84,7 @@ void DosServices::FindOnPath(std::string& file_name, int16_t& attribute, std::st
   }
   bool directories = (attribute & kAttributeDirectory) != 0;
   std::vector<HostDirEntry> matches;
-  if (machine_.FindMatches(name, directories, &matches) == 0) {
+  if (machine_.FindMatches(name, directories, &matches) == DosError::kNone) {
     if (!directory.empty()) directory[0] = '\0';
     result_code = 0;
     return;
@@ -88,7 +103,7 @@ void DosServices::FindOnPath(std::string& file_name, int16_t& attribute, std::st
     std::string candidate = element;
     if (candidate.back() != '\\') candidate += '\\';
     candidate += name;
-    if (machine_.FindMatches(candidate, directories, &matches) == 0) {
+    if (machine_.FindMatches(candidate, directories, &matches) == DosError::kNone) {
       WriteWithNul(element, directory);
       result_code = 0;
       return;
@@ -113,16 +128,14 @@ void DosServices::OpenClose(int16_t& operation, std::string& file_name, int16_t&
   // Only reading is allowed: creating a file, or opening one for writing,
   // is refused as DOS refuses a read-only file.
   if (operation == kOpenCreate || (access_mode & 0x07) != kAccessRead) {
-    result_code = DosResult(kDosAccessDenied);
+    result_code = DosResult(DosError::kAccessDenied);
     return;
   }
   ResolvedName resolved;
-  int error = machine_.Resolve(name, &resolved);
-  if (error == 0 && !resolved.exists) error = kDosFileNotFound;
-  if (error == 0 && resolved.is_directory) error = kDosAccessDenied;
+  DosError error = machine_.Resolve(name, &resolved);
   int16_t opened = 0;
-  if (error == 0) error = machine_.OpenHandle(resolved.host_path, &opened);
-  if (error == 0) {
+  if (error == DosError::kNone) error = machine_.OpenHandle(resolved, name, &opened);
+  if (error == DosError::kNone) {
     handle = opened;
     if (operation == 3) {
       uint64_t length = 0;
@@ -135,8 +148,8 @@ void DosServices::OpenClose(int16_t& operation, std::string& file_name, int16_t&
 
 void DosServices::FileSize(int16_t& handle, int32_t& size, int16_t& result_code) {
   uint64_t length = 0;
-  int error = machine_.FileLength(handle, &length);
-  if (error == 0) {
+  DosError error = machine_.FileLength(handle, &length);
+  if (error == DosError::kNone) {
     size = static_cast<int32_t>(
         std::min<uint64_t>(length, static_cast<uint64_t>(std::numeric_limits<int32_t>::max())));
     machine_.set_position(handle, 0);
@@ -152,7 +165,8 @@ void DosServices::ReadWriteBlock(int16_t& handle, int16_t& operation, int32_t& p
     return;
   }
   if (operation == kBlockWrite || operation == kBlockWriteWithHeader) {
-    result_code = DosResult(machine_.IsOpen(handle) ? kDosAccessDenied : kDosInvalidHandle);
+    result_code =
+        DosResult(machine_.IsOpen(handle) ? DosError::kAccessDenied : DosError::kInvalidHandle);
     return;
   }
   // DOS takes the position as an unsigned 32-bit offset from the start; 0
@@ -160,7 +174,7 @@ void DosServices::ReadWriteBlock(int16_t& handle, int16_t& operation, int32_t& p
   uint64_t at = static_cast<uint32_t>(position);
   const uint64_t* where = position != 0 ? &at : nullptr;
   size_t got = 0;
-  int error = 0;
+  DosError error = DosError::kNone;
   if (operation == kBlockReadWithHeader) {
     uint8_t header[kBlockHeaderLength];
     error = machine_.Read(handle, where, header, kBlockHeaderLength, &got);
@@ -168,17 +182,17 @@ void DosServices::ReadWriteBlock(int16_t& handle, int16_t& operation, int32_t& p
   }
   size_t wanted = count < 0 ? 0 : std::min(static_cast<size_t>(count), buffer.size());
   got = 0;
-  if (error == 0) {
+  if (error == DosError::kNone) {
     error = machine_.Read(handle, where, reinterpret_cast<uint8_t*>(buffer.data()), wanted, &got);
   }
-  if (error == 0) count = static_cast<int16_t>(got);
+  if (error == DosError::kNone) count = static_cast<int16_t>(got);
   result_code = DosResult(error);
 }
 
 void DosServices::CountMatches(std::string& pattern, int16_t& count) {
   std::string name = UpToNul(pattern);
   std::vector<HostDirEntry> matches;
-  if (name.empty() || machine_.FindMatches(name, true, &matches) != 0) {
+  if (name.empty() || machine_.FindMatches(name, true, &matches) != DosError::kNone) {
     count = 0;
     return;
   }

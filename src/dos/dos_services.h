@@ -18,6 +18,7 @@
 #include <string>
 
 #include "dos/dos_machine.h"
+#include "dos/status.h"
 
 namespace freshet {
 
@@ -39,6 +40,13 @@ constexpr int16_t kDosVersion = 622;
 
 // A name or directory text as DOS reads it: up to its first NUL byte.
 std::string UpToNul(const std::string& text);
+
+// A directory text from the DOS services (up to its NUL byte) made into a
+// directory prefix ending in a backslash, with the drive letter (drive 1 =
+// A:) put in front when it has none.
+std::string DirectoryPrefix(const std::string& directory_text, int drive, bool trim_blanks);
+// Whether a name starts with a drive letter, a colon and a backslash.
+bool HasDriveAndRoot(const std::string& name);
 
 class DosServices {
  public:
@@ -68,6 +76,11 @@ class DosServices {
   void CountMatches(std::string& pattern, int16_t& count);
   void CloseHandle(int16_t& handle, int16_t& dos_error);
   void DosVersion(int16_t& version);
+
+  // Ok when the result code of the last guarded service is 0 (or below);
+  // otherwise the result-code status, with what the machine's last failed
+  // call was about.
+  Status Check(int16_t result_code, std::string action, std::string what) const;
 
  private:
   DosMachine& machine_;

@@ -74,7 +74,7 @@ TEST_F(DosServicesTest, WorkingDirectoryUnderNoDriveIsPathNotFound) {
   int16_t op = kDirGetCurrent, drive = 0x0100, rc = 0;
   std::string path(67, ' ');
   Services().DirectoryOp(op, drive, path, rc);
-  EXPECT_EQ(rc, 256 + kDosPathNotFound);
+  EXPECT_EQ(rc, DosResult(DosError::kPathNotFound));
   EXPECT_EQ(drive, 0x0103);  // the high byte is left as it was
 }
 
@@ -150,11 +150,11 @@ TEST_F(DosServicesTest, OpenReadSizeAndClose) {
   dos.OpenClose(op, empty, access, attr, handle, rc);
   EXPECT_EQ(rc, 0);
   dos.OpenClose(op, empty, access, attr, handle, rc);
-  EXPECT_EQ(rc, 256 + kDosInvalidHandle);
+  EXPECT_EQ(rc, DosResult(DosError::kInvalidHandle));
   int16_t dos_error = 0;
   rc = 77;
   dos.CloseHandle(handle, dos_error);
-  EXPECT_EQ(dos_error, kDosInvalidHandle);
+  EXPECT_EQ(dos_error, static_cast<int16_t>(DosError::kInvalidHandle));
   EXPECT_EQ(rc, 77);
 }
 
@@ -177,14 +177,14 @@ TEST_P(OpenCloseTest, ResultCodes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OpenCloseTest,
-    ::testing::Values(OpenCase{"NOSUCH.DAT", 0, 0, 256 + kDosFileNotFound},
-                      OpenCase{"C:\\NODIR\\X.DAT", 0, 0, 256 + kDosPathNotFound},
-                      OpenCase{"Q:\\X.DAT", 0, 0, 256 + kDosInvalidDrive},
-                      OpenCase{"SUB.DIR", 0, 0, 256 + kDosAccessDenied},
+    ::testing::Values(OpenCase{"NOSUCH.DAT", 0, 0, DosResult(DosError::kFileNotFound)},
+                      OpenCase{"C:\\NODIR\\X.DAT", 0, 0, DosResult(DosError::kPathNotFound)},
+                      OpenCase{"Q:\\X.DAT", 0, 0, DosResult(DosError::kInvalidDrive)},
+                      OpenCase{"SUB.DIR", 0, 0, DosResult(DosError::kAccessDenied)},
                       OpenCase{"FRESHET.CFG", 0, 0, 0}, OpenCase{"FRESHET.CFG", 0, 64, 0},
                       // Nothing is ever created or opened for writing.
-                      OpenCase{"NEW.DAT", 1, 0, 256 + kDosAccessDenied},
-                      OpenCase{"FRESHET.CFG", 0, 2, 256 + kDosAccessDenied},
+                      OpenCase{"NEW.DAT", 1, 0, DosResult(DosError::kAccessDenied)},
+                      OpenCase{"FRESHET.CFG", 0, 2, DosResult(DosError::kAccessDenied)},
                       OpenCase{"FRESHET.CFG", 4, 0, 1}, OpenCase{"FRESHET.CFG", -1, 0, 1}));
 
 TEST_F(DosServicesTest, TooManyOpenFiles) {
@@ -199,7 +199,7 @@ TEST_F(DosServicesTest, TooManyOpenFiles) {
   int16_t op = 0, access = 0, attr = 0, handle = 0;
   std::string name = std::string("FRESHET.CFG") + '\0';
   dos.OpenClose(op, name, access, attr, handle, rc);
-  EXPECT_EQ(rc, 256 + kDosTooManyOpenFiles);
+  EXPECT_EQ(rc, DosResult(DosError::kTooManyOpenFiles));
 }
 
 TEST_F(DosServicesTest, BadBlockOperation) {
@@ -210,7 +210,7 @@ TEST_F(DosServicesTest, BadBlockOperation) {
   EXPECT_EQ(rc, 3);
   op = 0;
   Services().ReadWriteBlock(handle, op, position, buffer, count, rc);
-  EXPECT_EQ(rc, 256 + kDosInvalidHandle);
+  EXPECT_EQ(rc, DosResult(DosError::kInvalidHandle));
 }
 
 TEST(DosNameMatches, Patterns) {

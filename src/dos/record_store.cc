@@ -5,6 +5,37 @@
 #include <limits>
 
 namespace freshet {
+
+const char* StoreResultMeaning(int16_t code) {
+  switch (code) {
+    case kStoreOk:
+      return "success";
+    case kStoreBadOperation:
+      return "operation or store number not provided";
+    case kStoreMemoryRefused:
+      return "memory refused or too small";
+    case kStoreNotCreated:
+      return "no such store";
+    case kStoreReleaseRefused:
+      return "memory not taken back";
+    case kStoreSizeZero:
+      return "size 0";
+    case kStoreTooManyElements:
+      return "too many elements for the memory";
+    case kStoreBadElement:
+      return "element or sort range outside the store";
+    case kStoreFull:
+      return "no room for the text even after compaction";
+  }
+  return "unknown code";
+}
+
+Status CheckStoreResult(int16_t result_code, std::string action) {
+  if (result_code <= 0) return Status::Ok();
+  return Status::ResultCode(result_code, {std::move(action), "record store", "", "", HostError(),
+                                          "code " + std::to_string(result_code) + ": " +
+                                              StoreResultMeaning(result_code)});
+}
 namespace {
 
 using namespace store_layout;

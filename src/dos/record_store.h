@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "dos/dos_memory.h"
+#include "dos/status.h"
 
 namespace freshet {
 
@@ -47,6 +48,12 @@ constexpr int16_t kStoreSizeZero = 6;
 constexpr int16_t kStoreTooManyElements = 7;
 constexpr int16_t kStoreBadElement = 8;
 constexpr int16_t kStoreFull = 10;
+
+// What a result code of the store means ("too many elements for the memory").
+const char* StoreResultMeaning(int16_t code);
+// Ok for a result code of 0 or below; otherwise the result-code status, its
+// problem saying what the store could not do and why.
+Status CheckStoreResult(int16_t result_code, std::string action);
 
 // Operation codes of StoreMemory.
 constexpr int16_t kStoreOperationAllocate = 1;

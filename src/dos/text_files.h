@@ -10,7 +10,7 @@
 // one. A file that is abandoned (a failure, the end of the run) leaves
 // nothing behind.
 //
-// Every failure throws RuntimeFailure with its failure number.
+// A failure is a run-time failure: a fatal status with its failure number.
 #ifndef FRESHET_DOS_TEXT_FILES_H_
 #define FRESHET_DOS_TEXT_FILES_H_
 
@@ -20,27 +20,37 @@
 #include <vector>
 
 #include "dos/dos_machine.h"
+#include "dos/status.h"
 
 namespace freshet {
 
-// The failure number for a DOS error of the machine.
-int FailureForDosError(int dos_error);
-
 class TextInput {
  public:
-  TextInput(DosMachine& machine, std::string_view dos_name);
+  explicit TextInput(DosMachine& machine) : machine_(machine), host_(machine.host()) {}
   ~TextInput();
   TextInput(const TextInput&) = delete;
   TextInput& operator=(const TextInput&) = delete;
 
-  // The next line, without its line end; false at the end of the file.
-  bool ReadLine(std::string* line);
+  // Opens the file that dos_name names; `what` is its part in the run ("the
+  // configuration file"), for the problem of a failure.
+  Status Open(std::string_view dos_name, std::string_view what);
+  // The next line, without its line end, with *got set; *got is false at the
+  // end of the file.
+  Status ReadLine(std::string* line, bool* got);
   void Close();
 
- private:
-  bool Fill();
+  // Where the file's name led on the host.
+  const std::string& host_path() const { return host_path_; }
 
+ private:
+  Status Fill(bool* filled);
+  Status Failed(std::string action, HostError error) const;
+
+  DosMachine& machine_;
   Host& host_;
+  std::string dos_name_;
+  std::string host_path_;
+  std::string what_;
   int fd_ = -1;
   uint64_t offset_ = 0;
   std::vector<char> buffer_;
@@ -51,24 +61,30 @@ class TextInput {
 
 class TextOutput {
  public:
-  // Creates the temporary file beside the one named.
-  TextOutput(DosMachine& machine, std::string_view dos_name);
+  explicit TextOutput(DosMachine& machine) : machine_(machine), host_(machine.host()) {}
   ~TextOutput();
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
 
+  // Creates the temporary file beside the file that dos_name names; `what` is
+  // its part in the run ("bulletin").
+  Status Open(std::string_view dos_name, std::string_view what);
   // Writes text followed by CR LF.
-  void WriteLine(std::string_view text);
+  Status WriteLine(std::string_view text);
   // Completes the file: it takes the old file's place.
-  void Commit();
+  Status Commit();
   // Drops the temporary file; the old file stays as it was.
   void Abandon();
 
  private:
-  void FlushBuffer();
-  [[noreturn]] void Fail(int err);
+  Status FlushBuffer();
+  // Abandons the file and returns the failure.
+  Status Fail(std::string action, const std::string& host_path, HostError error);
 
+  DosMachine& machine_;
   Host& host_;
+  std::string dos_name_;
+  std::string what_;
   int fd_ = -1;
   std::string temp_path_;
   std::string final_path_;

@@ -13,24 +13,31 @@ ColourCodeSet ChooseColourCodes(const std::string& output_spec) {
   return codes;
 }
 
-void WriteRipPreamble(Program& p, TextOutput& output) {
-  RunState& s = p.state;
-  std::string pattern = s.rip_header_name + '\0';
+Status WriteRipPreamble(DosServices& dos, const std::string& rip_header_name, PageBuffer& page,
+                        TextOutput& output) {
+  std::string pattern = rip_header_name + '\0';
   int16_t count = 0;
-  p.dos.CountMatches(pattern, count);
-  if (count != 1) return;
-  TextInput header(p.machine, s.rip_header_name);
-  OpenTextFile<TextInput> registered(p.input_file, &header);
-  PageBuffer& page = s.page;
+  dos.CountMatches(pattern, count);
+  if (count != 1) return Status::Ok();
+  TextInput header(dos.machine());
+  Status status = header.Open(rip_header_name, "RIP header");
+  if (!status.ok()) return status;
   std::string line;
-  while (header.ReadLine(&line)) {
+  for (;;) {
+    bool got = false;
+    status = header.ReadLine(&line, &got);
+    if (!status.ok()) return status;
+    if (!got) break;
     // A header longer than the page buffer is copied whole.
-    if (page.current_line > kPageLines) FlushPage(page, output);
+    if (page.current_line > kPageLines) {
+      status = FlushPage(page, output);
+      if (!status.ok()) return status;
+    }
     page.lines[page.current_line] = line;
     ++page.current_line;
   }
   header.Close();
-  FlushPage(page, output);
+  return FlushPage(page, output);
 }
 
 }  // namespace freshet

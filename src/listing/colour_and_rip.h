@@ -6,7 +6,10 @@
 
 #include <string>
 
-#include "run/program.h"
+#include "common/run_state.h"
+#include "dos/dos_services.h"
+#include "dos/status.h"
+#include "dos/text_files.h"
 
 namespace freshet {
 
@@ -24,10 +27,11 @@ struct ColourCodeSet {
 // Coloured when the whole spec text holds ".BBS" or ".RIP" anywhere.
 ColourCodeSet ChooseColourCodes(const std::string& output_spec);
 
-// Copies the RIP header file (FRESHET.RIP in the current directory) into the
-// bulletin through the page buffer, when exactly one entry of that name is
-// there. Empty lines of the header are left out.
-void WriteRipPreamble(Program& program, TextOutput& output);
+// Copies the RIP header file (rip_header_name, in the current directory) into
+// the bulletin through the page buffer, when exactly one entry of that name
+// is there. Empty lines of the header are left out.
+Status WriteRipPreamble(DosServices& dos, const std::string& rip_header_name, PageBuffer& page,
+                        TextOutput& output);
 
 }  // namespace freshet
 

@@ -1,8 +1,7 @@
 #include "listing/listing_writer.h"
 
-#include "bbs/file_database.h"
 #include "common/cp437.h"
-#include "console/fatal_report.h"
+#include "common/upload_entry.h"
 #include "listing/colour_and_rip.h"
 
 namespace freshet {
@@ -25,18 +24,19 @@ bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-void WriteHead(const RunState& s, const ColourCodeSet& codes, PageBuffer& page) {
-  if (!s.board_name.empty()) {
-    int width = static_cast<int>(s.board_name.size()) + 2;
+void WriteHead(const ListingSource& source, const ColourCodeSet& codes, PageBuffer& page) {
+  const std::string& board_name = source.board_name;
+  if (!board_name.empty()) {
+    int width = static_cast<int>(board_name.size()) + 2;
     int indent = std::max(1, (kPageWidth - width) / 2);
     std::string lead = codes.frame + std::string(indent, ' ') + codes.title;
     std::string rule(width, kHorizontal);
     page.lines[2] = lead + kTopLeft + rule + kTopRight + codes.frame;
-    page.lines[3] = lead + kVertical + " " + s.board_name + " " + kVertical + codes.frame;
+    page.lines[3] = lead + kVertical + " " + board_name + " " + kVertical + codes.frame;
     page.lines[4] = lead + kBottomLeft + rule + kBottomRight + codes.frame;
   }
   page.lines[5] = " ";
-  std::string header = kHeaderText + s.cutoff_date_text;
+  std::string header = kHeaderText + source.cutoff_date_text;
   int length = static_cast<int>(header.size());
   // The integer part of 40 - H / 2.
   int indent = std::max(1, (2 * 40 - length) / 2);
@@ -57,12 +57,14 @@ std::string OptionText(const std::string& output_spec) {
   return blank == std::string::npos ? "" : output_spec.substr(blank);
 }
 
-void FlushPage(PageBuffer& page, TextOutput& output) {
+Status FlushPage(PageBuffer& page, TextOutput& output) {
+  Status status = Status::Ok();
   for (int i = 1; i <= kPageLines; ++i) {
-    if (!page.lines[i].empty()) output.WriteLine(page.lines[i]);
+    if (status.ok() && !page.lines[i].empty()) status = output.WriteLine(page.lines[i]);
     page.lines[i].clear();
   }
   page.current_line = 1;
+  return status;
 }
 
 void SplitDescription(const std::string& d, std::string* part1, std::string* part2) {
@@ -83,22 +85,22 @@ void SplitDescription(const std::string& d, std::string* part1, std::string* par
   part2->assign(d, kSplitLongest);
 }
 
-void WriteListing(Program& p, const std::string& output_spec, TextOutput& output) {
-  RunState& s = p.state;
+Status WriteListing(const ListingSource& source, const std::string& output_spec,
+                    UploadList& uploads, PageBuffer& page, int16_t& result_code,
+                    TextOutput& output) {
   ColourCodeSet codes = ChooseColourCodes(output_spec);
-  PageBuffer& page = s.page;
-  WriteHead(s, codes, page);
-
-  int32_t stored = s.next_element - 1;
+  WriteHead(source, codes, page);
+  int32_t stored = uploads.next_element - 1;
   std::string entry;
   std::string description, part1, part2;
   for (int32_t i = 1; i <= stored; ++i) {
-    s.next_element = i;
-    entry.assign(static_cast<size_t>(s.longest_entry_length), ' ');
+    uploads.next_element = i;
+    entry.assign(static_cast<size_t>(uploads.longest_entry_length), ' ');
     int32_t length = 0;
     int16_t store = kUploadStore;
-    p.store.StoreGet(length, store, s.next_element, entry, s.result_code);
-    CheckResultCode(p);
+    source.store.StoreGet(length, store, uploads.next_element, entry, result_code);
+    Status status = CheckStoreResult(result_code, "cannot fetch an upload");
+    if (!status.ok()) return status;
     entry.resize(std::max(entry.size(), kEntryDescriptionAt), ' ');
     std::string name = entry.substr(kEntryNameAt, kEntryNameWidth);
     if (name.find_first_not_of(' ') != std::string::npos) {
@@ -119,24 +121,41 @@ void WriteListing(Program& p, const std::string& output_spec, TextOutput& output
       page.lines[at + 2].assign(" ");
       page.current_line += 3;
     }
-    if (page.current_line > kFlushAfterLine) FlushPage(page, output);
+    if (page.current_line > kFlushAfterLine) {
+      status = FlushPage(page, output);
+      if (!status.ok()) return status;
+    }
   }
-  FlushPage(page, output);
-  s.next_element = stored + 1;
+  Status status = FlushPage(page, output);
+  if (!status.ok()) return status;
+  uploads.next_element = stored + 1;
+  return Status::Ok();
 }
 
-void WriteOutputFile(Program& p, const std::string& output_spec) {
+Status WriteOutputFile(const ListingSource& source, const std::string& output_spec,
+                       UploadList& uploads, PageBuffer& page, int16_t& result_code) {
   std::string name = OutputName(output_spec);
   std::string options = OptionText(output_spec);
   bool clear_first = options.find(kClearOption) != std::string::npos;
   bool pause_after = options.find(kPauseOption) != std::string::npos;
-  TextOutput output(p.machine, name);
-  OpenTextFile<TextOutput> registered(p.output_file, &output);
-  if (EndsWith(name, ".RIP")) WriteRipPreamble(p, output);
-  if (clear_first) output.WriteLine(kClearScreen);
-  WriteListing(p, output_spec, output);
-  if (pause_after) output.WriteLine(kPause);
-  output.Commit();
+  TextOutput output(source.dos.machine());
+  Status status = output.Open(name, "bulletin");
+  if (!status.ok()) return status;
+  if (EndsWith(name, ".RIP")) {
+    status = WriteRipPreamble(source.dos, source.rip_header_name, page, output);
+    if (!status.ok()) return status;
+  }
+  if (clear_first) {
+    status = output.WriteLine(kClearScreen);
+    if (!status.ok()) return status;
+  }
+  status = WriteListing(source, output_spec, uploads, page, result_code, output);
+  if (!status.ok()) return status;
+  if (pause_after) {
+    status = output.WriteLine(kPause);
+    if (!status.ok()) return status;
+  }
+  return output.Commit();
 }
 
 }  // namespace freshet

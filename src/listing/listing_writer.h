@@ -7,8 +7,10 @@
 #include <string>
 
 #include "common/run_state.h"
+#include "dos/dos_services.h"
+#include "dos/record_store.h"
+#include "dos/status.h"
 #include "dos/text_files.h"
-#include "run/program.h"
 
 namespace freshet {
 
@@ -16,13 +18,27 @@ namespace freshet {
 std::string OutputName(const std::string& output_spec);
 std::string OptionText(const std::string& output_spec);
 
-// Writes one complete bulletin for one output spec.
-void WriteOutputFile(Program& program, const std::string& output_spec);
+// What every bulletin of a run is made from.
+struct ListingSource {
+  DosServices& dos;
+  RecordStore& store;
+  const std::string& board_name;
+  const std::string& cutoff_date_text;
+  const std::string& rip_header_name;
+};
+
+// Writes one complete bulletin for one output spec from the sorted upload
+// store: the uploads' next element is the element being fetched (and one past
+// the last one when the bulletin is done).
+Status WriteOutputFile(const ListingSource& source, const std::string& output_spec,
+                       UploadList& uploads, PageBuffer& page, int16_t& result_code);
 // The listing proper: frame, header, entries.
-void WriteListing(Program& program, const std::string& output_spec, TextOutput& output);
+Status WriteListing(const ListingSource& source, const std::string& output_spec,
+                    UploadList& uploads, PageBuffer& page, int16_t& result_code,
+                    TextOutput& output);
 // Writes every line of the page buffer that is not empty, empties them and
 // starts again at line 1.
-void FlushPage(PageBuffer& page, TextOutput& output);
+Status FlushPage(PageBuffer& page, TextOutput& output);
 // The two description parts of one entry.
 void SplitDescription(const std::string& description, std::string* part1, std::string* part2);
 

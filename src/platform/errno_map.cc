@@ -2,44 +2,73 @@
 
 #include <cerrno>
 
-#include "common/failure_codes.h"
-
 namespace freshet {
 namespace {
 
-struct ErrnoRow {
+// Each row: a host errno value, the DOS error it is, and the failure number
+// it is. A DOS error stands for the failure number of its first row, so the
+// order of the rows matters: EIO comes before ENOSPC (both are DOS's general
+// failure, which is failure 72), EACCES before EISDIR. The row without an
+// errno value is a DOS error that no host call gives.
+struct Row {
   int err;
-  ErrnoMeaning meaning;
+  DosError dos_error;
+  FailureNumber failure;
 };
 
-constexpr ErrnoRow kErrnoTable[] = {
-    {ENOENT, {kDosFileNotFound, kFailureFileNotFound}},
-    {ENOTDIR, {kDosPathNotFound, kFailurePathNotFound}},
-    {ELOOP, {kDosPathNotFound, kFailurePathNotFound}},
-    {ENAMETOOLONG, {kDosPathNotFound, kFailureBadFileName}},
-    {EMFILE, {kDosTooManyOpenFiles, kFailureTooManyFiles}},
-    {ENFILE, {kDosTooManyOpenFiles, kFailureTooManyFiles}},
-    {EACCES, {kDosAccessDenied, kFailurePermissionDenied}},
-    {EPERM, {kDosAccessDenied, kFailurePermissionDenied}},
-    {EROFS, {kDosAccessDenied, kFailurePermissionDenied}},
-    {ETXTBSY, {kDosAccessDenied, kFailurePermissionDenied}},
-    {EISDIR, {kDosAccessDenied, kFailurePathFileAccess}},
-    {EBADF, {kDosInvalidHandle, kFailurePathFileAccess}},
-    {ENOSPC, {kDosGeneralFailure, kFailureDiskFull}},
-    {EDQUOT, {kDosGeneralFailure, kFailureDiskFull}},
-    {EFBIG, {kDosGeneralFailure, kFailureDiskFull}},
-    {ENOMEDIUM, {kDosDriveNotReady, kFailureDiskNotReady}},
-    {ENXIO, {kDosDriveNotReady, kFailureDiskNotReady}},
-    {EIO, {kDosGeneralFailure, kFailureDiskMedia}},
+constexpr Row kTable[] = {
+    {ENOENT, DosError::kFileNotFound, FailureNumber::kFileNotFound},
+    {ENOTDIR, DosError::kPathNotFound, FailureNumber::kPathNotFound},
+    {ELOOP, DosError::kPathNotFound, FailureNumber::kPathNotFound},
+    {ENAMETOOLONG, DosError::kPathNotFound, FailureNumber::kBadFileName},
+    {EMFILE, DosError::kTooManyOpenFiles, FailureNumber::kTooManyFiles},
+    {ENFILE, DosError::kTooManyOpenFiles, FailureNumber::kTooManyFiles},
+    {EACCES, DosError::kAccessDenied, FailureNumber::kPermissionDenied},
+    {EPERM, DosError::kAccessDenied, FailureNumber::kPermissionDenied},
+    {EROFS, DosError::kAccessDenied, FailureNumber::kPermissionDenied},
+    {ETXTBSY, DosError::kAccessDenied, FailureNumber::kPermissionDenied},
+    {EISDIR, DosError::kAccessDenied, FailureNumber::kPathFileAccess},
+    {EBADF, DosError::kInvalidHandle, FailureNumber::kPathFileAccess},
+    {0, DosError::kInvalidDrive, FailureNumber::kDeviceUnavailable},
+    {ENOMEDIUM, DosError::kDriveNotReady, FailureNumber::kDiskNotReady},
+    {ENXIO, DosError::kDriveNotReady, FailureNumber::kDiskNotReady},
+    {EIO, DosError::kGeneralFailure, FailureNumber::kDiskMedia},
+    {ENOSPC, DosError::kGeneralFailure, FailureNumber::kDiskFull},
+    {EDQUOT, DosError::kGeneralFailure, FailureNumber::kDiskFull},
+    {EFBIG, DosError::kGeneralFailure, FailureNumber::kDiskFull},
 };
+
+// Anything else.
+constexpr DosError kOtherDosError = DosError::kGeneralFailure;
+constexpr FailureNumber kOtherFailure = FailureNumber::kPathFileAccess;
+
+const Row* RowOf(HostError error) {
+  for (const Row& row : kTable) {
+    if (row.err != 0 && row.err == error.errno_value()) return &row;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
-ErrnoMeaning MapErrno(int err) {
-  for (const ErrnoRow& row : kErrnoTable) {
-    if (row.err == err) return row.meaning;
+DosError DosErrorOf(HostError error) {
+  if (error.ok()) return DosError::kNone;
+  const Row* row = RowOf(error);
+  return row != nullptr ? row->dos_error : kOtherDosError;
+}
+
+FailureNumber FailureNumberOf(HostError error) {
+  if (error.ok()) return FailureNumber::kNone;
+  const Row* row = RowOf(error);
+  return row != nullptr ? row->failure : kOtherFailure;
+}
+
+FailureNumber FailureNumberOf(DosError error) {
+  if (error == DosError::kNone) return FailureNumber::kNone;
+  for (const Row& row : kTable) {
+    if (row.dos_error == error) return row.failure;
   }
-  return {kDosGeneralFailure, kFailurePathFileAccess};
+  return kOtherFailure;
 }
 
 }  // namespace freshet

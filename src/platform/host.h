@@ -2,12 +2,13 @@
 //
 // Everything that the program asks of Linux goes through this one interface:
 // files and directories, the environment, the clock, the terminal. The DOS
-// machine that the program runs on is built on top of it, so a test can swap
-// the host for one that fails a chosen call or sets the date.
+// machine that the program runs on is built on top of it, so a test can put a
+// host of its own underneath (platform/host_wrapper.h): one that fails a
+// chosen call, or one that keeps its files in memory.
 //
-// File and directory calls return 0 or the errno value of the failure; the one
-// table that turns errno values into DOS errors and failure numbers is in
-// platform/errno_map.h.
+// File and directory calls return a HostError, the host's reason for a
+// failure (ok() on success); platform/errno_map.h turns it into the DOS
+// machine's terms.
 #ifndef FRESHET_PLATFORM_HOST_H_
 #define FRESHET_PLATFORM_HOST_H_
 
@@ -16,6 +17,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/host_error.h"
 
 namespace freshet {
 
@@ -40,24 +43,24 @@ class Host {
   virtual ~Host() = default;
 
   // --- Files. fd values are the host's; paths are host paths.
-  virtual int OpenForReading(const std::string& path, int* fd) = 0;
+  virtual HostError OpenForReading(const std::string& path, int* fd) = 0;
   // Creates a new file that did not exist (for a bulletin's temporary file).
-  virtual int CreateNew(const std::string& path, int* fd) = 0;
+  virtual HostError CreateNew(const std::string& path, int* fd) = 0;
   // Reads up to n bytes at position pos; *got is what came back (0 at the end).
-  virtual int ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) = 0;
+  virtual HostError ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) = 0;
   // The file's length (a seek to its end).
-  virtual int SeekEnd(int fd, uint64_t* size) = 0;
-  virtual int Write(int fd, const void* data, size_t n) = 0;
+  virtual HostError SeekEnd(int fd, uint64_t* size) = 0;
+  virtual HostError Write(int fd, const void* data, size_t n) = 0;
   // Makes what was written durable before the file takes an old one's place.
-  virtual int Sync(int fd) = 0;
-  virtual int Close(int fd) = 0;
-  virtual int Rename(const std::string& from, const std::string& to) = 0;
-  virtual int Remove(const std::string& path) = 0;
+  virtual HostError Sync(int fd) = 0;
+  virtual HostError Close(int fd) = 0;
+  virtual HostError Rename(const std::string& from, const std::string& to) = 0;
+  virtual HostError Remove(const std::string& path) = 0;
 
   // --- Directories.
-  virtual int ListDirectory(const std::string& path, std::vector<HostDirEntry>* entries) = 0;
-  virtual int GetFileInfo(const std::string& path, HostFileInfo* info) = 0;
-  virtual int WorkingDirectory(std::string* path) = 0;
+  virtual HostError ListDirectory(const std::string& path, std::vector<HostDirEntry>* entries) = 0;
+  virtual HostError GetFileInfo(const std::string& path, HostFileInfo* info) = 0;
+  virtual HostError WorkingDirectory(std::string* path) = 0;
 
   // --- Environment.
   virtual std::optional<std::string> GetEnv(const std::string& name) = 0;

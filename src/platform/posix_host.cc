@@ -73,7 +73,9 @@ void OnSignal(int sig) {
   raise(sig);
 }
 
-void InstallSignalHandlers() {
+}  // namespace
+
+void InstallCleanupHandlers() {
   static bool installed = false;
   if (installed) return;
   installed = true;
@@ -86,101 +88,97 @@ void InstallSignalHandlers() {
   }
 }
 
-}  // namespace
-
-PosixHost::PosixHost() {
-  InstallSignalHandlers();
-}
+PosixHost::PosixHost() = default;
 
 PosixHost::~PosixHost() {
   UndoEverything();
 }
 
-int PosixHost::OpenForReading(const std::string& path, int* fd) {
+HostError PosixHost::OpenForReading(const std::string& path, int* fd) {
   int f;
   do {
     f = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   } while (f < 0 && errno == EINTR);
-  if (f < 0) return errno;
+  if (f < 0) return HostError::FromErrno(errno);
   *fd = f;
-  return 0;
+  return HostError();
 }
 
-int PosixHost::CreateNew(const std::string& path, int* fd) {
+HostError PosixHost::CreateNew(const std::string& path, int* fd) {
   int f;
   do {
     f = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   } while (f < 0 && errno == EINTR);
-  if (f < 0) return errno;
+  if (f < 0) return HostError::FromErrno(errno);
   RememberTemp(path);
   *fd = f;
-  return 0;
+  return HostError();
 }
 
-int PosixHost::ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) {
+HostError PosixHost::ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) {
   size_t done = 0;
   char* out = static_cast<char*>(buffer);
   while (done < n) {
     ssize_t r = pread(fd, out + done, n - done, static_cast<off_t>(pos + done));
     if (r < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      return HostError::FromErrno(errno);
     }
     if (r == 0) break;
     done += static_cast<size_t>(r);
   }
   *got = done;
-  return 0;
+  return HostError();
 }
 
-int PosixHost::SeekEnd(int fd, uint64_t* size) {
+HostError PosixHost::SeekEnd(int fd, uint64_t* size) {
   off_t end = lseek(fd, 0, SEEK_END);
-  if (end < 0) return errno;
+  if (end < 0) return HostError::FromErrno(errno);
   *size = static_cast<uint64_t>(end);
-  return 0;
+  return HostError();
 }
 
-int PosixHost::Write(int fd, const void* data, size_t n) {
+HostError PosixHost::Write(int fd, const void* data, size_t n) {
   const char* in = static_cast<const char*>(data);
   while (n > 0) {
     ssize_t w = write(fd, in, n);
     if (w < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      return HostError::FromErrno(errno);
     }
-    if (w == 0) return ENOSPC;
+    if (w == 0) return HostError::FromErrno(ENOSPC);
     in += w;
     n -= static_cast<size_t>(w);
   }
-  return 0;
+  return HostError();
 }
 
-int PosixHost::Sync(int fd) {
-  if (fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS) return errno;
-  return 0;
+HostError PosixHost::Sync(int fd) {
+  if (fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS) return HostError::FromErrno(errno);
+  return HostError();
 }
 
-int PosixHost::Close(int fd) {
-  if (close(fd) != 0 && errno != EINTR) return errno;
-  return 0;
+HostError PosixHost::Close(int fd) {
+  if (close(fd) != 0 && errno != EINTR) return HostError::FromErrno(errno);
+  return HostError();
 }
 
-int PosixHost::Rename(const std::string& from, const std::string& to) {
-  if (rename(from.c_str(), to.c_str()) != 0) return errno;
+HostError PosixHost::Rename(const std::string& from, const std::string& to) {
+  if (rename(from.c_str(), to.c_str()) != 0) return HostError::FromErrno(errno);
   ForgetTemp(from);
-  return 0;
+  return HostError();
 }
 
-int PosixHost::Remove(const std::string& path) {
-  if (unlink(path.c_str()) != 0) return errno;
+HostError PosixHost::Remove(const std::string& path) {
+  if (unlink(path.c_str()) != 0) return HostError::FromErrno(errno);
   ForgetTemp(path);
-  return 0;
+  return HostError();
 }
 
-int PosixHost::ListDirectory(const std::string& path, std::vector<HostDirEntry>* entries) {
+HostError PosixHost::ListDirectory(const std::string& path, std::vector<HostDirEntry>* entries) {
   entries->clear();
   DIR* dir = opendir(path.c_str());
-  if (dir == nullptr) return errno;
+  if (dir == nullptr) return HostError::FromErrno(errno);
   errno = 0;
   while (struct dirent* e = readdir(dir)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
@@ -198,25 +196,25 @@ int PosixHost::ListDirectory(const std::string& path, std::vector<HostDirEntry>*
   }
   int err = errno;
   closedir(dir);
-  return err;
+  return HostError::FromErrno(err);
 }
 
-int PosixHost::GetFileInfo(const std::string& path, HostFileInfo* info) {
+HostError PosixHost::GetFileInfo(const std::string& path, HostFileInfo* info) {
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) return errno;
+  if (stat(path.c_str(), &st) != 0) return HostError::FromErrno(errno);
   info->is_directory = S_ISDIR(st.st_mode);
   info->is_regular = S_ISREG(st.st_mode);
-  return 0;
+  return HostError();
 }
 
-int PosixHost::WorkingDirectory(std::string* path) {
+HostError PosixHost::WorkingDirectory(std::string* path) {
   std::string buffer(4096, '\0');
   while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) return errno;
+    if (errno != ERANGE) return HostError::FromErrno(errno);
     buffer.resize(buffer.size() * 2);
   }
   *path = buffer.c_str();
-  return 0;
+  return HostError();
 }
 
 std::optional<std::string> PosixHost::GetEnv(const std::string& name) {
@@ -288,7 +286,8 @@ void PosixHost::EndScreen() {
 }
 
 void PosixHost::WriteOutput(const std::string& bytes) {
-  Write(STDOUT_FILENO, bytes.data(), bytes.size());
+  HostError ignored = Write(STDOUT_FILENO, bytes.data(), bytes.size());
+  (void)ignored;
 }
 
 bool PosixHost::WaitForKey(int64_t ms) {

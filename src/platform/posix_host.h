@@ -6,24 +6,29 @@
 
 namespace freshet {
 
+// Makes SIGINT, SIGTERM, SIGHUP and SIGQUIT remove the temporary files of
+// bulletins not yet complete and restore the terminal before the process
+// ends. Process-wide: the program calls it once at start; tests do not.
+void InstallCleanupHandlers();
+
 class PosixHost : public Host {
  public:
   PosixHost();
   ~PosixHost() override;
 
-  int OpenForReading(const std::string& path, int* fd) override;
-  int CreateNew(const std::string& path, int* fd) override;
-  int ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) override;
-  int SeekEnd(int fd, uint64_t* size) override;
-  int Write(int fd, const void* data, size_t n) override;
-  int Sync(int fd) override;
-  int Close(int fd) override;
-  int Rename(const std::string& from, const std::string& to) override;
-  int Remove(const std::string& path) override;
+  HostError OpenForReading(const std::string& path, int* fd) override;
+  HostError CreateNew(const std::string& path, int* fd) override;
+  HostError ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) override;
+  HostError SeekEnd(int fd, uint64_t* size) override;
+  HostError Write(int fd, const void* data, size_t n) override;
+  HostError Sync(int fd) override;
+  HostError Close(int fd) override;
+  HostError Rename(const std::string& from, const std::string& to) override;
+  HostError Remove(const std::string& path) override;
 
-  int ListDirectory(const std::string& path, std::vector<HostDirEntry>* entries) override;
-  int GetFileInfo(const std::string& path, HostFileInfo* info) override;
-  int WorkingDirectory(std::string* path) override;
+  HostError ListDirectory(const std::string& path, std::vector<HostDirEntry>* entries) override;
+  HostError GetFileInfo(const std::string& path, HostFileInfo* info) override;
+  HostError WorkingDirectory(std::string* path) override;
 
   std::optional<std::string> GetEnv(const std::string& name) override;
 

@@ -2,10 +2,9 @@
 
 #include "bbs/day_number.h"
 #include "common/basic_text.h"
-#include "common/run_failure.h"
-#include "console/fatal_report.h"
+#include "console/screen_plan.h"
+#include "dos/text_files.h"
 #include "run/exclude_list.h"
-#include "run/screen_plan.h"
 
 namespace freshet {
 namespace {
@@ -13,58 +12,91 @@ namespace {
 constexpr size_t kKeyLength = 8;
 constexpr int32_t kFewestDays = 1;
 constexpr int32_t kMostDays = 180;
-// The failure number of a value too large to be held.
-constexpr int kOverflow = 6;
 
 const char kOutfileKey[] = "OUTFILE=";
 const char kExcludeKey[] = "EXCLUDE=";
 const char kDaysOldKey[] = "DAYSOLD=";
+const char kWhat[] = "configuration file";
+
+Status BadLine(const std::string& reason) {
+  return Status::Fatal(FailureNumber::kNone, Problem::Found(kWhat, reason));
+}
+
+// Any failure while the file is read ends in the bad-format report; the
+// problem keeps what it was about.
+Status BadFormat(ReportNotes& notes, Status failure) {
+  notes.step_note = kBadFormatNote;
+  return Status::Fatal(FailureNumber::kNone, std::move(failure.problem()));
+}
 
 }  // namespace
 
-void BadFormatReport(Program& p) {
-  p.state.step_note = "Configuration file: FRESHET.CFG bad format. See documentation.";
-  FatalReport(p, 0);
-}
-
-bool ApplyConfigurationLine(const std::string& raw_line, int32_t today, RunState& s) {
+Status ApplyConfigurationLine(const std::string& raw_line, int32_t today, Settings& settings) {
   std::string line = ToUpper(raw_line);
   std::string key = line.substr(0, kKeyLength);
   std::string value = TrimLeadingBlanks(line.size() > kKeyLength ? line.substr(kKeyLength) : "");
   if (key == kOutfileKey) {
-    if (static_cast<int>(s.output_specs.size()) >= kMaximumOutputSpecs) return true;
+    if (static_cast<int>(settings.output_specs.size()) >= kMaximumOutputSpecs) return Status::Ok();
     // Only a full path counts: a drive letter, a colon and a backslash first.
-    if (value.find(":\\") == 1) s.output_specs.push_back(TrimBlanks(value));
+    if (value.find(":\\") == 1) settings.output_specs.push_back(TrimBlanks(value));
   } else if (key == kExcludeKey) {
-    return ParseExcludeList(value, s.excluded_areas);
+    if (!ParseExcludeList(value, settings.excluded_areas)) {
+      return BadLine(TrimBlanks(raw_line) + ": not a list of file areas from 1 to " +
+                     std::to_string(kMaximumFileArea));
+    }
   } else if (key == kDaysOldKey) {
     int32_t days = 0;
-    if (!RoundHalfEven(ReadNumber(value), &days)) throw RuntimeFailure{kOverflow, ""};
-    if (days < kFewestDays || days > kMostDays) return false;
-    s.cutoff_day = today - days;
-    s.cutoff_date_text = DayNumberToText(s.cutoff_day);
+    if (!RoundHalfEven(ReadNumber(value), &days)) {
+      return Status::Fatal(FailureNumber::kOverflow,
+                           Problem::Found(kWhat, TrimBlanks(raw_line) + ": too large a number"));
+    }
+    if (days < kFewestDays || days > kMostDays) {
+      return BadLine(TrimBlanks(raw_line) + ": not between " + std::to_string(kFewestDays) +
+                     " and " + std::to_string(kMostDays));
+    }
+    settings.cutoff_day = today - days;
+    settings.cutoff_date_text = DayNumberToText(settings.cutoff_day);
   }
-  return true;
+  return Status::Ok();
 }
 
-void ReadConfiguration(Program& p) {
-  RunState& s = p.state;
-  p.screen.Locate(kConfigurationRow);
-  p.screen.SetColours(kStepInProgress, 0);
-  s.message_text = "Reading Configuration File";
-  p.screen.CentreMessage(s.message_text);
+Status ReadConfiguration(DosMachine& machine, ConsoleScreen& screen,
+                         const std::string& config_file_name, int32_t today, Settings& settings,
+                         ReportNotes& notes) {
+  screen.Locate(kConfigurationRow);
+  screen.SetColours(kStepInProgress, kBackground);
+  notes.message_text = "Reading Configuration File";
+  screen.CentreMessage(notes.message_text);
 
-  TextInput file(p.machine, s.config_file_name);
-  OpenTextFile<TextInput> registered(p.input_file, &file);
-  s.output_specs.clear();
-  CivilDate date = p.host.Today();
-  int32_t today = DayNumberOfDate(date.year, date.month, date.day);
+  TextInput file(machine);
+  Status status = file.Open(config_file_name, kWhat);
+  if (!status.ok()) return BadFormat(notes, std::move(status));
+  settings.output_specs.clear();
   std::string line;
-  while (file.ReadLine(&line)) {
-    if (!ApplyConfigurationLine(line, today, s)) BadFormatReport(p);
+  for (int number = 1;; ++number) {
+    bool got = false;
+    status = file.ReadLine(&line, &got);
+    if (!status.ok()) return BadFormat(notes, std::move(status));
+    if (!got) break;
+    status = ApplyConfigurationLine(line, today, settings);
+    if (!status.ok()) {
+      Problem& problem = status.problem();
+      problem.dos_name = config_file_name;
+      problem.host_path = file.host_path();
+      problem.reason = "line " + std::to_string(number) + ": " + problem.reason;
+      return BadFormat(notes, std::move(status));
+    }
   }
   file.Close();
-  if (s.output_specs.empty()) BadFormatReport(p);
+  if (settings.output_specs.empty()) {
+    Status none = BadLine(
+        "no OUTFILE= line with a full path (a drive letter, a colon and a "
+        "backslash)");
+    none.problem().dos_name = config_file_name;
+    none.problem().host_path = file.host_path();
+    return BadFormat(notes, std::move(none));
+  }
+  return Status::Ok();
 }
 
 }  // namespace freshet

@@ -4,24 +4,34 @@
 #ifndef FRESHET_RUN_CONFIGURATION_H_
 #define FRESHET_RUN_CONFIGURATION_H_
 
+#include <cstdint>
 #include <string>
 
-#include "run/program.h"
+#include "common/run_state.h"
+#include "console/console_screen.h"
+#include "dos/dos_machine.h"
+#include "dos/status.h"
 
 namespace freshet {
 
-// Reads the configuration file named in the run state into the output specs,
-// the excluded areas and the cut-off day. A file that is refused ends the run
-// through the bad-format report.
-void ReadConfiguration(Program& program);
+// The step note of the bad-format report.
+inline constexpr char kBadFormatNote[] =
+    "Configuration file: FRESHET.CFG bad format. See documentation.";
 
-// Ends the run: the configuration file was refused, whatever its name.
-[[noreturn]] void BadFormatReport(Program& program);
+// Reads the configuration file (its full DOS name) into the settings, showing
+// the step on row 7; today is today's day number. A file that is refused, and
+// any failure while it is read, is the bad-format report: a fatal status
+// without a failure number, the step note set, and the problem naming the
+// file, the line and the fault.
+Status ReadConfiguration(DosMachine& machine, ConsoleScreen& screen,
+                         const std::string& config_file_name, int32_t today, Settings& settings,
+                         ReportNotes& notes);
 
-// The configuration lines, one at a time, into the run state. Returns false
-// when the line makes the file bad (a format error in an exclusion list, a
-// DAYSOLD value out of range).
-bool ApplyConfigurationLine(const std::string& line, int32_t today, RunState& state);
+// One configuration line into the settings. A line that makes the file bad
+// (a format error in an exclusion list, a DAYSOLD value out of range) is a
+// fatal status without a failure number whose problem says why; a DAYSOLD
+// value too large to be held is the run-time failure "overflow".
+Status ApplyConfigurationLine(const std::string& line, int32_t today, Settings& settings);
 
 }  // namespace freshet
 

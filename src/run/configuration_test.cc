@@ -24,9 +24,10 @@ class ConfigurationLinesTest : public ::testing::TestWithParam<LinesCase> {};
 // The lines of one configuration file, as ReadConfiguration applies them.
 TEST_P(ConfigurationLinesTest, Lines) {
   const LinesCase& c = GetParam();
-  RunState state;
+  Settings state;
   bool ok = true;
-  for (const std::string& line : c.lines) ok = ok && ApplyConfigurationLine(line, kToday, state);
+  for (const std::string& line : c.lines)
+    ok = ok && ApplyConfigurationLine(line, kToday, state).ok();
   ok = ok && !state.output_specs.empty();
   EXPECT_EQ(ok, c.accepted);
   if (c.accepted) {
@@ -80,28 +81,29 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LinesCase>& info) { return info.param.name; });
 
 TEST(ConfigurationLines, TwelveOutfilesKeepTheFirstTen) {
-  RunState state;
+  Settings state;
   for (int i = 1; i <= 12; ++i) {
-    ApplyConfigurationLine("OUTFILE=C:\\B" + std::to_string(i) + ".TXT", kToday, state);
+    ASSERT_TRUE(
+        ApplyConfigurationLine("OUTFILE=C:\\B" + std::to_string(i) + ".TXT", kToday, state).ok());
   }
   ASSERT_EQ(state.output_specs.size(), 10u);
   EXPECT_EQ(state.output_specs[9], "C:\\B10.TXT");
 }
 
 TEST(ConfigurationLines, DaysOldGivesTheCutOffText) {
-  RunState state;
-  ApplyConfigurationLine("DAYSOLD=14", kToday, state);
+  Settings state;
+  ASSERT_TRUE(ApplyConfigurationLine("DAYSOLD=14", kToday, state).ok());
   EXPECT_EQ(state.cutoff_day, 46360);
   EXPECT_EQ(state.cutoff_date_text, "12/06/26");
-  RunState none;
+  Settings none;
   EXPECT_EQ(none.cutoff_day, 0);
   EXPECT_EQ(none.cutoff_date_text, "");
 }
 
 TEST(ConfigurationLines, TwoExcludeLines) {
-  RunState state;
-  ASSERT_TRUE(ApplyConfigurationLine("EXCLUDE=3-5", kToday, state));
-  ASSERT_TRUE(ApplyConfigurationLine("exclude= 7-9", kToday, state));
+  Settings state;
+  ASSERT_TRUE(ApplyConfigurationLine("EXCLUDE=3-5", kToday, state).ok());
+  ASSERT_TRUE(ApplyConfigurationLine("exclude= 7-9", kToday, state).ok());
   for (int area = 1; area <= 10; ++area) {
     bool excluded = (area >= 3 && area <= 5) || (area >= 7 && area <= 9);
     EXPECT_EQ(state.excluded_areas[area], excluded ? 255 : 0) << area;

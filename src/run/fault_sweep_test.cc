@@ -140,15 +140,16 @@ struct Outcome {
 Outcome RunBoard(int64_t fail_at, int err, bool with_rip_header = true) {
   TestBoard board;
   SetUpBoard(board, with_rip_header);
-  FaultHost host;
-  host.env = board.host.env;
-  host.working_directory = board.host.working_directory;
-  host.today = board.host.today;
+  TestHost disk;
+  disk.env = board.host.env;
+  disk.working_directory = board.host.working_directory;
+  disk.today = board.host.today;
+  FaultHost host(&disk);
   host.FailCall(fail_at, err);
   Outcome out;
   out.status = RunFreshet(host, "");
-  out.screen = host.output;
-  out.waits = host.waits;
+  out.screen = disk.output;
+  out.waits = disk.waits;
   out.calls = host.calls();
   out.open_descriptors = host.OpenDescriptors();
   out.bulletin_folder = Files(board.HostPath("BBS/DISP"));

@@ -1,4 +1,4 @@
-// One run of the program: its run-wide values and the machine it runs on.
+// One run of the program: the machine it runs on and its run-wide values.
 #ifndef FRESHET_RUN_PROGRAM_H_
 #define FRESHET_RUN_PROGRAM_H_
 
@@ -8,13 +8,14 @@
 #include "dos/dos_memory.h"
 #include "dos/dos_services.h"
 #include "dos/record_store.h"
-#include "dos/text_files.h"
 #include "platform/host.h"
 
 namespace freshet {
 
-// The store that holds the upload entries.
-constexpr int16_t kUploadStore = 1;
+// Which report a failure that no step expected reaches (memory running out):
+// none is expected before the configuration file is read, the bad-format
+// report while it is read, the fatal report after.
+enum class FailureRegime { kNone, kConfiguration, kFatal };
 
 struct Program {
   explicit Program(Host& h)
@@ -27,33 +28,8 @@ struct Program {
   DosMemory memory;
   RecordStore store;
   RunState state;
-
-  // The text files open now (the configuration file or the RIP header, and a
-  // bulletin), which "close all files" closes.
-  TextInput* input_file = nullptr;
-  TextOutput* output_file = nullptr;
+  FailureRegime regime = FailureRegime::kNone;
 };
-
-// Registers a text file as open for as long as it is in scope.
-template <typename File>
-class OpenTextFile {
- public:
-  OpenTextFile(File*& slot, File* file) : slot_(slot) { slot_ = file; }
-  ~OpenTextFile() { slot_ = nullptr; }
-  OpenTextFile(const OpenTextFile&) = delete;
-  OpenTextFile& operator=(const OpenTextFile&) = delete;
-
- private:
-  File*& slot_;
-};
-
-// Closes the text files that are open; a bulletin not yet complete is
-// dropped and the old one stays.
-void CloseAllTextFiles(Program& program);
-
-// The one way the program ends: closes the files, releases the store, puts
-// the cursor on the bottom row and ends the run with the exit status.
-[[noreturn]] void ExitProgram(Program& program, int status);
 
 }  // namespace freshet
 

@@ -4,30 +4,31 @@
 #include <new>
 
 #include "bbs/bbs_configuration.h"
+#include "bbs/day_number.h"
 #include "bbs/file_database.h"
 #include "common/basic_text.h"
-#include "common/run_failure.h"
 #include "console/fatal_report.h"
-#include "dos/prepare_record_store.h"
+#include "console/screen_plan.h"
 #include "listing/listing_writer.h"
 #include "run/configuration.h"
-#include "run/screen_plan.h"
+#include "run/prepare_record_store.h"
+#include "run/program.h"
 
 namespace freshet {
 namespace {
 
 constexpr int kPathSearchTries = 21;
 constexpr int16_t kSharingVersion = 300;
-// The failure number of a fault inside the program itself.
-constexpr int kInternalFailure = 51;
 
 const char kDefaultConfigName[] = "FRESHET.CFG";
 const char kConfigOption[] = "/CFG=";
 const char kRefusedExtensions[] = ".EXE .COM .OVR .OBJ .OVL .BAT .SYS .DAT";
+const char kScanStep[] = "ERROR -- first pass: ALLFILES.DAT";
+const char kOutputNote[] = "Error writing output file - check FRESHET.CFG";
 
 Banner TheBanner() {
   Banner banner;
-  banner.title = std::string(" FRESHET version 0.51") + '\xE1' + " for Wildcat! 4.x ";
+  banner.title = std::string(" FRESHET version ") + FRESHET_VERSION + '\xE1' + " for Wildcat! 4.x ";
   banner.credit1 = "New-uploads bulletins for the board's callers";
   banner.credit2 = "Reads the file database, writes the bulletins, ends by itself";
   return banner;
@@ -35,45 +36,53 @@ Banner TheBanner() {
 
 void CentreAt(Program& p, int row, int colour, const std::string& text) {
   p.screen.Locate(row);
-  p.screen.SetColours(colour, 0);
-  p.state.message_text = text;
-  p.screen.CentreMessage(p.state.message_text);
+  p.screen.SetColours(colour, kBackground);
+  p.state.notes.message_text = text;
+  p.screen.CentreMessage(p.state.notes.message_text);
 }
 
-[[noreturn]] void NotFoundReport(Program& p, const std::string& name) {
-  p.state.step_note = name + " -- not found.  See documentation.";
-  FatalReport(p, 0);
+Status NotFoundReport(Program& p, const std::string& name) {
+  p.state.notes.step_note = name + " -- not found.  See documentation.";
+  return Status::Fatal(
+      FailureNumber::kNone,
+      Problem::Found("configuration file", name + " is not in the current directory and not along "
+                                                  "the search path"));
 }
 
-[[noreturn]] void RefuseConfigurationName(Program& p, const std::string& name) {
+Status RefuseConfigurationName(Program& p, const std::string& name) {
   p.screen.ClearTextArea();
   p.screen.Locate(kRefusalRow, kRefusalColumn);
-  p.screen.SetColours(kFixedLines, 0);
+  p.screen.SetColours(kFixedLines, kBackground);
   p.screen.Print(name + " - not a valid configuration file.");
   p.screen.NewLine();
-  ExitProgram(p, 1);
-}
-
-bool HasDriveAndRoot(const std::string& text) {
-  return text.size() >= 3 && text[1] == ':' && text[2] == '\\';
+  return Status::Shown(
+      Problem::Found("configuration file", name + ": no configuration file has this extension"));
 }
 
 // The current directory service; its result code ends the run when the
 // directory text is needed.
-int16_t CurrentDrive(Program& p, std::string* directory, bool directory_needed) {
-  int16_t operation = kDirGetCurrent, drive = 0;
+Status CurrentDrive(Program& p, std::string* directory, bool directory_needed, int16_t* drive) {
+  int16_t operation = kDirGetCurrent;
+  *drive = 0;
   std::string buffer(kDirectoryBufferLength, ' ');
-  p.dos.DirectoryOp(operation, drive, buffer, p.state.result_code);
-  if (p.state.result_code != 0 && directory_needed) ResultCodeReport(p);
+  int16_t& result_code = p.state.result_code;
+  p.dos.DirectoryOp(operation, *drive, buffer, result_code);
   *directory = buffer;
-  return drive;
+  // Any code other than 0 ends the run here, not only one above 0.
+  if (result_code != 0 && directory_needed) {
+    return Status::ResultCode(
+        result_code,
+        Problem::Found("current directory", "the working directory is under no mapped drive"));
+  }
+  return Status::Ok();
 }
 
-void LocateConfigurationFile(Program& p, std::string name) {
+Status LocateConfigurationFile(Program& p, std::string name) {
   RunState& s = p.state;
   if (!p.machine.drive_map_problem().empty()) {
-    s.step_note = p.machine.drive_map_problem();
-    FatalReport(p, 0);
+    s.notes.step_note = p.machine.drive_map_problem();
+    return Status::Fatal(FailureNumber::kNone,
+                         Problem::Found("FRESHET_DRIVES", p.machine.drive_map_problem()));
   }
   // A name with a drive and a root is a full name already.
   if (!HasDriveAndRoot(name)) {
@@ -83,7 +92,8 @@ void LocateConfigurationFile(Program& p, std::string name) {
     std::string directory;
     int16_t drive = 0;
     if (count == 1) {
-      drive = CurrentDrive(p, &directory, true);
+      Status status = CurrentDrive(p, &directory, true, &drive);
+      if (!status.ok()) return status;
     } else {
       std::string buffer(kDirectoryBufferLength, ' ');
       int16_t attribute = 0;
@@ -91,16 +101,18 @@ void LocateConfigurationFile(Program& p, std::string name) {
         pattern = name + '\0';
         p.dos.FindOnPath(pattern, attribute, buffer, s.result_code);
         if (s.result_code == 0) break;
-        if (tries == kPathSearchTries) NotFoundReport(p, s.config_file_name);
+        if (tries == kPathSearchTries) return NotFoundReport(p, s.config_file_name);
       }
       directory = buffer;
       std::string found = TrimTrailingBlanks(UpToNul(directory));
       if (found.empty()) {
         // Found in the current directory.
-        drive = CurrentDrive(p, &directory, true);
+        Status status = CurrentDrive(p, &directory, true, &drive);
+        if (!status.ok()) return status;
       } else if (!HasDriveAndRoot(ToUpper(found))) {
         std::string ignored;
-        drive = CurrentDrive(p, &ignored, false);
+        Status status = CurrentDrive(p, &ignored, false, &drive);
+        if (!status.ok()) return status;
       }
     }
     name = DirectoryPrefix(directory, drive & 0xFF, true) + name;
@@ -109,111 +121,172 @@ void LocateConfigurationFile(Program& p, std::string name) {
   std::string pattern = name + '\0';
   int16_t count = 0;
   p.dos.CountMatches(pattern, count);
-  if (count < 1) NotFoundReport(p, name);
+  if (count < 1) return NotFoundReport(p, name);
+  return Status::Ok();
 }
 
 void StartScreen(Program& p) {
   p.screen.DrawFrame(TheBanner());
-  CentreAt(
-      p, kCapacityRow, kFixedLines,
-      "System memory allows processing up to" + NumberText(p.state.store_capacity) + " files.");
+  CentreAt(p, kCapacityRow, kFixedLines,
+           "System memory allows processing up to" + NumberText(p.state.uploads.store_capacity) +
+               " files.");
   CentreAt(p, kAdviceRow, kFixedLines, "Remove memory resident software if more files are needed.");
 }
 
-void SortUploads(Program& p) {
+Status SortUploads(Program& p) {
   RunState& s = p.state;
-  int32_t last = s.next_element - 1;
+  int32_t last = s.uploads.next_element - 1;
   int16_t store = kUploadStore, order = 0, key_start = 1, key_length = 12;
   p.store.StoreSort(last, store, order, key_start, key_length, s.result_code);
-  CheckResultCode(p);
+  return CheckStoreResult(s.result_code, "cannot sort the uploads");
 }
 
-void OutputPhase(Program& p) {
+Status OutputPhase(Program& p) {
   RunState& s = p.state;
-  int i = 0;
-  for (const std::string& spec : std::vector<std::string>(s.output_specs)) {
-    ++i;
+  const ListingSource source{p.dos, p.store, s.board.board_name, s.settings.cutoff_date_text,
+                             s.rip_header_name};
+  int row = kOutputSeparatorRow;
+  for (const std::string& spec : s.settings.output_specs) {
+    ++row;
     std::string name = OutputName(spec);
-    p.screen.Locate(kOutputSeparatorRow + i, kOutputColumn);
-    p.screen.SetColours(kStepInProgress, 0);
+    p.screen.Locate(row, kOutputColumn);
+    p.screen.SetColours(kStepInProgress, kBackground);
     p.screen.Print("Writing: " + name);
     p.screen.NewLine();
-    WriteOutputFile(p, spec);
-    p.screen.Locate(kOutputSeparatorRow + i, kOutputColumn);
-    p.screen.SetColours(kStepDone, 0);
-    p.screen.Print(std::string(9, ' ') + name);
+    Status status = WriteOutputFile(source, spec, s.uploads, s.page, s.result_code);
+    if (!status.ok()) return status;
+    p.screen.Locate(row, kOutputColumn);
+    p.screen.SetColours(kStepDone, kBackground);
+    p.screen.Print(std::string(kWritingPrefixLength, ' ') + name);
     p.screen.NewLine();
   }
+  return Status::Ok();
 }
 
 void ClosingScreen(Program& p) {
-  p.screen.SetColours(kFixedLines, 0);
+  p.screen.SetColours(kFixedLines, kBackground);
   p.screen.BlankFrameLine(kOutputSeparatorRow);
   p.screen.ClearRows(kFirstClearedRow, kLastClearedRow);
-  bool several = p.state.output_specs.size() > 1;
+  bool several = p.state.settings.output_specs.size() > 1;
   CentreAt(p, kCompletionRow, kStepInProgress,
            std::string("Output file") + (several ? "s are" : " is") + " complete.");
 }
 
-void CloseDataFile(Program& p) {
-  RunState& s = p.state;
-  if (s.data_file_handle == 0) return;
+Status CloseDataFile(Program& p) {
+  BoardFiles& board = p.state.board;
+  if (board.data_file_handle == 0) return Status::Ok();
   int16_t operation = 0, access = 0, attribute = 0;
   std::string no_name;
-  p.dos.OpenClose(operation, no_name, access, attribute, s.data_file_handle, s.result_code);
-  CheckResultCode(p);
-  s.data_file_handle = 0;
+  p.dos.OpenClose(operation, no_name, access, attribute, board.data_file_handle,
+                  p.state.result_code);
+  Status status = p.dos.Check(p.state.result_code, "cannot close", "ALLFILES.DAT");
+  if (!status.ok()) return status;
+  board.data_file_handle = 0;
+  return Status::Ok();
 }
 
-void TheRun(Program& p, const std::string& command_line) {
+// Every step in order; the first that fails ends the run with its status.
+Status TheRun(Program& p, const std::string& command_line) {
   RunState& s = p.state;
-  PrepareRecordStore(p);
-  s.next_element = 1;
+  Status status = PrepareRecordStore(p.host.GetEnv("FRESHET_HEAP"), p.screen, p.memory, p.store,
+                                     s.uploads, s.result_code);
+  if (!status.ok()) return status;
+  s.uploads.next_element = 1;
   StartScreen(p);
 
   std::string name = ConfigurationFileName(command_line);
   s.config_file_name = name;
-  if (HasRefusedExtension(name)) RefuseConfigurationName(p, name);
-  LocateConfigurationFile(p, name);
+  if (HasRefusedExtension(name)) return RefuseConfigurationName(p, name);
+  status = LocateConfigurationFile(p, name);
+  if (!status.ok()) return status;
 
-  s.regime = FailureRegime::kConfiguration;
-  ReadConfiguration(p);
+  p.regime = FailureRegime::kConfiguration;
+  CivilDate date = p.host.Today();
+  int32_t today = DayNumberOfDate(date.year, date.month, date.day);
+  status = ReadConfiguration(p.machine, p.screen, s.config_file_name, today, s.settings, s.notes);
+  if (!status.ok()) return status;
   int16_t version = 0;
   p.dos.DosVersion(version);
-  if (version >= kSharingVersion) s.share_mode = kShareDenyNone;
+  if (version >= kSharingVersion) s.board.share_mode = kShareDenyNone;
 
-  s.regime = FailureRegime::kFatal;
-  ReadBbsConfig(p);
-  OpenFileDatabase(p);
+  p.regime = FailureRegime::kFatal;
+  status = ReadBbsConfig(p.dos, s.board, s.notes, s.result_code);
+  if (!status.ok()) return status;
+  status = OpenFileDatabase(p.dos, s.board, s.result_code);
+  if (!status.ok()) return status;
   CentreAt(p, kConfigurationRow, kStepDone, "Reading Configuration File");
   CentreAt(p, kFileDataRow, kStepInProgress, "Reading File Data");
-  ScanFileDatabase(p);
+  s.notes.step_note = kScanStep;
+  status = ScanFileDatabase(p.dos, p.store, s.settings, s.board, s.uploads, s.result_code);
+  if (!status.ok()) return status;
   CentreAt(p, kFileDataRow, kStepDone, "Reading File Data");
-  p.screen.SetColours(kFixedLines, 0);
+  p.screen.SetColours(kFixedLines, kBackground);
   p.screen.DrawSeparator(kOutputSeparatorRow);
-  s.failure_note = "Error writing output file - check FRESHET.CFG";
-  SortUploads(p);
-  OutputPhase(p);
+  s.notes.failure_note = kOutputNote;
+  status = SortUploads(p);
+  if (!status.ok()) return status;
+  status = OutputPhase(p);
+  if (!status.ok()) return status;
   ClosingScreen(p);
-  CloseDataFile(p);
-  ExitProgram(p, 0);
+  return CloseDataFile(p);
 }
 
-// A failure of the platform's own operations reaches the report of the regime
-// in force.
-[[noreturn]] void ReportFailure(Program& p, const RuntimeFailure& failure) {
-  switch (p.state.regime) {
+// The report that a failed run ends in.
+void ShowReport(Program& p, const Status& status) {
+  RunState& s = p.state;
+  switch (status.kind()) {
+    case Status::Kind::kOk:
+    case Status::Kind::kShown:
+      break;
+    case Status::Kind::kResultCode:
+      ShowResultCodeReport(p.screen, s.notes, status.result_code(), s.uploads.next_element);
+      break;
+    case Status::Kind::kFatal:
+      ShowFatalReport(p.screen, s.notes, status.failure_number());
+      break;
+  }
+}
+
+// The one way the program ends: releases the store, closes the board's data
+// file, puts the cursor on the bottom row. Every text file was closed by the
+// step that opened it.
+void ExitProgram(Program& p) {
+  RunState& s = p.state;
+  if (s.uploads.store_creation_attempted) {
+    int16_t store = kUploadStore, code = 0;
+    p.store.StoreRelease(store, code);
+  }
+  if (s.board.data_file_handle != 0) {
+    int16_t dos_error = 0;
+    p.dos.CloseHandle(s.board.data_file_handle, dos_error);
+    s.board.data_file_handle = 0;
+  }
+  int rows = p.screen.ScreenRows();
+  p.screen.SetTextArea(1, rows);
+  p.screen.Locate(rows, kExitColumn);
+  p.screen.SetColoursDirect(kPlainForeground, kPlainBackground);
+  // The closing line end is written when the screen is finished.
+}
+
+// Nothing in the run throws; memory running out is all that can. It reaches
+// the report of the regime in force, as a fault inside the program.
+Status UnexpectedFailure(Program& p, const std::exception& e) {
+  std::string what =
+      dynamic_cast<const std::bad_alloc*>(&e) != nullptr ? "Out of memory" : e.what();
+  Status status = Status::Fatal(FailureNumber::kInternal, Problem::Found("the program", what));
+  switch (p.regime) {
     case FailureRegime::kConfiguration:
-      BadFormatReport(p);
+      p.state.notes.step_note = kBadFormatNote;
+      return Status::Fatal(FailureNumber::kNone, status.problem());
     case FailureRegime::kFatal:
-      FatalReport(p, failure.number);
+      return status;
     case FailureRegime::kNone:
       break;
   }
   // Before the configuration file is read nothing is expected to fail; say
   // what did.
-  p.state.step_note = failure.detail;
-  FatalReport(p, failure.number);
+  p.state.notes.step_note = what;
+  return status;
 }
 
 }  // namespace
@@ -234,62 +307,20 @@ bool HasRefusedExtension(const std::string& name) {
   return std::string(kRefusedExtensions).find(name.substr(dot)) != std::string::npos;
 }
 
-std::string DirectoryPrefix(const std::string& directory_text, int drive, bool trim_blanks) {
-  std::string text = ToUpper(UpToNul(directory_text));
-  if (trim_blanks) text = TrimTrailingBlanks(text);
-  if (!HasDriveAndRoot(text)) {
-    text = std::string(1, static_cast<char>(64 + drive)) + ":\\" + text;
-  }
-  return text + "\\";
-}
-
-void CloseAllTextFiles(Program& program) {
-  if (program.input_file != nullptr) program.input_file->Close();
-  if (program.output_file != nullptr) program.output_file->Abandon();
-  program.input_file = nullptr;
-  program.output_file = nullptr;
-}
-
-void ExitProgram(Program& p, int status) {
-  RunState& s = p.state;
-  s.regime = FailureRegime::kNone;
-  CloseAllTextFiles(p);
-  if (s.store_creation_attempted) {
-    int16_t store = kUploadStore, code = 0;
-    p.store.StoreRelease(store, code);
-  }
-  if (s.data_file_handle != 0) {
-    int16_t dos_error = 0;
-    p.dos.CloseHandle(s.data_file_handle, dos_error);
-    s.data_file_handle = 0;
-  }
-  int rows = p.screen.ScreenRows();
-  p.screen.SetTextArea(1, rows);
-  p.screen.Locate(rows, 79);
-  p.screen.SetColoursDirect(7, 0);
-  // The closing line end is written when the screen is finished.
-  throw ProgramExit{status};
-}
-
 int RunFreshet(Host& host, const std::string& command_line) {
   Program program(host);
   program.screen.Begin();
-  int status = 1;
+  Status status = Status::Ok();
   try {
-    try {
-      TheRun(program, command_line);
-    } catch (const RuntimeFailure& failure) {
-      ReportFailure(program, failure);
-    } catch (const std::bad_alloc&) {
-      ReportFailure(program, RuntimeFailure{kInternalFailure, "Out of memory"});
-    } catch (const std::exception& e) {
-      ReportFailure(program, RuntimeFailure{kInternalFailure, e.what()});
-    }
-  } catch (const ProgramExit& exit) {
-    status = exit.status;
+    status = TheRun(program, command_line);
+  } catch (const std::exception& e) {
+    status = UnexpectedFailure(program, e);
   }
+  ShowReport(program, status);
+  program.regime = FailureRegime::kNone;
+  ExitProgram(program);
   program.screen.Finish();
-  return status;
+  return status.ok() ? 0 : 1;
 }
 
 }  // namespace freshet

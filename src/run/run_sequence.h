@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/host.h"
-#include "run/program.h"
 
 namespace freshet {
 
@@ -18,11 +17,6 @@ int RunFreshet(Host& host, const std::string& command_line);
 std::string ConfigurationFileName(const std::string& command_line);
 // Whether the name has an extension that no configuration file has.
 bool HasRefusedExtension(const std::string& name);
-
-// A directory text from the DOS services (up to its NUL byte) made into a
-// directory prefix ending in a backslash, with the drive letter put in front
-// when it has none.
-std::string DirectoryPrefix(const std::string& directory_text, int drive, bool trim_blanks);
 
 }  // namespace freshet
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/cp437.h"
+#include "dos/dos_services.h"
 #include "testing/test_board.h"
 
 namespace freshet {

@@ -30,12 +30,12 @@ std::string DescribeCall(const HostCall& call) {
   if (!call.path.empty()) text += call.fd >= 0 ? " (" + call.path + ")" : " " + call.path;
   if (call.function == "ReadAt") {
     text += " " + std::to_string(call.bytes) + " bytes at " + std::to_string(call.position);
-    if (call.result == 0) text += ", got " + std::to_string(call.got);
+    if (call.result.ok()) text += ", got " + std::to_string(call.got);
   }
   if (call.function == "Write") text += " " + std::to_string(call.bytes) + " bytes";
-  if (call.result != 0) {
-    const char* name = strerrorname_np(call.result);
-    text += std::string(" -> ") + (name ? name : std::to_string(call.result).c_str());
+  if (!call.result.ok()) {
+    const char* name = strerrorname_np(call.result.errno_value());
+    text += std::string(" -> ") + (name ? name : std::to_string(call.result.errno_value()).c_str());
   }
   if (call.faulted) text += " (faulted)";
   return text;
@@ -70,76 +70,76 @@ bool FaultHost::Begin(const char* function, HostCallKind kind, const std::string
   call.position = position;
   call.bytes = bytes;
   call.faulted = call.number == fail_at_;
-  if (call.faulted) call.result = fail_errno_;
+  if (call.faulted) call.result = fail_error_;
   calls_.push_back(call);
   return call.faulted;
 }
 
-int FaultHost::Finish(int result) {
+HostError FaultHost::Finish(HostError result) {
   calls_.back().result = result;
   return result;
 }
 
-int FaultHost::OpenForReading(const std::string& path, int* fd) {
-  if (Begin("OpenForReading", HostCallKind::kOpen, path, -1)) return fail_errno_;
-  int err = TestHost::OpenForReading(path, fd);
-  if (err == 0) open_files_[*fd] = path;
+HostError FaultHost::OpenForReading(const std::string& path, int* fd) {
+  if (Begin("OpenForReading", HostCallKind::kOpen, path, -1)) return fail_error_;
+  HostError err = HostWrapper::OpenForReading(path, fd);
+  if (err.ok()) open_files_[*fd] = path;
   return Finish(err);
 }
 
-int FaultHost::CreateNew(const std::string& path, int* fd) {
-  if (Begin("CreateNew", HostCallKind::kOpen, path, -1)) return fail_errno_;
-  int err = TestHost::CreateNew(path, fd);
-  if (err == 0) open_files_[*fd] = path;
+HostError FaultHost::CreateNew(const std::string& path, int* fd) {
+  if (Begin("CreateNew", HostCallKind::kOpen, path, -1)) return fail_error_;
+  HostError err = HostWrapper::CreateNew(path, fd);
+  if (err.ok()) open_files_[*fd] = path;
   return Finish(err);
 }
 
-int FaultHost::ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) {
-  if (Begin("ReadAt", HostCallKind::kRead, PathOf(fd), fd, pos, n)) return fail_errno_;
-  int err = TestHost::ReadAt(fd, pos, buffer, n, got);
-  if (err == 0) calls_.back().got = *got;
+HostError FaultHost::ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) {
+  if (Begin("ReadAt", HostCallKind::kRead, PathOf(fd), fd, pos, n)) return fail_error_;
+  HostError err = HostWrapper::ReadAt(fd, pos, buffer, n, got);
+  if (err.ok()) calls_.back().got = *got;
   return Finish(err);
 }
 
-int FaultHost::SeekEnd(int fd, uint64_t* size) {
-  if (Begin("SeekEnd", HostCallKind::kSeek, PathOf(fd), fd)) return fail_errno_;
-  return Finish(TestHost::SeekEnd(fd, size));
+HostError FaultHost::SeekEnd(int fd, uint64_t* size) {
+  if (Begin("SeekEnd", HostCallKind::kSeek, PathOf(fd), fd)) return fail_error_;
+  return Finish(HostWrapper::SeekEnd(fd, size));
 }
 
-int FaultHost::Write(int fd, const void* data, size_t n) {
-  if (Begin("Write", HostCallKind::kWrite, PathOf(fd), fd, 0, n)) return fail_errno_;
-  return Finish(TestHost::Write(fd, data, n));
+HostError FaultHost::Write(int fd, const void* data, size_t n) {
+  if (Begin("Write", HostCallKind::kWrite, PathOf(fd), fd, 0, n)) return fail_error_;
+  return Finish(HostWrapper::Write(fd, data, n));
 }
 
-int FaultHost::Sync(int fd) {
-  if (Begin("Sync", HostCallKind::kWrite, PathOf(fd), fd)) return fail_errno_;
-  return Finish(TestHost::Sync(fd));
+HostError FaultHost::Sync(int fd) {
+  if (Begin("Sync", HostCallKind::kWrite, PathOf(fd), fd)) return fail_error_;
+  return Finish(HostWrapper::Sync(fd));
 }
 
-int FaultHost::Close(int fd) {
+HostError FaultHost::Close(int fd) {
   bool fail = Begin("Close", HostCallKind::kClose, PathOf(fd), fd);
-  int err = TestHost::Close(fd);
+  HostError err = HostWrapper::Close(fd);
   open_files_.erase(fd);
-  if (fail) return fail_errno_;
+  if (fail) return fail_error_;
   return Finish(err);
 }
 
-int FaultHost::Rename(const std::string& from, const std::string& to) {
-  if (Begin("Rename", HostCallKind::kRename, from + " -> " + to, -1)) return fail_errno_;
-  return Finish(TestHost::Rename(from, to));
+HostError FaultHost::Rename(const std::string& from, const std::string& to) {
+  if (Begin("Rename", HostCallKind::kRename, from + " -> " + to, -1)) return fail_error_;
+  return Finish(HostWrapper::Rename(from, to));
 }
 
-int FaultHost::ListDirectory(const std::string& path, std::vector<HostDirEntry>* entries) {
+HostError FaultHost::ListDirectory(const std::string& path, std::vector<HostDirEntry>* entries) {
   if (Begin("ListDirectory", HostCallKind::kDirectorySearch, path, -1)) {
     entries->clear();
-    return fail_errno_;
+    return fail_error_;
   }
-  return Finish(TestHost::ListDirectory(path, entries));
+  return Finish(HostWrapper::ListDirectory(path, entries));
 }
 
-int FaultHost::GetFileInfo(const std::string& path, HostFileInfo* info) {
-  if (Begin("GetFileInfo", HostCallKind::kDirectorySearch, path, -1)) return fail_errno_;
-  return Finish(TestHost::GetFileInfo(path, info));
+HostError FaultHost::GetFileInfo(const std::string& path, HostFileInfo* info) {
+  if (Begin("GetFileInfo", HostCallKind::kDirectorySearch, path, -1)) return fail_error_;
+  return Finish(HostWrapper::GetFileInfo(path, info));
 }
 
 }  // namespace freshet

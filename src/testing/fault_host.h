@@ -1,6 +1,7 @@
-// A test host that makes one chosen host call fail.
+// A host that makes one chosen call of the host it wraps fail.
 //
-// It counts the file and directory calls of the program (open, read, seek,
+// It wraps any host (the real disk through a TestHost, or a MemoryHost),
+// counts the file and directory calls of the program (open, read, seek,
 // write, rename, close and the directory searches) with one running counter
 // over all of them, makes call number N fail with a chosen errno value, and
 // records every call with what it was made on, so that a test can say which
@@ -14,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/test_host.h"
+#include "platform/host_wrapper.h"
 
 namespace freshet {
 
@@ -29,7 +30,7 @@ struct HostCall {
   uint64_t position = 0;  // ReadAt only
   size_t bytes = 0;       // asked for (ReadAt) or given (Write)
   size_t got = 0;         // what a ReadAt gave back
-  int result = 0;         // the errno value returned, 0 for success
+  HostError result;       // what the call returned
   bool faulted = false;
 };
 
@@ -37,12 +38,14 @@ const char* HostCallKindName(HostCallKind kind);
 // "#12 ReadAt fd 7 (/tmp/.../ALLFILES.DAT) at 0 -> EIO (faulted)".
 std::string DescribeCall(const HostCall& call);
 
-class FaultHost : public TestHost {
+class FaultHost : public HostWrapper {
  public:
+  explicit FaultHost(Host* target) : HostWrapper(target) {}
+
   // Call number n (1-based) fails with err; n = 0 makes no call fail.
   void FailCall(int64_t n, int err) {
     fail_at_ = n;
-    fail_errno_ = err;
+    fail_error_ = HostError::FromErrno(err);
   }
 
   int64_t call_count() const { return static_cast<int64_t>(calls_.size()); }
@@ -52,28 +55,28 @@ class FaultHost : public TestHost {
   // Descriptors opened through this host and not closed since.
   std::vector<int> OpenDescriptors() const;
 
-  int OpenForReading(const std::string& path, int* fd) override;
-  int CreateNew(const std::string& path, int* fd) override;
-  int ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) override;
-  int SeekEnd(int fd, uint64_t* size) override;
-  int Write(int fd, const void* data, size_t n) override;
-  int Sync(int fd) override;
+  HostError OpenForReading(const std::string& path, int* fd) override;
+  HostError CreateNew(const std::string& path, int* fd) override;
+  HostError ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) override;
+  HostError SeekEnd(int fd, uint64_t* size) override;
+  HostError Write(int fd, const void* data, size_t n) override;
+  HostError Sync(int fd) override;
   // A failed close still releases the descriptor, as close(2) does on
   // Linux whatever it reports; only the error is what the program sees.
-  int Close(int fd) override;
-  int Rename(const std::string& from, const std::string& to) override;
-  int ListDirectory(const std::string& path, std::vector<HostDirEntry>* entries) override;
-  int GetFileInfo(const std::string& path, HostFileInfo* info) override;
+  HostError Close(int fd) override;
+  HostError Rename(const std::string& from, const std::string& to) override;
+  HostError ListDirectory(const std::string& path, std::vector<HostDirEntry>* entries) override;
+  HostError GetFileInfo(const std::string& path, HostFileInfo* info) override;
 
  private:
   // Records the call; true when this one is to fail.
   bool Begin(const char* function, HostCallKind kind, const std::string& path, int fd,
              uint64_t position = 0, size_t bytes = 0);
-  int Finish(int result);
+  HostError Finish(HostError result);
   std::string PathOf(int fd) const;
 
   int64_t fail_at_ = 0;
-  int fail_errno_ = 0;
+  HostError fail_error_;
   std::vector<HostCall> calls_;
   std::map<int, std::string> open_files_;
 };

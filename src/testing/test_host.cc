@@ -20,12 +20,14 @@ namespace {
 const char kFakeTimeLibrary[] = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
 }
 
-TestHost::TestHost() {}
+TestHost::TestHost() : HostWrapper(&disk_) {}
 
-int TestHost::WorkingDirectory(std::string* path) {
-  if (working_directory.empty()) return PosixHost::WorkingDirectory(path);
+TestHost::TestHost(Host* files) : HostWrapper(files) {}
+
+HostError TestHost::WorkingDirectory(std::string* path) {
+  if (working_directory.empty()) return HostWrapper::WorkingDirectory(path);
   *path = working_directory;
-  return 0;
+  return HostError();
 }
 
 std::optional<std::string> TestHost::GetEnv(const std::string& name) {

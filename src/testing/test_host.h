@@ -1,6 +1,6 @@
-// Hosts for tests: the real file system with a fake clock, a fake date, no
-// terminal and an environment of the test's own; and a process runner for
-// the real binary.
+// Hosts for tests: the real file system (or any host underneath) with a fake
+// clock, a fake date, no terminal and an environment of the test's own; and
+// a process runner for the real binary.
 #ifndef FRESHET_TESTING_TEST_HOST_H_
 #define FRESHET_TESTING_TEST_HOST_H_
 
@@ -8,13 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_wrapper.h"
 #include "platform/posix_host.h"
 
 namespace freshet {
 
-class TestHost : public PosixHost {
+class TestHost : public HostWrapper {
  public:
+  // Over the real file system.
   TestHost();
+  // Over another host's files and directories.
+  explicit TestHost(Host* files);
 
   // The environment that the program sees (nothing of the process's own).
   std::map<std::string, std::string> env;
@@ -25,7 +29,7 @@ class TestHost : public PosixHost {
   std::vector<int64_t> waits;
   int64_t clock_ms = 0;
 
-  int WorkingDirectory(std::string* path) override;
+  HostError WorkingDirectory(std::string* path) override;
   std::optional<std::string> GetEnv(const std::string& name) override;
   CivilDate Today() override { return today; }
   int64_t NowMilliseconds() override { return clock_ms; }
@@ -33,10 +37,14 @@ class TestHost : public PosixHost {
   bool OutputIsTerminal() override { return false; }
   bool InputIsTerminal() override { return false; }
   int TerminalRows() override { return 0; }
+  bool TerminalHasColour() override { return true; }
   void BeginScreen() override {}
   void EndScreen() override {}
   void WriteOutput(const std::string& bytes) override { output += bytes; }
   bool WaitForKey(int64_t ms) override;
+
+ private:
+  PosixHost disk_;
 };
 
 // A folder that is removed with everything in it at the end of the test.

@@ -1,0 +1,71 @@
+// A host that forwards every call to another host.
+//
+// A test host overrides only the calls it changes and leaves the rest to the
+// host it wraps, so that its changes combine with any host underneath: a
+// fault host over the real disk, or over a host that keeps its files in
+// memory.
+#ifndef FRESHET_PLATFORM_HOST_WRAPPER_H_
+#define FRESHET_PLATFORM_HOST_WRAPPER_H_
+
+#include "platform/host.h"
+
+namespace freshet {
+
+class HostWrapper : public Host {
+ public:
+  explicit HostWrapper(Host* target) : target_(target) {}
+
+  Host* target() const { return target_; }
+
+  HostError OpenForReading(const std::string& path, int* fd) override {
+    return target_->OpenForReading(path, fd);
+  }
+  HostError CreateNew(const std::string& path, int* fd) override {
+    return target_->CreateNew(path, fd);
+  }
+  HostError ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) override {
+    return target_->ReadAt(fd, pos, buffer, n, got);
+  }
+  HostError SeekEnd(int fd, uint64_t* size) override { return target_->SeekEnd(fd, size); }
+  HostError Write(int fd, const void* data, size_t n) override {
+    return target_->Write(fd, data, n);
+  }
+  HostError Sync(int fd) override { return target_->Sync(fd); }
+  HostError Close(int fd) override { return target_->Close(fd); }
+  HostError Rename(const std::string& from, const std::string& to) override {
+    return target_->Rename(from, to);
+  }
+  HostError Remove(const std::string& path) override { return target_->Remove(path); }
+
+  HostError ListDirectory(const std::string& path, std::vector<HostDirEntry>* entries) override {
+    return target_->ListDirectory(path, entries);
+  }
+  HostError GetFileInfo(const std::string& path, HostFileInfo* info) override {
+    return target_->GetFileInfo(path, info);
+  }
+  HostError WorkingDirectory(std::string* path) override { return target_->WorkingDirectory(path); }
+
+  std::optional<std::string> GetEnv(const std::string& name) override {
+    return target_->GetEnv(name);
+  }
+
+  CivilDate Today() override { return target_->Today(); }
+  int64_t NowMilliseconds() override { return target_->NowMilliseconds(); }
+  void SleepMilliseconds(int64_t ms) override { target_->SleepMilliseconds(ms); }
+
+  bool OutputIsTerminal() override { return target_->OutputIsTerminal(); }
+  bool InputIsTerminal() override { return target_->InputIsTerminal(); }
+  int TerminalRows() override { return target_->TerminalRows(); }
+  bool TerminalHasColour() override { return target_->TerminalHasColour(); }
+  void BeginScreen() override { target_->BeginScreen(); }
+  void EndScreen() override { target_->EndScreen(); }
+  void WriteOutput(const std::string& bytes) override { target_->WriteOutput(bytes); }
+  bool WaitForKey(int64_t ms) override { return target_->WaitForKey(ms); }
+
+ private:
+  Host* target_;
+};
+
+}  // namespace freshet
+
+#endif  // FRESHET_PLATFORM_HOST_WRAPPER_H_

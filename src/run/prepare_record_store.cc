@@ -1,0 +1,54 @@
+#include "run/prepare_record_store.h"
+
+#include <limits>
+
+#include "console/screen_plan.h"
+
+namespace freshet {
+namespace {
+
+// The heap gives back whole paragraphs and keeps one more.
+constexpr int64_t kGiveBackSlack = 16;
+
+}  // namespace
+
+std::optional<int64_t> FarHeapSize(const std::optional<std::string>& setting) {
+  if (!setting) return kDefaultFarHeap;
+  const std::string& text = *setting;
+  if (text.empty()) return std::nullopt;
+  int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > std::numeric_limits<int32_t>::max()) return std::nullopt;
+  }
+  return value;
+}
+
+Status PrepareRecordStore(const std::optional<std::string>& heap_setting, ConsoleScreen& screen,
+                          DosMemory& memory, RecordStore& store, UploadList& uploads,
+                          int16_t& result_code) {
+  std::optional<int64_t> heap = FarHeapSize(heap_setting);
+  // Give everything beyond the kept 64 KB back to DOS; a heap of 64 KB or
+  // less has nothing to give, and the heap would not hold 65,520 bytes after.
+  if (!heap || *heap <= kKeptHeap) {
+    screen.Locate(kSetmemRow, kSetmemColumn);
+    screen.Print("Unable to use Setmem");
+    return Status::Shown(Problem::Found("FRESHET_HEAP", "\"" + heap_setting.value_or("") +
+                                                            "\" is not a whole number above " +
+                                                            std::to_string(kKeptHeap)));
+  }
+  int64_t avail = *heap - kKeptHeap;
+  memory.Release(static_cast<uint32_t>((avail + kGiveBackSlack) / kParagraphBytes));
+  int32_t capacity = static_cast<int32_t>((avail + kBytesPerEntry / 2) / kBytesPerEntry);
+  uploads.store_capacity = capacity;
+  uploads.next_element = capacity;
+  uploads.store_creation_attempted = true;
+  int16_t upload_store = kUploadStore;
+  int32_t size = static_cast<int32_t>(avail);
+  int32_t count = capacity;
+  store.StoreAllocate(upload_store, size, count, result_code);
+  return CheckStoreResult(result_code, "cannot create the record store");
+}
+
+}  // namespace freshet
