@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bbs/board_writer.h"
+#include "testing/board_writer.h"
 #include "testing/test_board.h"
 
 namespace freshet {

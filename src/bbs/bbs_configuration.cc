@@ -93,8 +93,8 @@ Status ReadBbsConfig(DosServices& dos, BoardFiles& board, ReportNotes& notes,
   } else if (version.find("3.") != std::string::npos) {
     layout = &makewild::kVersion3Layout;
   } else {
-    return Refuse(notes, "Unsupported MAKEWILD version: " + version,
-                  "version \"" + version + "\" is neither 3 nor 4");
+    return Refuse(notes, std::string("Unsupported MAKEWILD version: ") + version,
+                  std::string("version \"") + version + "\" is neither 3 nor 4");
   }
   board.board_name = GetCountedText(block, layout->board_name, makewild::kBoardNameMaximum).text;
   board.file_database_dir =

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "bbs/board_writer.h"
+#include "testing/board_writer.h"
 #include "common/cp437.h"
 #include "testing/test_board.h"
 
@@ -36,8 +36,9 @@ const char kTimeoutSeconds[] = "60";
 const char kTimeoutProgram[] = "/usr/bin/timeout";
 
 std::string Record(int k) {
-  FileRecordSpec r = NewUpload("F" + std::to_string(k) + ".ZIP", kTestToday,
-                               "Upload number " + std::to_string(k) + " of the busy board");
+  const std::string number = std::to_string(k);
+  FileRecordSpec r = NewUpload("F" + number + ".ZIP", kTestToday,
+                               "Upload number " + number + " of the busy board");
   if (k % kListedEvery != 0) r.status = 1;
   return EncodeFileRecord(r, kRecordLength);
 }

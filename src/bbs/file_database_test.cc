@@ -148,7 +148,7 @@ TEST_F(ScanTest, FullStoreEndsTheScanAndListsWhatItHolds) {
   board_.host.env["FRESHET_HEAP"] = "100000";
   std::vector<FileRecordSpec> records;
   for (int i = 0; i < 900; ++i)
-    records.push_back(NewUpload("F" + std::to_string(i), kTestToday, ""));
+    records.push_back(NewUpload(std::string("F") + std::to_string(i), kTestToday, ""));
   board_.WriteAllfiles(records);
   ASSERT_EQ(board_.Run(), 0) << board_.host.output;
   EXPECT_EQ(Listed(board_.Bulletin("NEW.TXT")), 794);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/cp437.h"
+#include "console/screen_plan.h"
 
 namespace freshet {
 namespace {
@@ -31,6 +32,15 @@ std::string Sgr(const ScreenCell& cell, bool colour) {
   return s + "m";
 }
 
+// The sequence that moves the cursor to row r, column c.
+void AppendCursorPosition(int r, int c, std::string* out) {
+  *out += "\x1b[";
+  *out += std::to_string(r);
+  *out += ';';
+  *out += std::to_string(c);
+  *out += 'H';
+}
+
 }  // namespace
 
 ConsoleScreen::ConsoleScreen(Host& host)
@@ -55,7 +65,10 @@ void ConsoleScreen::Finish() {
   if (terminal_) {
     Render();
     // The cursor to the bottom row, the colours back, and one line end.
-    host_.WriteOutput("\x1b[" + std::to_string(rows_) + ";79H\x1b[0m\r\n");
+    std::string out;
+    AppendCursorPosition(rows_, kExitColumn, &out);
+    out += "\x1b[0m\r\n";
+    host_.WriteOutput(out);
     host_.EndScreen();
   } else {
     host_.WriteOutput(Dump());
@@ -285,7 +298,7 @@ void ConsoleScreen::Render() {
       size_t i = static_cast<size_t>(r - 1) * kScreenColumns + (c - 1);
       if (cells_[i] == shown_[i]) continue;
       if (r != at_row || c != at_column) {
-        out += "\x1b[" + std::to_string(r) + ";" + std::to_string(c) + "H";
+        AppendCursorPosition(r, c, &out);
       }
       std::string sgr = Sgr(cells_[i], colour_);
       if (sgr != last_sgr) {
@@ -299,7 +312,7 @@ void ConsoleScreen::Render() {
     }
   }
   int column = std::min(column_, kScreenColumns);
-  out += "\x1b[" + std::to_string(row_) + ";" + std::to_string(column) + "H";
+  AppendCursorPosition(row_, column, &out);
   host_.WriteOutput(out);
 }
 

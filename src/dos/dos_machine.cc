@@ -42,8 +42,21 @@ std::vector<std::string_view> SplitComponents(std::string_view path) {
 
 std::string JoinHost(const std::string& root, const std::vector<std::string>& components) {
   std::string path = root;
-  for (const std::string& c : components) path += "/" + c;
+  for (const std::string& c : components) {
+    path += '/';
+    path += c;
+  }
   return path.empty() ? "/" : path;
+}
+
+// The host path of an entry of a host directory.
+std::string EntryPath(const std::string& directory, std::string_view name) {
+  std::string path;
+  path.reserve(directory.size() + 1 + name.size());
+  if (directory != "/") path += directory;
+  path += '/';
+  path += name;
+  return path;
 }
 
 bool MatchFrom(std::string_view p, std::string_view n) {
@@ -194,8 +207,7 @@ HostError DosMachine::FindEntry(const std::string& directory, std::string_view n
                                 HostDirEntry* found) {
   // An entry of exactly that spelling wins; otherwise the first entry, in
   // byte order of the names, that matches without regard to case.
-  std::string exact =
-      directory == "/" ? "/" + std::string(name) : directory + "/" + std::string(name);
+  std::string exact = EntryPath(directory, name);
   HostFileInfo info;
   if (host_.GetFileInfo(exact, &info).ok()) {
     found->name = std::string(name);
@@ -246,12 +258,11 @@ DosError DosMachine::Resolve(std::string_view dos_name, ResolvedName* out) {
     std::string directory = JoinHost(root, place);
     HostDirEntry entry;
     HostError err = FindEntry(directory, part, &entry);
-    std::string path =
-        directory == "/" ? "/" + std::string(part) : directory + "/" + std::string(part);
+    std::string path = EntryPath(directory, part);
     if (last) {
       out->parent_path = directory;
       out->entry_name = err.ok() ? entry.name : std::string(part);
-      out->host_path = directory == "/" ? "/" + out->entry_name : directory + "/" + out->entry_name;
+      out->host_path = EntryPath(directory, out->entry_name);
       out->exists = err.ok();
       out->is_directory = err.ok() && entry.is_directory;
       if (!err.ok() && err != kNoSuchEntry) return FailOnHost(err, dos_name, path);
@@ -285,7 +296,8 @@ DosError DosMachine::FindMatches(std::string_view pattern, bool include_director
     last = pattern.substr(2);
   }
   if (last.empty()) return Fail(DosError::kFileNotFound, pattern, "");
-  std::string directory_name(pattern.substr(0, pattern.size() - last.size()));
+  // No directory in the pattern: the current one.
+  std::string_view directory_name = pattern.substr(0, pattern.size() - last.size());
   if (directory_name.empty()) directory_name = ".";
   ResolvedName dir;
   DosError error = Resolve(directory_name, &dir);
@@ -296,7 +308,7 @@ DosError DosMachine::FindMatches(std::string_view pattern, bool include_director
   if (!wild) {
     HostDirEntry entry;
     HostError e = FindEntry(dir.host_path, last, &entry);
-    std::string path = dir.host_path + "/" + std::string(last);
+    std::string path = EntryPath(dir.host_path, last);
     if (e == kNoSuchEntry) return Fail(DosError::kFileNotFound, pattern, path, e);
     if (!e.ok()) return FailOnHost(e, pattern, path);
     if (entry.is_directory && !include_directories) {

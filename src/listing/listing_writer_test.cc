@@ -121,7 +121,7 @@ TEST_F(BulletinTest, LongRipHeaderIsCopiedWhole) {
   std::string header;
   std::vector<std::string> lines;
   for (int i = 1; i <= 250; ++i) {
-    lines.push_back("!|line " + std::to_string(i));
+    lines.push_back(std::string("!|line ") + std::to_string(i));
     header += lines.back() + "\r\n";
   }
   board_.dir.Write("c/WILDCAT/FRESHET.RIP", header);
@@ -153,7 +153,7 @@ TEST_F(BulletinTest, ManyEntriesAcrossFlushesInNameOrder) {
   for (int i = 40; i >= 1; --i) {
     char name[16];
     std::snprintf(name, sizeof(name), "F%02d.ZIP", i);
-    records.push_back(NewUpload(name, kTestToday, "Upload number " + std::to_string(i)));
+    records.push_back(NewUpload(name, kTestToday, std::string("Upload number ") + std::to_string(i)));
   }
   board_.WriteAllfiles(records);
   Run({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"});
@@ -161,7 +161,7 @@ TEST_F(BulletinTest, ManyEntriesAcrossFlushesInNameOrder) {
   for (int i = 1; i <= 40; ++i) {
     char name[16];
     std::snprintf(name, sizeof(name), "F%02d.ZIP", i);
-    std::string description = "Upload number " + std::to_string(i);
+    std::string description = std::string("Upload number ") + std::to_string(i);
     description.resize(16, ' ');  // every description padded to the longest
     expected.push_back(std::string(name) + "      Size:     1,000 | " + description);
     expected.push_back("Date: 12/20/26  DL's:      3 | ");
@@ -179,8 +179,8 @@ TEST_F(BulletinTest, EqualNamesKeepFileOrder) {
 }
 
 TEST_F(BulletinTest, DescriptionSplitAndCut) {
-  std::string blank_at_44 = std::string(43, 'x') + " " + std::string(20, 'y');
-  std::string no_blank = std::string(19, 'a') + " " + std::string(40, 'b');  // blank at 20
+  std::string blank_at_44 = std::string(43, 'x') + std::string(" ") + std::string(20, 'y');
+  std::string no_blank = std::string(19, 'a') + std::string(" ") + std::string(40, 'b');  // blank at 20
   std::string solid = std::string(60, 'c');
   board_.WriteAllfiles({NewUpload("A.ZIP", kTestToday, blank_at_44),
                         NewUpload("B.ZIP", kTestToday, no_blank),
@@ -204,7 +204,7 @@ TEST(SplitDescription, Cases) {
   SplitDescription("short", &p1, &p2);
   EXPECT_EQ(p1, "short");
   EXPECT_EQ(p2, "");
-  std::string forty_four = std::string(30, 'a') + " " + std::string(13, 'b');
+  std::string forty_four = std::string(30, 'a') + std::string(" ") + std::string(13, 'b');
   SplitDescription(forty_four + " ", &p1, &p2);  // 45 characters, blank at 45 and 31
   EXPECT_EQ(p1, std::string(30, 'a'));
   EXPECT_EQ(p2, std::string(13, 'b') + " ");
@@ -245,7 +245,7 @@ TEST(BulletinFailure, FullOrUnwritableFolderKeepsTheOldBulletin) {
   std::vector<FileRecordSpec> records;
   for (int i = 0; i < 200; ++i) {
     records.push_back(
-        NewUpload("F" + std::to_string(i) + ".ZIP", kTestToday, std::string(70, 'd')));
+        NewUpload(std::string("F") + std::to_string(i) + ".ZIP", kTestToday, std::string(70, 'd')));
   }
   board.WriteAllfiles(records);
   board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\FIRST.TXT", "OUTFILE=C:\\BBS\\DISP\\NEW.TXT"});

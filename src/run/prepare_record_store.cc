@@ -34,9 +34,11 @@ Status PrepareRecordStore(const std::optional<std::string>& heap_setting, Consol
   if (!heap || *heap <= kKeptHeap) {
     screen.Locate(kSetmemRow, kSetmemColumn);
     screen.Print("Unable to use Setmem");
-    return Status::Shown(Problem::Found("FRESHET_HEAP", "\"" + heap_setting.value_or("") +
-                                                            "\" is not a whole number above " +
-                                                            std::to_string(kKeptHeap)));
+    std::string reason = "\"";
+    reason += heap_setting.value_or("");
+    reason += "\" is not a whole number above ";
+    reason += std::to_string(kKeptHeap);
+    return Status::Shown(Problem::Found("FRESHET_HEAP", reason));
   }
   int64_t avail = *heap - kKeptHeap;
   memory.Release(static_cast<uint32_t>((avail + kGiveBackSlack) / kParagraphBytes));

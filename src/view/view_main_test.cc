@@ -18,7 +18,7 @@ const std::string kViewer = FRESHET_VIEW_BINARY;
 // A coloured bulletin as the listing writer lays it out, with "@CLS@" and
 // "@PAUSE@" lines.
 std::string SampleBulletin() {
-  std::string frame_top = "\xc9" + std::string(6, '\xcd') + "\xbb";
+  std::string frame_top = std::string("\xc9") + std::string(6, '\xcd') + "\xbb";
   return "@CLS@\r\n"
          "@07@  @1F@" +
          frame_top +

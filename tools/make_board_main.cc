@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "bbs/allfiles_format.h"
-#include "bbs/board_writer.h"
+#include "testing/board_writer.h"
 #include "bbs/day_number.h"
 
 namespace freshet {

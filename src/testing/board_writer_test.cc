@@ -1,4 +1,4 @@
-#include "bbs/board_writer.h"
+#include "testing/board_writer.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
