@@ -3,12 +3,24 @@
 #include "run/run_sequence.h"
 
 namespace freshet {
+namespace {
 
-TestBoard::TestBoard() {
-  dir.MakeDir("c/WILDCAT");
-  dir.MakeDir("c/BBS/DISP");
-  host.env["FRESHET_DRIVES"] = "C=" + dir.path() + "/c";
-  host.working_directory = dir.path() + "/c/WILDCAT";
+std::unique_ptr<TestHost> HostFor(TestBoard::Storage storage, MemoryHost* memory) {
+  if (storage == TestBoard::Storage::kMemory) return std::make_unique<TestHost>(memory);
+  return std::make_unique<TestHost>();
+}
+
+}  // namespace
+
+TestBoard::TestBoard(Storage storage)
+    : storage_(storage),
+      host_(HostFor(storage, &memory_)),
+      root_(storage == Storage::kMemory ? "/board" : dir.path()),
+      host(*host_) {
+  MakeDir("c/WILDCAT");
+  MakeDir("c/BBS/DISP");
+  host.env["FRESHET_DRIVES"] = "C=" + root_ + "/c";
+  host.working_directory = root_ + "/c/WILDCAT";
   MakewildSpec makewild;
   makewild.board_name = "Test Board";
   makewild.database_dir = "C:\\WILDCAT\\";
@@ -17,21 +29,52 @@ TestBoard::TestBoard() {
 }
 
 std::string TestBoard::HostPath(const std::string& relative) const {
-  return dir.path() + "/c/" + relative;
+  return root_ + "/c/" + relative;
+}
+
+void TestBoard::Write(const std::string& relative, const std::string& bytes) {
+  if (storage_ == Storage::kMemory) {
+    memory_.WriteFile(root_ + "/" + relative, bytes);
+  } else {
+    dir.Write(relative, bytes);
+  }
+}
+
+void TestBoard::MakeDir(const std::string& relative) {
+  if (storage_ == Storage::kMemory) {
+    memory_.MakeDirectory(root_ + "/" + relative);
+  } else {
+    dir.MakeDir(relative);
+  }
+}
+
+std::string TestBoard::Read(const std::string& relative) const {
+  if (storage_ == Storage::kMemory) return memory_.ReadFile(root_ + "/" + relative);
+  return ReadFileBytes(root_ + "/" + relative);
+}
+
+std::vector<std::string> TestBoard::List(const std::string& relative) const {
+  if (storage_ == Storage::kMemory) return memory_.List(root_ + "/" + relative);
+  return ListNames(root_ + "/" + relative);
+}
+
+bool TestBoard::Exists(const std::string& relative) const {
+  if (storage_ == Storage::kMemory) return memory_.Exists(root_ + "/" + relative);
+  return FileExists(root_ + "/" + relative);
 }
 
 void TestBoard::WriteConfig(const std::vector<std::string>& lines, const std::string& name) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
-  dir.Write("c/WILDCAT/" + name, text);
+  Write("c/WILDCAT/" + name, text);
 }
 
 void TestBoard::WriteMakewild(const MakewildSpec& spec) {
-  dir.Write("c/WILDCAT/MAKEWILD.DAT", BuildMakewild(spec));
+  Write("c/WILDCAT/MAKEWILD.DAT", BuildMakewild(spec));
 }
 
 void TestBoard::WriteAllfiles(const AllfilesSpec& spec) {
-  dir.Write("c/WILDCAT/ALLFILES.DAT", BuildAllfiles(spec));
+  Write("c/WILDCAT/ALLFILES.DAT", BuildAllfiles(spec));
 }
 
 void TestBoard::WriteAllfiles(const std::vector<FileRecordSpec>& records) {
@@ -41,7 +84,7 @@ void TestBoard::WriteAllfiles(const std::vector<FileRecordSpec>& records) {
 }
 
 std::string TestBoard::Bulletin(const std::string& name) const {
-  return ReadFileBytes(HostPath("BBS/DISP/" + name));
+  return Read("c/BBS/DISP/" + name);
 }
 
 int TestBoard::Run(const std::string& command_line) {

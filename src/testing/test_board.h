@@ -1,16 +1,20 @@
-// A small board in a temporary folder, and the program run on it: in this
-// process on a test host (fake clock, no waits), or as the real binary.
+// A small board, and the program run on it: in this process on a test host
+// (fake clock, no waits), or as the real binary.
 //
-// Drive C: is <folder>/c; the board is in C:\WILDCAT, which is the working
-// directory, and the bulletins go to C:\BBS\DISP. The date is 20 December
-// 2026, day 46374.
+// The board lives in a temporary folder on the disk, or in memory (a
+// MemoryHost under the folder "/board"; such a board cannot run the real
+// binary). Drive C: is <folder>/c; the board is in C:\WILDCAT, which is the
+// working directory, and the bulletins go to C:\BBS\DISP. The date is 20
+// December 2026, day 46374.
 #ifndef FRESHET_TESTING_TEST_BOARD_H_
 #define FRESHET_TESTING_TEST_BOARD_H_
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "testing/board_writer.h"
+#include "testing/memory_host.h"
 #include "testing/test_host.h"
 
 namespace freshet {
@@ -19,13 +23,37 @@ constexpr uint16_t kTestToday = 46374;
 
 class TestBoard {
  public:
-  TestBoard();
+  enum class Storage { kDisk, kMemory };
+  explicit TestBoard(Storage storage = Storage::kDisk);
 
+  // The folder of a disk board (unused for a board in memory).
   TempDir dir;
-  TestHost host;
 
-  // Host path of a DOS path on drive C: ("WILDCAT/FRESHET.CFG").
+  // (Declared here, before host, because they are made before it.)
+ private:
+  Storage storage_;
+  MemoryHost memory_;
+  std::unique_ptr<TestHost> host_;
+  std::string root_;
+
+ public:
+  // What the program runs on: the board's files with the test's clock,
+  // environment and screen.
+  TestHost& host;
+
+  // The board's folder on the host.
+  const std::string& root() const { return root_; }
+  // Host path of a path on drive C: ("WILDCAT/FRESHET.CFG").
   std::string HostPath(const std::string& relative) const;
+
+  // Files under the board's folder ("c/WILDCAT/FRESHET.RIP"), parents made
+  // as needed.
+  void Write(const std::string& relative, const std::string& bytes);
+  void MakeDir(const std::string& relative);
+  std::string Read(const std::string& relative) const;
+  std::vector<std::string> List(const std::string& relative) const;
+  bool Exists(const std::string& relative) const;
+
   // Lines joined with CR LF (and a last CR LF).
   void WriteConfig(const std::vector<std::string>& lines, const std::string& name = "FRESHET.CFG");
   void WriteMakewild(const MakewildSpec& spec);
@@ -38,7 +66,8 @@ class TestBoard {
   int Run(const std::string& command_line = "");
   std::string Row(int row) const { return DumpRow(host.output, row); }
 
-  // Runs the real binary with the same drive map, path and heap.
+  // Runs the real binary with the same drive map, path and heap (a disk
+  // board only).
   ProcessResult RunReal(const std::vector<std::string>& args = {}) const;
 };
 

@@ -1,0 +1,203 @@
+#include "testing/memory_host.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace freshet {
+namespace {
+
+HostError Errno(int value) {
+  return HostError::FromErrno(value);
+}
+
+std::string ParentOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// "/a//b/" is "/a/b".
+std::string Normal(const std::string& path) {
+  std::string out;
+  for (char c : path) {
+    if (c == '/' && !out.empty() && out.back() == '/') continue;
+    out += c;
+  }
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out.empty() ? "/" : out;
+}
+
+}  // namespace
+
+MemoryHost::MemoryHost() {
+  directories_.insert("/");
+}
+
+void MemoryHost::MakeDirectory(const std::string& raw) {
+  std::string path = Normal(raw);
+  while (path != "/" && directories_.insert(path).second) path = ParentOf(path);
+}
+
+void MemoryHost::WriteFile(const std::string& raw, const std::string& bytes) {
+  std::string path = Normal(raw);
+  MakeDirectory(ParentOf(path));
+  files_[path] = std::make_shared<std::string>(bytes);
+}
+
+bool MemoryHost::Exists(const std::string& path) const {
+  return files_.count(Normal(path)) != 0 || directories_.count(Normal(path)) != 0;
+}
+
+bool MemoryHost::IsDirectory(const std::string& path) const {
+  return directories_.count(Normal(path)) != 0;
+}
+
+std::string MemoryHost::ReadFile(const std::string& path) const {
+  auto it = files_.find(Normal(path));
+  return it == files_.end() ? "" : *it->second;
+}
+
+std::vector<std::string> MemoryHost::List(const std::string& path) const {
+  std::vector<HostDirEntry> entries;
+  std::vector<std::string> names;
+  if (!const_cast<MemoryHost*>(this)->ListDirectory(path, &entries).ok()) return names;
+  for (const HostDirEntry& e : entries) names.push_back(e.name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+HostError MemoryHost::ParentError(const std::string& path) const {
+  // Walk down from the root: the first component that is not a directory
+  // decides.
+  std::string parent = ParentOf(path);
+  if (parent == "/") return HostError();
+  size_t from = 1;
+  for (;;) {
+    size_t slash = parent.find('/', from);
+    std::string prefix = parent.substr(0, slash);
+    if (files_.count(prefix) != 0) return Errno(ENOTDIR);
+    if (directories_.count(prefix) == 0) return Errno(ENOENT);
+    if (slash == std::string::npos) return HostError();
+    from = slash + 1;
+  }
+}
+
+HostError MemoryHost::OpenForReading(const std::string& raw, int* fd) {
+  std::string path = Normal(raw);
+  HostError parent = ParentError(path);
+  if (!parent.ok()) return parent;
+  if (directories_.count(path) != 0) return Errno(EISDIR);
+  auto it = files_.find(path);
+  if (it == files_.end()) return Errno(ENOENT);
+  *fd = next_fd_++;
+  open_[*fd] = {it->second};
+  return HostError();
+}
+
+HostError MemoryHost::CreateNew(const std::string& raw, int* fd) {
+  std::string path = Normal(raw);
+  HostError parent = ParentError(path);
+  if (!parent.ok()) return parent;
+  if (files_.count(path) != 0 || directories_.count(path) != 0) return Errno(EEXIST);
+  Contents contents = std::make_shared<std::string>();
+  files_[path] = contents;
+  *fd = next_fd_++;
+  open_[*fd] = {contents};
+  return HostError();
+}
+
+HostError MemoryHost::ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) {
+  auto it = open_.find(fd);
+  if (it == open_.end()) return Errno(EBADF);
+  const std::string& bytes = *it->second.contents;
+  *got = pos >= bytes.size() ? 0 : std::min<uint64_t>(n, bytes.size() - pos);
+  if (*got > 0) std::memcpy(buffer, bytes.data() + pos, *got);
+  return HostError();
+}
+
+HostError MemoryHost::SeekEnd(int fd, uint64_t* size) {
+  auto it = open_.find(fd);
+  if (it == open_.end()) return Errno(EBADF);
+  *size = it->second.contents->size();
+  return HostError();
+}
+
+HostError MemoryHost::Write(int fd, const void* data, size_t n) {
+  auto it = open_.find(fd);
+  if (it == open_.end()) return Errno(EBADF);
+  it->second.contents->append(static_cast<const char*>(data), n);
+  return HostError();
+}
+
+HostError MemoryHost::Sync(int fd) {
+  return open_.count(fd) != 0 ? HostError() : Errno(EBADF);
+}
+
+HostError MemoryHost::Close(int fd) {
+  return open_.erase(fd) != 0 ? HostError() : Errno(EBADF);
+}
+
+HostError MemoryHost::Rename(const std::string& raw_from, const std::string& raw_to) {
+  std::string from = Normal(raw_from), to = Normal(raw_to);
+  HostError parent = ParentError(from);
+  if (!parent.ok()) return parent;
+  parent = ParentError(to);
+  if (!parent.ok()) return parent;
+  auto it = files_.find(from);
+  if (it == files_.end()) return Errno(directories_.count(from) != 0 ? EISDIR : ENOENT);
+  if (directories_.count(to) != 0) return Errno(EISDIR);
+  Contents contents = it->second;
+  files_.erase(it);
+  files_[to] = contents;
+  return HostError();
+}
+
+HostError MemoryHost::Remove(const std::string& raw) {
+  std::string path = Normal(raw);
+  HostError parent = ParentError(path);
+  if (!parent.ok()) return parent;
+  if (directories_.count(path) != 0) return Errno(EISDIR);
+  return files_.erase(path) != 0 ? HostError() : Errno(ENOENT);
+}
+
+HostError MemoryHost::ListDirectory(const std::string& raw, std::vector<HostDirEntry>* entries) {
+  std::string path = Normal(raw);
+  entries->clear();
+  if (files_.count(path) != 0) return Errno(ENOTDIR);
+  if (directories_.count(path) == 0) return Errno(ENOENT);
+  std::string prefix = path == "/" ? "/" : path + "/";
+  auto child = [&](const std::string& p) {
+    return p.size() > prefix.size() && p.compare(0, prefix.size(), prefix) == 0 &&
+           p.find('/', prefix.size()) == std::string::npos;
+  };
+  for (const auto& [p, contents] : files_) {
+    if (child(p)) entries->push_back({p.substr(prefix.size()), false});
+  }
+  for (const std::string& p : directories_) {
+    if (child(p)) entries->push_back({p.substr(prefix.size()), true});
+  }
+  return HostError();
+}
+
+HostError MemoryHost::GetFileInfo(const std::string& raw, HostFileInfo* info) {
+  std::string path = Normal(raw);
+  HostError parent = ParentError(path);
+  if (!parent.ok()) return parent;
+  if (directories_.count(path) != 0) {
+    *info = {true, false};
+    return HostError();
+  }
+  if (files_.count(path) != 0) {
+    *info = {false, true};
+    return HostError();
+  }
+  return Errno(ENOENT);
+}
+
+HostError MemoryHost::WorkingDirectory(std::string* path) {
+  *path = working_directory;
+  return HostError();
+}
+
+}  // namespace freshet

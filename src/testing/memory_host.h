@@ -1,0 +1,95 @@
+// A host whose files and directories live in memory.
+//
+// For the unit tests of the phases: nothing touches the disk, and a test can
+// set up any tree of files in a few lines. Paths are absolute host paths
+// ("/board/c/WILDCAT/ALLFILES.DAT"); names are compared exactly, as on a
+// Linux disk. Files behave as on POSIX: a file that is removed or replaced
+// while it is open stays readable through its descriptor, a write goes to
+// the end of what the descriptor wrote so far, a rename over a file replaces
+// it. Failures are the host's errno values (ENOENT, ENOTDIR, EEXIST, EISDIR,
+// EBADF).
+//
+// Everything else (the environment, the clock, the terminal) is a plain
+// stand-in: wrap the MemoryHost in a TestHost for a fake date, clock and
+// screen.
+#ifndef FRESHET_TESTING_MEMORY_HOST_H_
+#define FRESHET_TESTING_MEMORY_HOST_H_
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace freshet {
+
+class MemoryHost : public Host {
+ public:
+  MemoryHost();
+
+  // --- Setting up and looking at the tree. Parents are made as needed.
+  void WriteFile(const std::string& path, const std::string& bytes);
+  void MakeDirectory(const std::string& path);
+  bool Exists(const std::string& path) const;
+  bool IsDirectory(const std::string& path) const;
+  // The file's bytes; "" for a file that is not there.
+  std::string ReadFile(const std::string& path) const;
+  // The names in a directory, sorted.
+  std::vector<std::string> List(const std::string& path) const;
+  // Descriptors open now.
+  size_t open_descriptors() const { return open_.size(); }
+
+  std::string working_directory = "/";
+
+  HostError OpenForReading(const std::string& path, int* fd) override;
+  HostError CreateNew(const std::string& path, int* fd) override;
+  HostError ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) override;
+  HostError SeekEnd(int fd, uint64_t* size) override;
+  HostError Write(int fd, const void* data, size_t n) override;
+  HostError Sync(int fd) override;
+  HostError Close(int fd) override;
+  HostError Rename(const std::string& from, const std::string& to) override;
+  HostError Remove(const std::string& path) override;
+  HostError ListDirectory(const std::string& path, std::vector<HostDirEntry>* entries) override;
+  HostError GetFileInfo(const std::string& path, HostFileInfo* info) override;
+  HostError WorkingDirectory(std::string* path) override;
+
+  std::optional<std::string> GetEnv(const std::string&) override { return std::nullopt; }
+  CivilDate Today() override { return {2026, 12, 20}; }
+  int64_t NowMilliseconds() override { return clock_ms_; }
+  void SleepMilliseconds(int64_t ms) override { clock_ms_ += ms; }
+  bool OutputIsTerminal() override { return false; }
+  bool InputIsTerminal() override { return false; }
+  int TerminalRows() override { return 0; }
+  bool TerminalHasColour() override { return true; }
+  void BeginScreen() override {}
+  void EndScreen() override {}
+  void WriteOutput(const std::string& bytes) override { output_ += bytes; }
+  bool WaitForKey(int64_t ms) override {
+    clock_ms_ += ms;
+    return false;
+  }
+
+ private:
+  using Contents = std::shared_ptr<std::string>;
+  struct OpenFile {
+    Contents contents;
+  };
+
+  // The error of reaching path's parent directory: ENOENT when a directory on
+  // the way is missing, ENOTDIR when one is a file; ok() when it is there.
+  HostError ParentError(const std::string& path) const;
+
+  std::map<std::string, Contents> files_;
+  std::set<std::string> directories_;
+  std::map<int, OpenFile> open_;
+  int next_fd_ = 3;
+  int64_t clock_ms_ = 0;
+  std::string output_;
+};
+
+}  // namespace freshet
+
+#endif  // FRESHET_TESTING_MEMORY_HOST_H_

@@ -1,0 +1,93 @@
+#include "testing/memory_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "testing/test_board.h"
+
+namespace freshet {
+namespace {
+
+HostError Errno(int e) {
+  return HostError::FromErrno(e);
+}
+
+TEST(MemoryHost, FilesAndDirectoriesAsOnADisk) {
+  MemoryHost host;
+  host.WriteFile("/a/b/file.txt", "hello");
+  int fd = -1;
+  EXPECT_EQ(host.OpenForReading("/a/b/none", &fd), Errno(ENOENT));
+  EXPECT_EQ(host.OpenForReading("/a/none/file.txt", &fd), Errno(ENOENT));
+  EXPECT_EQ(host.OpenForReading("/a/b/file.txt/x", &fd), Errno(ENOTDIR));
+  EXPECT_EQ(host.OpenForReading("/a/b", &fd), Errno(EISDIR));
+  EXPECT_EQ(host.CreateNew("/a/b/file.txt", &fd), Errno(EEXIST));
+  EXPECT_EQ(host.CreateNew("/a/none/new.txt", &fd), Errno(ENOENT));
+
+  ASSERT_TRUE(host.OpenForReading("/a/b/file.txt", &fd).ok());
+  char buffer[16];
+  size_t got = 0;
+  ASSERT_TRUE(host.ReadAt(fd, 1, buffer, sizeof buffer, &got).ok());
+  EXPECT_EQ(std::string(buffer, got), "ello");
+  ASSERT_TRUE(host.ReadAt(fd, 5, buffer, sizeof buffer, &got).ok());
+  EXPECT_EQ(got, 0u);
+  EXPECT_TRUE(host.Close(fd).ok());
+  EXPECT_EQ(host.Close(fd), Errno(EBADF));
+  EXPECT_EQ(host.open_descriptors(), 0u);
+
+  std::vector<HostDirEntry> entries;
+  ASSERT_TRUE(host.ListDirectory("/a", &entries).ok());
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "b");
+  EXPECT_TRUE(entries[0].is_directory);
+  EXPECT_EQ(host.ListDirectory("/a/b/file.txt", &entries), Errno(ENOTDIR));
+}
+
+TEST(MemoryHost, ReplacedFileStaysReadableWhileOpen) {
+  MemoryHost host;
+  host.WriteFile("/d/old", "old bytes");
+  int reader = -1, writer = -1;
+  ASSERT_TRUE(host.OpenForReading("/d/old", &reader).ok());
+  ASSERT_TRUE(host.CreateNew("/d/.new", &writer).ok());
+  ASSERT_TRUE(host.Write(writer, "new", 3).ok());
+  ASSERT_TRUE(host.Write(writer, " bytes", 6).ok());
+  ASSERT_TRUE(host.Close(writer).ok());
+  ASSERT_TRUE(host.Rename("/d/.new", "/d/old").ok());
+  EXPECT_EQ(host.ReadFile("/d/old"), "new bytes");
+  EXPECT_EQ(host.List("/d"), std::vector<std::string>{"old"});
+  char buffer[16];
+  size_t got = 0;
+  ASSERT_TRUE(host.ReadAt(reader, 0, buffer, sizeof buffer, &got).ok());
+  EXPECT_EQ(std::string(buffer, got), "old bytes");
+  EXPECT_EQ(host.Rename("/d/none", "/d/old"), Errno(ENOENT));
+  EXPECT_TRUE(host.Remove("/d/old").ok());
+  EXPECT_EQ(host.Remove("/d/old"), Errno(ENOENT));
+  EXPECT_EQ(host.Remove("/d"), Errno(EISDIR));
+}
+
+// The same board in memory and on the disk: the same screen, waits and
+// bulletins, byte for byte.
+TEST(MemoryHost, ABoardInMemoryRunsAsOnTheDisk) {
+  TestBoard disk(TestBoard::Storage::kDisk);
+  TestBoard memory(TestBoard::Storage::kMemory);
+  for (TestBoard* board : {&disk, &memory}) {
+    board->WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.BBS /CLS", "OUTFILE=C:\\BBS\\DISP\\NEW.RIP",
+                        "OUTFILE=C:\\BBS\\DISP\\new.txt", "DAYSOLD=14"});
+    board->Write("c/WILDCAT/FRESHET.RIP", "!|header\r\n");
+    board->Write("c/BBS/DISP/NEW.TXT", "the old bulletin");
+    board->WriteAllfiles({NewUpload("B.ZIP", 46360, "On the cut-off day"),
+                          NewUpload("OLD.ZIP", 46359), NewUpload("A.ZIP", 46374, "Today")});
+    ASSERT_EQ(board->Run(), 0) << board->host.output;
+  }
+  EXPECT_EQ(memory.host.output, disk.host.output);
+  EXPECT_EQ(memory.host.waits, disk.host.waits);
+  EXPECT_EQ(memory.List("c/BBS/DISP"), (std::vector<std::string>{"NEW.BBS", "NEW.RIP", "NEW.TXT"}));
+  for (const char* name : {"NEW.BBS", "NEW.RIP", "NEW.TXT"}) {
+    EXPECT_EQ(memory.Bulletin(name), disk.Bulletin(name)) << name;
+  }
+  EXPECT_NE(memory.Bulletin("NEW.TXT").find("A.ZIP"), std::string::npos);
+  EXPECT_EQ(memory.Bulletin("NEW.RIP").rfind("!|header\r\n", 0), 0u);
+}
+
+}  // namespace
+}  // namespace freshet
