@@ -12,7 +12,9 @@ const char kClearScreen[] = "@CLS@";
 const char kPause[] = "@PAUSE@";
 const char kClearOption[] = "/CLS";
 const char kPauseOption[] = "/PAUSE";
+// The bulletin's page: 80 columns, centred on column 40.
 constexpr int kPageWidth = 80;
+constexpr int kPageCentre = 40;
 // After an entry, the buffer is flushed once it is past this line.
 constexpr int kFlushAfterLine = kPageLines - 8;
 constexpr int kFirstEntryLine = 9;
@@ -39,7 +41,7 @@ void WriteHead(const ListingSource& source, const ColourCodeSet& codes, PageBuff
   std::string header = kHeaderText + source.cutoff_date_text;
   int length = static_cast<int>(header.size());
   // The integer part of 40 - H / 2.
-  int indent = std::max(1, (2 * 40 - length) / 2);
+  int indent = std::max(1, (2 * kPageCentre - length) / 2);
   page.lines[6] = std::string(indent, ' ') + codes.yellow + header;
   page.lines[7] = std::string(indent, ' ') + codes.red + std::string(length, kHorizontal);
   page.lines[8] = " ";
