@@ -1,6 +1,5 @@
 #include "bbs/bbs_configuration.h"
 
-#include "bbs/field_decoders.h"
 #include "bbs/makewild_format.h"
 
 namespace freshet {
@@ -85,31 +84,23 @@ Status ReadBbsConfig(DosServices& dos, BoardFiles& board, ReportNotes& notes,
   status = ReadBlock(dos, board, result_code, full_name, &block);
   if (!status.ok()) return status;
 
-  std::string version =
-      GetCountedText(block, makewild::kVersionOffset, makewild::kVersionMaximum).text;
-  const MakewildLayout* layout = nullptr;
-  if (version.starts_with('4')) {
-    layout = &makewild::kVersion4Layout;
-  } else if (version.find("3.") != std::string::npos) {
-    layout = &makewild::kVersion3Layout;
-  } else {
-    return Refuse(notes, std::string("Unsupported MAKEWILD version: ") + version,
-                  std::string("version \"") + version + "\" is neither 3 nor 4");
+  // The whole block, as read into its blanks: a file shorter than the block
+  // leaves them there.
+  const MakewildFields fields = DecodeMakewild(block);
+  if (fields.layout == 0) {
+    return Refuse(notes, std::string("Unsupported MAKEWILD version: ") + fields.version,
+                  std::string("version \"") + fields.version + "\" is neither 3 nor 4");
   }
-  board.board_name = GetCountedText(block, layout->board_name, makewild::kBoardNameMaximum).text;
-  board.file_database_dir =
-      GetCountedText(block, layout->database_dir, makewild::kDatabaseDirMaximum).text;
-  uint16_t file_areas = GetWord(block, layout->max_file_areas);
-  uint16_t conferences = GetWord(block, layout->max_conference);
-  // A number above the layout's limit counts as missing.
-  if (file_areas > layout->limit) file_areas = 0;
-  if (conferences > layout->limit) conferences = 0;
-  const std::string limit = std::to_string(layout->limit);
-  if (conferences == 0) {
+  board.board_name = fields.board_name;
+  board.file_database_dir = fields.database_dir;
+  const MakewildLayout& layout =
+      fields.layout == 4 ? makewild::kVersion4Layout : makewild::kVersion3Layout;
+  const std::string limit = std::to_string(layout.limit);
+  if (fields.max_conference == 0) {
     return Refuse(notes, "Unable to determine maximum conference number.",
                   "the maximum conference number is not between 1 and " + limit);
   }
-  if (file_areas == 0) {
+  if (fields.max_file_areas == 0) {
     return Refuse(notes, "Unable to determine maximum file areas number.",
                   "the maximum file areas number is not between 1 and " + limit);
   }

@@ -1,39 +1,22 @@
 #include "bbs/field_decoders.h"
 
+#include "common/coding.h"
+
 namespace freshet {
-
-namespace {
-
-uint32_t ByteAt(std::string_view record, size_t offset) {
-  return static_cast<uint8_t>(record[offset]);
-}
-
-// True when the `width` bytes from offset all lie inside the record.
-bool Holds(std::string_view record, size_t offset, size_t width) {
-  return offset <= record.size() && width <= record.size() - offset;
-}
-
-}  // namespace
 
 CountedText GetCountedText(std::string_view record, size_t offset, int maximum) {
   CountedText result;
-  if (!Holds(record, offset, 1)) return result;
-  result.length_byte = static_cast<uint8_t>(ByteAt(record, offset));
-  const int length = result.length_byte;
-  if (length == 0 || length > maximum) return result;
-  result.text = std::string(record.substr(offset + 1, static_cast<size_t>(length)));
+  const size_t room = maximum > 0 ? static_cast<size_t>(maximum) : 0;
+  result.text = std::string(ReadCountedText(record, offset, room, &result.length_byte));
   return result;
 }
 
 uint16_t GetWord(std::string_view record, size_t offset) {
-  if (!Holds(record, offset, 2)) return 0;
-  return static_cast<uint16_t>(ByteAt(record, offset) | (ByteAt(record, offset + 1) << 8));
+  return ReadFixed16(record, offset);
 }
 
 int32_t GetLong(std::string_view record, size_t offset) {
-  if (!Holds(record, offset, 4)) return 0;
-  const uint32_t bits = ByteAt(record, offset) | (ByteAt(record, offset + 1) << 8) |
-                        (ByteAt(record, offset + 2) << 16) | (ByteAt(record, offset + 3) << 24);
+  const uint32_t bits = ReadFixed32(record, offset);
   // The top bit set is a negative number, which reads as 0.
   if ((bits & 0x80000000u) != 0) return 0;
   return static_cast<int32_t>(bits);

@@ -5,6 +5,7 @@
 #include "bbs/allfiles_format.h"
 #include "bbs/day_number.h"
 #include "bbs/field_decoders.h"
+#include "common/coding.h"
 
 namespace freshet {
 namespace {
@@ -13,33 +14,22 @@ const char kDatabaseName[] = "ALLFILES.DAT";
 constexpr uint16_t kNoDate = 65535;
 constexpr uint64_t kLargestPosition = 0xFFFFFFFFu;
 
-uint8_t ByteAt(std::string_view record, size_t offset) {
-  return offset < record.size() ? static_cast<uint8_t>(record[offset]) : 0;
-}
-
-// A little-endian 16-bit word; bytes past the record's end read as 0, as
-// GetWord reads a word that does not fit.
-uint16_t WordAt(std::string_view record, size_t offset) {
-  if (offset + 1 >= record.size()) return 0;
-  return static_cast<uint16_t>(ByteAt(record, offset) | (ByteAt(record, offset + 1) << 8));
-}
-
 // Whether a record is selected. Every test only rejects, so their order does
 // not change the outcome: the one that passes most records over comes first.
 bool IsSelected(std::string_view record, int32_t cutoff_day, const ExcludedAreas& excluded_areas) {
   using namespace allfiles;
-  if (WordAt(record, kUploadDayOffset) < cutoff_day) return false;
-  // Only a record whose status is 0 counts.
-  for (size_t i = 0; i < kStatusWidth; ++i) {
-    if (ByteAt(record, kStatusOffset + i) != 0) return false;
-  }
-  uint8_t name_length = ByteAt(record, kNameOffset);
+  if (ReadFixed16(record, kUploadDayOffset) < cutoff_day) return false;
+  // Only a record whose status is 0 counts (one too short to hold its status
+  // holds no name either).
+  static_assert(kStatusWidth == 4);
+  if (ReadFixed32(record, kStatusOffset) != 0) return false;
+  const uint8_t name_length = ReadFixed8(record, kNameOffset);
   if (name_length == 0 || name_length > kNameMaximum) return false;
-  uint16_t area = WordAt(record, kAreaOffset);
+  const uint16_t area = ReadFixed16(record, kAreaOffset);
   // Areas 0 and above 32,760 have no flag and are never excluded.
   if (area >= 1 && area <= kMaximumFileArea && excluded_areas[area] != 0) return false;
   // A record with a second text is skipped, whatever its length byte says.
-  return ByteAt(record, kSecondTextOffset) == 0;
+  return ReadFixed8(record, kSecondTextOffset) == 0;
 }
 
 // The upload entry of a selected record.

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <span>
+
+#include "common/coding.h"
 
 namespace freshet {
 
@@ -40,38 +43,10 @@ namespace {
 
 using namespace store_layout;
 
-// Every byte of a store is read and written through these: a position
-// outside the store's memory reads as 0 and is never written. The callers
-// check their positions first; these are the last guard.
-uint8_t GetU8(const std::vector<uint8_t>& memory, uint64_t position) {
-  return position < memory.size() ? memory[position] : 0;
-}
-
-uint16_t GetU16(const std::vector<uint8_t>& memory, uint64_t position) {
-  return static_cast<uint16_t>(GetU8(memory, position) | (GetU8(memory, position + 1) << 8));
-}
-
-void SetU8(std::vector<uint8_t>& memory, uint64_t position, uint8_t value) {
-  if (position < memory.size()) memory[position] = value;
-}
-
-// Copies n bytes out of the store's memory; bytes past its end read as 0.
-void CopyOut(const std::vector<uint8_t>& memory, uint64_t position, char* out, size_t n) {
-  size_t inside = position < memory.size() ? std::min<uint64_t>(n, memory.size() - position) : 0;
-  if (inside > 0) std::memcpy(out, memory.data() + position, inside);
-  std::fill(out + inside, out + n, '\0');
-}
-
-// Copies n bytes into the store's memory, as far as it reaches.
-void CopyIn(std::vector<uint8_t>& memory, uint64_t position, const char* in, size_t n) {
-  size_t inside = position < memory.size() ? std::min<uint64_t>(n, memory.size() - position) : 0;
-  if (inside > 0) std::memcpy(memory.data() + position, in, inside);
-}
-
-void SetU16(std::vector<uint8_t>& memory, uint64_t position, uint16_t value) {
-  SetU8(memory, position, static_cast<uint8_t>(value & 0xFF));
-  SetU8(memory, position + 1, static_cast<uint8_t>(value >> 8));
-}
+// Every byte of a store is read and written through the bounds-checked codec:
+// a field that does not lie wholly inside the store's memory reads as 0, and
+// nothing is written outside it. The callers check their positions first;
+// the codec is the last guard.
 
 uint32_t EntryPosition(uint32_t element) {
   return element * kIndexEntryBytes;
@@ -198,10 +173,10 @@ uint32_t RecordStore::Build(Slot& slot) {
         block + 1 < slot.block_count
             ? static_cast<uint16_t>(slot.first_block_paragraph + kBlockParagraphs * (block + 1))
             : 0;
-    SetU16(slot.bytes, start + kHeaderSize, block_size);
-    SetU16(slot.bytes, start + kHeaderFree, free);
-    SetU16(slot.bytes, start + kHeaderNext, next);
-    SetU8(slot.bytes, start + kHeaderHoles, 0);
+    WriteFixed16(slot.bytes, start + kHeaderSize, block_size);
+    WriteFixed16(slot.bytes, start + kHeaderFree, free);
+    WriteFixed16(slot.bytes, start + kHeaderNext, next);
+    WriteFixed8(slot.bytes, start + kHeaderHoles, 0);
     total_free += free;
   }
   return total_free;
@@ -245,8 +220,8 @@ uint32_t RecordStore::BlockEnd(const Slot& slot, uint32_t block) {
 // whose header does not is passed over: it takes no text and is not compacted.
 bool RecordStore::HeaderSound(const Slot& slot, uint32_t block) {
   const uint32_t start = BlockStart(slot, block);
-  const uint32_t size = GetU16(slot.bytes, start + kHeaderSize);
-  const uint32_t free = GetU16(slot.bytes, start + kHeaderFree);
+  const uint32_t size = ReadFixed16(slot.bytes, start + kHeaderSize);
+  const uint32_t free = ReadFixed16(slot.bytes, start + kHeaderFree);
   return size >= kBlockHeaderBytes && start + size <= BlockEnd(slot, block) &&
          free <= size - kBlockHeaderBytes;
 }
@@ -255,7 +230,7 @@ bool RecordStore::HeaderSound(const Slot& slot, uint32_t block) {
 // value that does not name the block that follows it in the memory, so a
 // damaged header can never lead outside the store or round in a circle.
 bool RecordStore::NextBlock(const Slot& slot, uint32_t block, uint32_t* next) {
-  const uint32_t value = GetU16(slot.bytes, BlockStart(slot, block) + kHeaderNext);
+  const uint32_t value = ReadFixed16(slot.bytes, BlockStart(slot, block) + kHeaderNext);
   if (value == 0 || block + 1 >= slot.block_count) return false;
   if (value != slot.first_block_paragraph + kBlockParagraphs * (block + 1)) return false;
   *next = block + 1;
@@ -268,9 +243,9 @@ bool RecordStore::NextBlock(const Slot& slot, uint32_t block, uint32_t* next) {
 RecordStore::TextSpan RecordStore::Text(const Slot& slot, uint32_t element) {
   TextSpan span;
   const uint32_t entry = EntryPosition(element);
-  const uint32_t block = GetU8(slot.bytes, entry + kEntryBlock);
-  const uint32_t offset = GetU16(slot.bytes, entry + kEntryOffset);
-  const uint32_t length = GetU16(slot.bytes, entry + kEntryLength);
+  const uint32_t block = ReadFixed8(slot.bytes, entry + kEntryBlock);
+  const uint32_t offset = ReadFixed16(slot.bytes, entry + kEntryOffset);
+  const uint32_t length = ReadFixed16(slot.bytes, entry + kEntryLength);
   if (offset == 0 || block >= slot.block_count) return span;
   if (offset < kBlockHeaderBytes + kRecordHeaderBytes) return span;
   const uint32_t start = BlockStart(slot, block);
@@ -289,35 +264,36 @@ void RecordStore::Discard(Slot& slot, uint32_t element) {
   const TextSpan span = Text(slot, element);
   if (span.present) {
     const uint32_t record = span.position - kRecordHeaderBytes;
-    if (GetU8(slot.bytes, record + kRecordState) == kRecordLive &&
-        GetU16(slot.bytes, record + kRecordLink) == EntryPosition(element)) {
-      SetU8(slot.bytes, record + kRecordState, kRecordDiscarded);
-      SetU16(slot.bytes, record + kRecordLink, static_cast<uint16_t>(span.length));
-      SetU8(slot.bytes, BlockStart(slot, span.block) + kHeaderHoles, 1);
+    if (ReadFixed8(slot.bytes, record + kRecordState) == kRecordLive &&
+        ReadFixed16(slot.bytes, record + kRecordLink) == EntryPosition(element)) {
+      WriteFixed8(slot.bytes, record + kRecordState, kRecordDiscarded);
+      WriteFixed16(slot.bytes, record + kRecordLink, static_cast<uint16_t>(span.length));
+      WriteFixed8(slot.bytes, BlockStart(slot, span.block) + kHeaderHoles, 1);
     }
   }
   const uint32_t entry = EntryPosition(element);
-  for (uint32_t i = 0; i < kIndexEntryBytes; ++i) SetU8(slot.bytes, entry + i, 0);
+  for (uint32_t i = 0; i < kIndexEntryBytes; ++i) WriteFixed8(slot.bytes, entry + i, 0);
 }
 
 // Writes a text as a new record at the block's next place; the caller has
 // seen that the block's free count exceeds the text's length + 3.
 void RecordStore::Place(Slot& slot, uint32_t block, uint32_t element, const std::string& text) {
   const uint32_t start = BlockStart(slot, block);
-  const uint32_t size = GetU16(slot.bytes, start + kHeaderSize);
-  const uint32_t free = GetU16(slot.bytes, start + kHeaderFree);
+  const uint32_t size = ReadFixed16(slot.bytes, start + kHeaderSize);
+  const uint32_t free = ReadFixed16(slot.bytes, start + kHeaderFree);
   const uint32_t offset = size - free;
   const uint32_t record = start + offset;
   const uint32_t length = static_cast<uint32_t>(text.size());
-  SetU8(slot.bytes, record + kRecordState, kRecordLive);
-  SetU16(slot.bytes, record + kRecordLink, static_cast<uint16_t>(EntryPosition(element)));
-  CopyIn(slot.bytes, uint64_t{record} + kRecordHeaderBytes, text.data(), length);
-  SetU16(slot.bytes, start + kHeaderFree,
-         static_cast<uint16_t>(free - length - kRecordHeaderBytes));
+  WriteFixed8(slot.bytes, record + kRecordState, kRecordLive);
+  WriteFixed16(slot.bytes, record + kRecordLink, static_cast<uint16_t>(EntryPosition(element)));
+  WriteBytes(slot.bytes, uint64_t{record} + kRecordHeaderBytes, text);
+  WriteFixed16(slot.bytes, start + kHeaderFree,
+               static_cast<uint16_t>(free - length - kRecordHeaderBytes));
   const uint32_t entry = EntryPosition(element);
-  SetU8(slot.bytes, entry + kEntryBlock, static_cast<uint8_t>(block));
-  SetU16(slot.bytes, entry + kEntryOffset, static_cast<uint16_t>(offset + kRecordHeaderBytes));
-  SetU16(slot.bytes, entry + kEntryLength, static_cast<uint16_t>(length));
+  WriteFixed8(slot.bytes, entry + kEntryBlock, static_cast<uint8_t>(block));
+  WriteFixed16(slot.bytes, entry + kEntryOffset,
+               static_cast<uint16_t>(offset + kRecordHeaderBytes));
+  WriteFixed16(slot.bytes, entry + kEntryLength, static_cast<uint16_t>(length));
 }
 
 namespace {
@@ -338,13 +314,13 @@ struct RecordView {
 // nothing is moved and false is returned.
 bool RecordStore::CompactBlock(Slot& slot, uint32_t block) {
   const uint32_t start = BlockStart(slot, block);
-  const uint32_t size = GetU16(slot.bytes, start + kHeaderSize);
-  const uint32_t used_end = size - GetU16(slot.bytes, start + kHeaderFree);
+  const uint32_t size = ReadFixed16(slot.bytes, start + kHeaderSize);
+  const uint32_t used_end = size - ReadFixed16(slot.bytes, start + kHeaderFree);
 
   auto view_at = [&](uint32_t position, RecordView* view) {
     if (used_end - position < kRecordHeaderBytes) return false;
-    const uint8_t state = GetU8(slot.bytes, start + position + kRecordState);
-    const uint32_t link = GetU16(slot.bytes, start + position + kRecordLink);
+    const uint8_t state = ReadFixed8(slot.bytes, start + position + kRecordState);
+    const uint32_t link = ReadFixed16(slot.bytes, start + position + kRecordLink);
     if (state == kRecordDiscarded) {
       view->live = false;
       view->length = link;
@@ -352,13 +328,13 @@ bool RecordStore::CompactBlock(Slot& slot, uint32_t block) {
       if (link % kIndexEntryBytes != 0 || link / kIndexEntryBytes >= slot.element_slots) {
         return false;
       }
-      if (GetU8(slot.bytes, link + kEntryBlock) != block ||
-          GetU16(slot.bytes, link + kEntryOffset) != position + kRecordHeaderBytes) {
+      if (ReadFixed8(slot.bytes, link + kEntryBlock) != block ||
+          ReadFixed16(slot.bytes, link + kEntryOffset) != position + kRecordHeaderBytes) {
         return false;
       }
       view->live = true;
       view->element = link / kIndexEntryBytes;
-      view->length = GetU16(slot.bytes, link + kEntryLength);
+      view->length = ReadFixed16(slot.bytes, link + kEntryLength);
     } else {
       return false;
     }
@@ -380,12 +356,12 @@ bool RecordStore::CompactBlock(Slot& slot, uint32_t block) {
     if (end != position) {
       std::memmove(slot.bytes.data() + start + end, slot.bytes.data() + start + position,
                    record_bytes);
-      SetU16(slot.bytes, EntryPosition(view.element) + kEntryOffset,
-             static_cast<uint16_t>(end + kRecordHeaderBytes));
+      WriteFixed16(slot.bytes, EntryPosition(view.element) + kEntryOffset,
+                   static_cast<uint16_t>(end + kRecordHeaderBytes));
     }
     end += record_bytes;
   }
-  SetU16(slot.bytes, start + kHeaderFree, static_cast<uint16_t>(size - end));
+  WriteFixed16(slot.bytes, start + kHeaderFree, static_cast<uint16_t>(size - end));
   return true;
 }
 
@@ -416,7 +392,7 @@ void RecordStore::StorePut(int16_t& store, int32_t& element, const std::string& 
   }
   const uint64_t need = uint64_t{text.size()} + kRecordHeaderBytes;
   auto free_of = [&](uint32_t block) {
-    return GetU16(slot->bytes, BlockStart(*slot, block) + kHeaderFree);
+    return ReadFixed16(slot->bytes, BlockStart(*slot, block) + kHeaderFree);
   };
 
   // First fit along the chain.
@@ -432,7 +408,7 @@ void RecordStore::StorePut(int16_t& store, int32_t& element, const std::string& 
   // one has room.
   more = slot->block_count > 0;
   for (uint32_t block = 0; more; more = NextBlock(*slot, block, &block)) {
-    if (GetU8(slot->bytes, BlockStart(*slot, block) + kHeaderHoles) == 0) continue;
+    if (ReadFixed8(slot->bytes, BlockStart(*slot, block) + kHeaderHoles) == 0) continue;
     if (!HeaderSound(*slot, block) || !CompactBlock(*slot, block)) continue;
     if (free_of(block) > need) {
       Place(*slot, block, e, text);
@@ -455,7 +431,7 @@ void RecordStore::StoreGet(int32_t& length, int16_t& store, int32_t& element, st
     return;
   }
   const size_t copied = std::min(stored, buffer.size());
-  CopyOut(slot->bytes, span.position, buffer.data(), copied);
+  ReadBytes(slot->bytes, span.position, std::span<char>(buffer.data(), copied));
   std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(copied), buffer.end(), ' ');
   length = static_cast<int32_t>(copied);
   result_code = kStoreOk;
@@ -563,9 +539,9 @@ class RecordStore::SortRun {
     for (int32_t k = 0; k < n; ++k) {
       const uint32_t at = key_skip_ + static_cast<uint32_t>(k);
       const uint8_t byte_a =
-          at < text_a.length ? GetU8(slot_.bytes, uint64_t{text_a.position} + at) : 0;
+          at < text_a.length ? ReadFixed8(slot_.bytes, uint64_t{text_a.position} + at) : 0;
       const uint8_t byte_b =
-          at < text_b.length ? GetU8(slot_.bytes, uint64_t{text_b.position} + at) : 0;
+          at < text_b.length ? ReadFixed8(slot_.bytes, uint64_t{text_b.position} + at) : 0;
       if (byte_a != byte_b) return byte_a < byte_b ? -1 : 1;
     }
     if (length_a < length_b) return -1;
@@ -580,19 +556,19 @@ class RecordStore::SortRun {
     const TextSpan text_a = Text(slot_, a);
     const TextSpan text_b = Text(slot_, b);
     if (text_a.present) {
-      SetU16(slot_.bytes, text_a.position - kRecordHeaderBytes + kRecordLink,
-             static_cast<uint16_t>(EntryPosition(b)));
+      WriteFixed16(slot_.bytes, text_a.position - kRecordHeaderBytes + kRecordLink,
+                   static_cast<uint16_t>(EntryPosition(b)));
     }
     if (text_b.present) {
-      SetU16(slot_.bytes, text_b.position - kRecordHeaderBytes + kRecordLink,
-             static_cast<uint16_t>(EntryPosition(a)));
+      WriteFixed16(slot_.bytes, text_b.position - kRecordHeaderBytes + kRecordLink,
+                   static_cast<uint16_t>(EntryPosition(a)));
     }
     const uint32_t entry_a = EntryPosition(a);
     const uint32_t entry_b = EntryPosition(b);
     for (uint32_t i = 0; i < kIndexEntryBytes; ++i) {
-      const uint8_t byte = GetU8(slot_.bytes, entry_a + i);
-      SetU8(slot_.bytes, entry_a + i, GetU8(slot_.bytes, entry_b + i));
-      SetU8(slot_.bytes, entry_b + i, byte);
+      const uint8_t byte = ReadFixed8(slot_.bytes, entry_a + i);
+      WriteFixed8(slot_.bytes, entry_a + i, ReadFixed8(slot_.bytes, entry_b + i));
+      WriteFixed8(slot_.bytes, entry_b + i, byte);
     }
   }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/coding.h"
 #include "dos/dos_memory.h"
 
 namespace freshet {
@@ -17,13 +18,15 @@ namespace {
 
 using namespace store_layout;
 
+// A test only looks at and changes fields inside the store.
 uint16_t U16(const std::vector<uint8_t>& bytes, size_t at) {
-  return static_cast<uint16_t>(bytes.at(at) | (bytes.at(at + 1) << 8));
+  EXPECT_TRUE(FieldInside(bytes.size(), at, 2)) << "a field at " << at << " outside the store";
+  return ReadFixed16(bytes, at);
 }
 
 void PutU16(std::vector<uint8_t>& bytes, size_t at, uint16_t value) {
-  bytes.at(at) = static_cast<uint8_t>(value & 0xFF);
-  bytes.at(at + 1) = static_cast<uint8_t>(value >> 8);
+  EXPECT_TRUE(FieldInside(bytes.size(), at, 2)) << "a field at " << at << " outside the store";
+  WriteFixed16(bytes, at, value);
 }
 
 // An upload line as the file database scan builds it: the name padded to 12,

@@ -7,36 +7,21 @@
 
 #include "bbs/allfiles_format.h"
 #include "bbs/makewild_format.h"
+#include "common/coding.h"
 
 namespace freshet {
 
 namespace {
 
-// Every put writes only inside the buffer: a field past its end is cut off.
-void PutByte(std::string& buffer, size_t offset, uint8_t value) {
-  if (offset < buffer.size()) buffer[offset] = static_cast<char>(value);
-}
-
-void PutWord(std::string& buffer, size_t offset, uint16_t value) {
-  PutByte(buffer, offset, static_cast<uint8_t>(value & 0xff));
-  PutByte(buffer, offset + 1, static_cast<uint8_t>(value >> 8));
-}
-
-void PutLong(std::string& buffer, size_t offset, int32_t value) {
-  const uint32_t bits = static_cast<uint32_t>(value);
-  for (size_t i = 0; i < 4; ++i) {
-    PutByte(buffer, offset + i, static_cast<uint8_t>((bits >> (8 * i)) & 0xff));
-  }
-}
-
-// A length byte, then the text cut to the field's room.
+// A counted text whose length byte is the text's own length (kOwnLength) or
+// the low 8 bits of length_byte.
 void PutCountedText(std::string& buffer, size_t offset, int room, std::string_view text,
                     int length_byte) {
-  const std::string_view written = text.substr(0, static_cast<size_t>(room));
-  const int length = length_byte == kOwnLength ? static_cast<int>(written.size()) : length_byte;
-  PutByte(buffer, offset, static_cast<uint8_t>(length & 0xff));
-  for (size_t i = 0; i < written.size(); ++i) {
-    PutByte(buffer, offset + 1 + i, static_cast<uint8_t>(written[i]));
+  const size_t maximum = static_cast<size_t>(room);
+  if (length_byte == kOwnLength) {
+    WriteCountedText(buffer, offset, maximum, text);
+  } else {
+    WriteCountedText(buffer, offset, maximum, text, static_cast<uint8_t>(length_byte & 0xff));
   }
 }
 
@@ -56,31 +41,31 @@ std::string BuildMakewild(const MakewildSpec& spec) {
                  spec.board_name_length_byte);
   PutCountedText(block, layout.database_dir, makewild::kDatabaseDirMaximum, spec.database_dir,
                  spec.database_dir_length_byte);
-  PutWord(block, layout.max_file_areas, spec.max_file_areas);
-  PutWord(block, layout.max_conference, spec.max_conference);
+  WriteFixed16(block, layout.max_file_areas, spec.max_file_areas);
+  WriteFixed16(block, layout.max_conference, spec.max_conference);
   block.resize(spec.file_length, '\0');
   return block;
 }
 
 std::string EncodeAllfilesHeader(uint16_t record_length, size_t header_length) {
   std::string header(std::max(header_length, allfiles::kHeaderReadLength), '\0');
-  PutWord(header, allfiles::kRecordLengthOffset, record_length);
+  WriteFixed16(header, allfiles::kRecordLengthOffset, record_length);
   return header;
 }
 
 std::string EncodeFileRecord(const FileRecordSpec& spec, size_t record_length) {
   std::string record(record_length, '\0');
-  PutLong(record, allfiles::kStatusOffset, spec.status);
-  PutLong(record, allfiles::kSizeOffset, spec.size);
+  WriteFixed32(record, allfiles::kStatusOffset, static_cast<uint32_t>(spec.status));
+  WriteFixed32(record, allfiles::kSizeOffset, static_cast<uint32_t>(spec.size));
   PutCountedText(record, allfiles::kNameOffset, allfiles::kNameMaximum, spec.name,
                  spec.name_length_byte);
   PutCountedText(record, allfiles::kSecondTextOffset, allfiles::kSecondTextMaximum,
                  spec.second_text, spec.second_length_byte);
-  PutWord(record, allfiles::kUploadDayOffset, spec.upload_day);
+  WriteFixed16(record, allfiles::kUploadDayOffset, spec.upload_day);
   PutCountedText(record, allfiles::kDescriptionOffset, allfiles::kDescriptionMaximum,
                  spec.description, spec.description_length_byte);
-  PutWord(record, allfiles::kDownloadsOffset, spec.downloads);
-  PutWord(record, allfiles::kAreaOffset, spec.area);
+  WriteFixed16(record, allfiles::kDownloadsOffset, spec.downloads);
+  WriteFixed16(record, allfiles::kAreaOffset, spec.area);
   return record;
 }
 
