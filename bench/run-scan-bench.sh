@@ -51,8 +51,10 @@ done
 
 build=${FRESHET_BENCH_BUILD_DIR:-$source_dir/build-bench}
 jobs=$(nproc 2>/dev/null || echo 2)
+# Only the programs are built: the Google Benchmark binary is not needed
+# here, so a machine without Google Benchmark can run this too.
 cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release -DFRESHET_TESTS=OFF \
-  -DFRESHET_BENCH=ON >"$build.configure.log" 2>&1 || {
+  >"$build.configure.log" 2>&1 || {
   cat "$build.configure.log"
   exit 1
 }
