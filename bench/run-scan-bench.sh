@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The scan benchmark: how long a whole freshet run takes on a large board
-# against reading its ALLFILES.DAT with cat, and how much memory it needs.
+# against reading its ALLFILES.DAT with cat, how much memory it needs, and
+# how both grow with the size of the file.
 #
 #   bench/run-scan-bench.sh [--rounds N] [--quick]
 #   bench/run-scan-bench.sh --store-limit
 #
 #   --rounds N     timed pairs per board, at least 9 (default 11)
-#   --quick        a board of 100,000 records instead of 1,000,000
+#   --quick        the 10,000 and 100,000 record boards only; the figures of
+#                  the main board come from the 100,000 record board
 #   --store-limit  how many of 13,049 new uploads the store holds
 #
 # Everything runs on a Release build in build-bench/ (or the folder named by
@@ -28,7 +30,10 @@
 #    disturbance hits both runs of a pair, so that figure holds better;
 #  - freshet's peak resident memory through /usr/bin/time -f %M (or the
 #    bench/peak_rss_main.cc wrapper when there is no GNU time), next to what
-#    /usr/bin/true measures the same way, and the verdict (under 4 MB).
+#    /usr/bin/true measures the same way, and the verdict (under 4 MB);
+#  - a table for 10,000, 100,000, 1,000,000 and 4,000,000 records, each with
+#    0.3 % new uploads (at most 5,000, so the store never fills), the 4,000,000
+#    row only when the disk has room for it.
 #
 # Exit status: 0 when every freshet run ended with status 0, whatever the
 # verdicts; 1 when a run failed (or the build or a board could not be made);
@@ -41,7 +46,7 @@ usage: bench/run-scan-bench.sh [--rounds N] [--quick]
        bench/run-scan-bench.sh --store-limit
 
   --rounds N     timed pairs (freshet, cat) per board, at least 9 (default 11)
-  --quick        a board of 100,000 records instead of 1,000,000, for a quick check
+  --quick        the 10,000 and 100,000 record boards only, for a quick check
   --store-limit  how many of 13,049 new uploads the store holds
 EOF
 }
@@ -64,11 +69,18 @@ readonly new_per_thousand=3
 # The store holds about 5,400 uploads with realistic descriptions; a full
 # store ends the scan early, which would make the run look faster than it is.
 readonly new_cap=5000
-# A board is generated only with this much disk to spare beyond its own
-# size.
+# The largest board is generated only with this much disk to spare beyond
+# its own size.
 readonly disk_margin_mb=512
+# A board whose warm-up pair (freshet and cat) takes longer than this gets
+# half the pairs, at least min_pairs_slow (never the main board).
+readonly slow_pair_us=3000000
+readonly min_pairs_slow=5
 # Peak memory is the highest of this many runs.
 readonly rss_runs=3
+# The peak memory of the sizes counts as flat when it varies by no more than
+# this: the same run varies by some pages from one start to the next.
+readonly rss_flat_kb=256
 readonly memory_goal_kb=4096
 readonly time_goal=1.0
 readonly store_uploads=13049
@@ -394,21 +406,29 @@ run_freshet() {
   return "$status"
 }
 
-# measure_board BOARD PAIRS: a warm-up of each, then PAIRS interleaved pairs
-# (freshet, cat), then the peak memory. Sets m_* (times in microseconds).
-# Returns 1 when the warm-up run failed (nothing is timed then).
+# measure_board BOARD PAIRS [shorten]: a warm-up of each, then PAIRS
+# interleaved pairs (freshet, cat), then the peak memory. With "shorten", a
+# board whose warm-up pair is slow gets fewer pairs. Sets m_* (times in
+# microseconds). Returns 1 when the warm-up run failed (nothing is timed
+# then).
 measure_board() {
-  local board=$1 pairs=$2 round t status kb highest=0 old_dir=$PWD
+  local board=$1 pairs=$2 shorten=${3:-} round t status kb highest=0 old_dir=$PWD start end
   local -a f_us=() c_us=() ratios=()
   local data=$board/c/WILDCAT/ALLFILES.DAT
   m_failed=0
   rm -f "$board"/c/BBS/DISP/NEWFILES.*
+  now_us start
   cat "$data" >/dev/null
   if ! run_freshet "$board" "C=$board/c" "$work/screen.txt"; then
     m_failed=1
     return 1
   fi
+  now_us end
   m_listed=$(listed_in "$board/c/BBS/DISP/NEWFILES.TXT")
+  if [ "$shorten" = shorten ] && [ $((end - start)) -gt "$slow_pair_us" ]; then
+    pairs=$(((pairs + 1) / 2))
+    [ "$pairs" -ge "$min_pairs_slow" ] || pairs=$min_pairs_slow
+  fi
 
   # Both timed the same way: started from this shell in C:\WILDCAT.
   cd "$board/c/WILDCAT"
@@ -464,7 +484,7 @@ prepare_boards() {
   local size status available_kb old
   available_kb=$(awk '/^MemAvailable:/ { print $2 }' /proc/meminfo 2>/dev/null || true)
   echo
-  echo "== Board (0.3 % new uploads; $record_length-byte records) =="
+  echo "== Boards (0.3 % new uploads, at most $new_cap; $record_length-byte records) =="
   board_of=()
   for size in "${sizes[@]}"; do
     status=0
@@ -515,7 +535,7 @@ main_board_report() {
     return
   fi
   main_measured=1
-  main_results=("$m_rss")
+  main_results=("$m_f_med" "$m_c_med" "$m_r_med" "$m_rss" "$m_listed" "$m_mb")
   echo "file: $m_mb MB; $m_pairs interleaved pairs (freshet, cat) after a warm-up of each"
   printf '%-9s median %8s ms   min %8s   max %8s ms\n' freshet "$(ms "$m_f_med")" \
     "$(ms "$m_f_min")" "$(ms "$m_f_max")"
@@ -560,13 +580,59 @@ memory_report() {
     echo "freshet: not measured (no main board run)"
     return
   fi
-  echo "freshet: ${main_results[0]} KB on the $(grouped "$main_size") record board"
-  if [ "${main_results[0]}" = "?" ]; then
+  echo "freshet: ${main_results[3]} KB on the $(grouped "$main_size") record board"
+  if [ "${main_results[3]}" = "?" ]; then
     echo "goal: under 4 MB ($memory_goal_kb KB): not measured"
     return
   fi
-  met=$((main_results[0] < memory_goal_kb ? 1 : 0))
+  met=$((main_results[3] < memory_goal_kb ? 1 : 0))
   echo "goal: under 4 MB ($memory_goal_kb KB): $(verdict "$met")"
+}
+
+scaling_report() {
+  local size board lowest='' highest='' row_rss rows=0
+  echo
+  echo "== Scaling (a board whose warm-up pair takes over $((slow_pair_us / 1000000)) s gets half the pairs, at least $min_pairs_slow) =="
+  printf '%9s %9s %6s %6s %11s %9s %7s %12s %7s\n' records "file MB" new pairs "freshet ms" "cat ms" \
+    ratio "peak RSS KB" listed
+  for size in "${sizes[@]}"; do
+    board=${board_of[size]:-}
+    if [ -z "$board" ]; then
+      printf '%9s   skipped: %s\n' "$size" "${skipped_of[size]:-no board}"
+      continue
+    fi
+    if [ "$size" = "$main_size" ]; then
+      # The main board's own figures: the same board measured the same way.
+      [ "${main_measured:-0}" = 1 ] || {
+        printf '%9s   freshet failed (see above)\n' "$size"
+        continue
+      }
+      m_f_med=${main_results[0]} m_c_med=${main_results[1]} m_r_med=${main_results[2]}
+      m_rss=${main_results[3]} m_listed=${main_results[4]} m_mb=${main_results[5]} m_pairs=$rounds
+    else
+      if ! measure_board "$board" "$rounds" shorten; then
+        printf '%9s   freshet FAILED (%s)\n' "$size" "$last_failure"
+        continue
+      fi
+    fi
+    printf '%9s %9s %6s %6s %11s %9s %7s %12s %7s\n' "$size" "$m_mb" "$(new_uploads_for "$size")" \
+      "$m_pairs" "$(ms "$m_f_med")" "$(ms "$m_c_med")" "$(fixed2 "$m_r_med")" "$m_rss" "$m_listed"
+    [ "$m_listed" -eq "$(new_uploads_for "$size")" ] ||
+      echo "          WARNING: the bulletins list $m_listed of $(new_uploads_for "$size") new uploads"
+    row_rss=$m_rss
+    rows=$((rows + 1))
+    if [ "$row_rss" != "?" ]; then
+      if [ -z "$lowest" ] || [ "$row_rss" -lt "$lowest" ]; then lowest=$row_rss; fi
+      if [ -z "$highest" ] || [ "$row_rss" -gt "$highest" ]; then highest=$row_rss; fi
+    fi
+  done
+  echo "(freshet ms and cat ms: medians; ratio: the median of the per-pair ratios;"
+  echo " the $(grouped "$main_size") row is the main board's measurement above)"
+  if [ "$rows" -ge 2 ] && [ -n "$lowest" ]; then
+    echo "peak RSS across the sizes: $lowest to $highest KB: $(
+      if [ $((highest - lowest)) -le "$rss_flat_kb" ]; then echo "flat (within $rss_flat_kb KB)"; else echo "NOT flat (more than $rss_flat_kb KB apart)"; fi
+    )"
+  fi
 }
 
 store_limit_report() {
@@ -625,12 +691,18 @@ declare -a board_of=() skipped_of=()
 if [ "$mode" = store-limit ]; then
   store_limit_report
 else
-  if [ "$quick" = 1 ]; then main_size=100000; else main_size=$main_records; fi
-  sizes=("$main_size")
+  if [ "$quick" = 1 ]; then
+    sizes=(10000 100000)
+    main_size=100000
+  else
+    sizes=(10000 100000 "$main_records" 4000000)
+    main_size=$main_records
+  fi
   setup_peak_rss
   prepare_boards
   main_board_report
   memory_report
+  scaling_report
   echo
   echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo unknown)"
 fi
