@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The scan benchmark: how long a whole freshet run takes on a large board
-# against reading its ALLFILES.DAT with cat, how much memory it needs, and
-# how both grow with the size of the file.
+# against reading its ALLFILES.DAT with cat, how much memory it needs, how
+# both grow with the size of the file, and what the bulletins' durability
+# syncs cost.
 #
 #   bench/run-scan-bench.sh [--rounds N] [--quick]
 #   bench/run-scan-bench.sh --store-limit
@@ -33,7 +34,10 @@
 #    /usr/bin/true measures the same way, and the verdict (under 4 MB);
 #  - a table for 10,000, 100,000, 1,000,000 and 4,000,000 records, each with
 #    0.3 % new uploads (at most 5,000, so the store never fills), the 4,000,000
-#    row only when the disk has room for it.
+#    row only when the disk has room for it;
+#  - the bulletins' durability syncs: the main board run with its bulletins on
+#    the disk against the same run with them on a tmpfs (/dev/shm, mapped as
+#    drive D:), where syncing costs nothing.
 #
 # Exit status: 0 when every freshet run ended with status 0, whatever the
 # verdicts; 1 when a run failed (or the build or a board could not be made);
@@ -85,8 +89,10 @@ readonly memory_goal_kb=4096
 readonly time_goal=1.0
 readonly store_uploads=13049
 readonly largest_heap=626664
-# Where the bulletins go, in DOS notation: the board's own folder.
+# Where the bulletins go, in DOS notation: the board's own folder on drive C:,
+# and the tmpfs folder mapped as drive D: for the sync measurement.
 readonly disk_bulletins="C:\\BBS\\DISP\\"
+readonly shm_bulletins="D:\\"
 
 mode=speed
 quick=0
@@ -147,14 +153,16 @@ make_board=$build/freshet-make-board
 
 # ---------------------------------------------------------------------------
 # Temporary files: screens and memory figures in a private folder, removed
-# on every exit, as is a board half generated.
+# on every exit, as are a board half generated and the tmpfs bulletin folder.
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/freshet-bench.XXXXXX")
 partial_board=
+shm_dir=
 # shellcheck disable=SC2317  # called by the trap
 cleanup() {
   rm -rf "$work"
   [ -z "$partial_board" ] || rm -rf "$partial_board"
+  [ -z "$shm_dir" ] || rm -rf "$shm_dir"
 }
 trap cleanup EXIT
 trap 'exit 130' INT
@@ -183,11 +191,11 @@ fixed2() { calc -v x="$1" 'BEGIN { printf "%.2f", x }'; }
 # ms MICROSECONDS: milliseconds with one decimal.
 ms() { calc -v us="$1" 'BEGIN { printf "%.1f", us / 1000 }'; }
 
-# Each pair's A / B: one figure a line.
+# Each pair's A / B (or A - B with "difference"): one figure a line.
 pairwise() {
-  calc -v a="$1" -v b="$2" 'BEGIN {
+  calc -v op="$1" -v a="$2" -v b="$3" 'BEGIN {
     n = split(a, x, " "); split(b, y, " ")
-    for (i = 1; i <= n; i++) printf "%.6f\n", x[i] / y[i]
+    for (i = 1; i <= n; i++) printf "%.6f\n", (op == "ratio") ? x[i] / y[i] : x[i] - y[i]
   }'
 }
 
@@ -456,7 +464,7 @@ measure_board() {
   m_cat_list="${c_us[*]}"
   read -r m_f_med m_f_min m_f_max < <(stats "${f_us[@]}")
   read -r m_c_med m_c_min m_c_max < <(stats "${c_us[@]}")
-  mapfile -t ratios < <(pairwise "$m_freshet_list" "$m_cat_list")
+  mapfile -t ratios < <(pairwise ratio "$m_freshet_list" "$m_cat_list")
   read -r m_r_med m_r_min m_r_max < <(stats "${ratios[@]}")
   m_ratio=$(calc -v f="$m_f_med" -v c="$m_c_med" 'BEGIN { printf "%.2f", f / c }')
   m_rss=$highest
@@ -635,6 +643,74 @@ scaling_report() {
   fi
 }
 
+# The bulletins on the disk against the same bulletins on a tmpfs: fdatasync
+# (and the disk's own writes) cost nothing there, so the difference is what
+# durability costs the run.
+sync_report() {
+  local size=$main_size board=${board_of[$main_size]:-} round t status
+  local -a disk_us=() shm_us=() diffs=()
+  local disk_med disk_min disk_max shm_med shm_min shm_max d_med d_min d_max fs drives
+  local old_dir=$PWD failures_before=$freshet_failures
+  echo
+  echo "== Durability syncs of the bulletins ($(grouped "$size") records) =="
+  if [ -z "$board" ] || [ "${main_measured:-0}" != 1 ]; then
+    echo "skipped: no main board run"
+    return
+  fi
+  if [ ! -d /dev/shm ] || [ "$(stat -f -c %T /dev/shm)" != tmpfs ]; then
+    echo "skipped: /dev/shm is not a tmpfs here"
+    return
+  fi
+  fs=$(stat -f -c %T "$board/c/BBS/DISP")
+  shm_dir=$(mktemp -d /dev/shm/freshet-bench.XXXXXX)
+  write_config "$board" BENCHDSK.CFG "$disk_bulletins"
+  write_config "$board" BENCHSHM.CFG "$shm_bulletins"
+  # The same drive map for both, so the runs differ only in where the
+  # bulletins go.
+  drives="C=$board/c;D=$shm_dir"
+  if ! run_freshet "$board" "$drives" "$work/screen.txt" /CFG=BENCHDSK.CFG ||
+    ! run_freshet "$board" "$drives" "$work/screen.txt" /CFG=BENCHSHM.CFG; then
+    print_first_failure
+    return
+  fi
+  if [ "$(listed_in "$shm_dir/NEWFILES.TXT")" -ne "$(new_uploads_for "$size")" ]; then
+    echo "WARNING: the bulletins on the tmpfs do not list every new upload"
+  fi
+  cd "$board/c/WILDCAT"
+  export FRESHET_DRIVES=$drives
+  for ((round = 1; round <= rounds; round++)); do
+    status=0
+    timed t "$freshet" /CFG=BENCHDSK.CFG || status=$?
+    note_run "$status" || true
+    disk_us+=("$t")
+    status=0
+    timed t "$freshet" /CFG=BENCHSHM.CFG || status=$?
+    note_run "$status" || true
+    shm_us+=("$t")
+  done
+  unset FRESHET_DRIVES
+  cd "$old_dir"
+  rm -rf "$shm_dir"
+  shm_dir=
+  read -r disk_med disk_min disk_max < <(stats "${disk_us[@]}")
+  read -r shm_med shm_min shm_max < <(stats "${shm_us[@]}")
+  mapfile -t diffs < <(pairwise difference "${disk_us[*]}" "${shm_us[*]}")
+  read -r d_med d_min d_max < <(stats "${diffs[@]}")
+  echo "$rounds interleaved pairs after a warm-up of each; three bulletins, each synced before its rename"
+  if [ "$freshet_failures" -ne "$failures_before" ]; then
+    echo "WARNING: some of these freshet runs FAILED ($last_failure): the times are not those of whole runs"
+  fi
+  printf 'bulletins on the disk (%s):  median %8s ms   min %8s   max %8s ms\n' "$fs" \
+    "$(ms "$disk_med")" "$(ms "$disk_min")" "$(ms "$disk_max")"
+  printf 'bulletins on tmpfs (/dev/shm):  median %8s ms   min %8s   max %8s ms\n' \
+    "$(ms "$shm_med")" "$(ms "$shm_min")" "$(ms "$shm_max")"
+  echo "difference of the medians: $(ms "$((disk_med - shm_med))") ms"
+  printf 'median of the per-pair differences: %s ms (min %s, max %s ms)\n' "$(ms "$d_med")" \
+    "$(ms "$d_min")" "$(ms "$d_max")"
+  echo "share of the run: $(calc -v d="$d_med" -v t="$disk_med" 'BEGIN { printf "%.1f", 100 * d / t }') % of freshet's median on the disk (from the median per-pair difference)"
+  [ "$fs" != tmpfs ] || echo "note: the board itself is on a tmpfs, so syncing costs nothing in either run"
+}
+
 store_limit_report() {
   local heap status capacity ended count limit outcome board
   local -a settings
@@ -703,6 +779,7 @@ else
   main_board_report
   memory_report
   scaling_report
+  sync_report
   echo
   echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo unknown)"
 fi
