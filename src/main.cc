@@ -40,5 +40,9 @@ int main(int argc, char** argv) {
   }
   freshet::InstallCleanupHandlers();
   freshet::PosixHost host;
-  return freshet::RunFreshet(host, command_line);
+  int status = freshet::RunFreshet(host, command_line);
+  // A signal that asked the run to end ends the process now that the run has
+  // cleaned up, as it would have ended it.
+  if (int signal = host.PendingSignal()) freshet::EndBySignal(signal);
+  return status;
 }

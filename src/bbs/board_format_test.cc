@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "bbs/allfiles_format.h"
-#include "testing/board_writer.h"
 #include "bbs/field_decoders.h"
 #include "bbs/file_database.h"
 #include "bbs/makewild_format.h"
 #include "common/run_state.h"
+#include "testing/board_writer.h"
 #include "testing/test_board.h"
 
 namespace freshet {

@@ -23,6 +23,35 @@ enum class DosError : int16_t {
   kGeneralFailure = 31,
 };
 
+// What a DOS error means, in words: "file not found".
+constexpr const char* DosErrorMeaning(DosError error) {
+  switch (error) {
+    case DosError::kNone:
+      return "no error";
+    case DosError::kInvalidFunction:
+      return "invalid function";
+    case DosError::kFileNotFound:
+      return "file not found";
+    case DosError::kPathNotFound:
+      return "path not found";
+    case DosError::kTooManyOpenFiles:
+      return "too many open files";
+    case DosError::kAccessDenied:
+      return "access denied";
+    case DosError::kInvalidHandle:
+      return "invalid handle";
+    case DosError::kInvalidDrive:
+      return "invalid drive";
+    case DosError::kNoMoreFiles:
+      return "no more files";
+    case DosError::kDriveNotReady:
+      return "drive not ready";
+    case DosError::kGeneralFailure:
+      return "general failure";
+  }
+  return "unknown error";
+}
+
 // What a guarded DOS service reports for a DOS error: 256 + its number.
 constexpr int16_t kDosResultBase = 256;
 constexpr int16_t DosResult(DosError error) {

@@ -56,23 +56,29 @@ ConsoleScreen::ConsoleScreen(Host& host)
 void ConsoleScreen::Begin() {
   if (!terminal_) return;
   host_.BeginScreen();
-  host_.WriteOutput("\x1b[0m\x1b[H\x1b[2J");
+  Write("\x1b[0m\x1b[H\x1b[2J");
   shown_ = cells_;
   shown_valid_ = true;
 }
 
-void ConsoleScreen::Finish() {
+HostError ConsoleScreen::Finish() {
   if (terminal_) {
     Render();
     // The cursor to the bottom row, the colours back, and one line end.
     std::string out;
     AppendCursorPosition(rows_, kExitColumn, &out);
     out += "\x1b[0m\r\n";
-    host_.WriteOutput(out);
+    Write(out);
     host_.EndScreen();
   } else {
-    host_.WriteOutput(Dump());
+    Write(Dump());
   }
+  return write_error_;
+}
+
+void ConsoleScreen::Write(const std::string& bytes) {
+  HostError err = host_.WriteOutput(bytes);
+  if (write_error_.ok()) write_error_ = err;
 }
 
 VideoProbe ConsoleScreen::ProbeVideo() {
@@ -139,7 +145,7 @@ void ConsoleScreen::TimedWait(int16_t seconds) {
 
 void ConsoleScreen::Beep(int16_t /*frequency*/) {
   Render();
-  if (terminal_) host_.WriteOutput("\a");
+  if (terminal_) Write("\a");
   host_.SleepMilliseconds(kToneMilliseconds);
 }
 
@@ -313,7 +319,7 @@ void ConsoleScreen::Render() {
   }
   int column = std::min(column_, kScreenColumns);
   AppendCursorPosition(row_, column, &out);
-  host_.WriteOutput(out);
+  Write(out);
 }
 
 }  // namespace freshet

@@ -57,8 +57,9 @@ class ConsoleScreen {
   // Starts drawing on a terminal; Finish ends it.
   void Begin();
   // Shows the final screen: on a terminal the cursor goes to the bottom row
-  // and the colours are reset; otherwise the screen is printed as text.
-  void Finish();
+  // and the colours are reset; otherwise the screen is printed as text. The
+  // first failure to write standard output, if there was one.
+  HostError Finish();
 
   VideoProbe ProbeVideo();
   // The probe's rows, with fewer than 2 taken as 24.
@@ -107,6 +108,7 @@ class ConsoleScreen {
   void NextRow();
   void ScrollUp();
   void Render();
+  void Write(const std::string& bytes);
 
   Host& host_;
   bool terminal_;
@@ -121,6 +123,7 @@ class ConsoleScreen {
   int bg_ = 0;
   int top_ = 1;
   int bottom_;
+  HostError write_error_;
 };
 
 }  // namespace freshet

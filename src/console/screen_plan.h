@@ -17,8 +17,11 @@ namespace freshet {
 constexpr int kConfigurationRow = 7;  // "Reading Configuration File"
 constexpr int kFileDataRow = 8;       // "Reading File Data"
 constexpr int kOutputSeparatorRow = 10;
-// Rows 11 to 20: one per bulletin (row 10 + its number), from this column.
+// Rows 11 to 20: one per bulletin (row 10 + its number), from this column to
+// the last column inside the frame.
 constexpr int kOutputColumn = 24;
+constexpr int kLastInsideColumn = 78;
+constexpr int kOutputWidth = kLastInsideColumn - kOutputColumn + 1;
 // What covers "Writing: " once a bulletin is done.
 constexpr int kWritingPrefixLength = 9;
 constexpr int kCompletionRow = 12;

@@ -1,7 +1,6 @@
 #include "dos/dos_machine.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "platform/errno_map.h"
@@ -10,7 +9,7 @@ namespace freshet {
 namespace {
 
 // What FindEntry reports when no entry matches.
-constexpr HostError kNoSuchEntry = HostError::FromErrno(ENOENT);
+constexpr HostError kNoSuchEntry = HostError::NoSuchFile();
 
 // The read-ahead window of an open file.
 constexpr size_t kReadWindow = 1 << 20;
@@ -80,6 +79,19 @@ bool MatchFrom(std::string_view p, std::string_view n) {
   return pi == p.size();
 }
 
+// Whether path is folder or lies under it; both without a trailing slash,
+// "" standing for the root.
+bool IsUnder(const std::string& path, const std::string& folder) {
+  return path.compare(0, folder.size(), folder) == 0 &&
+         (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+// "/" as the drive map keeps it: "".
+std::string WithoutTrailingSlash(std::string path) {
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  return path;
+}
+
 }  // namespace
 
 bool DosNamesEqual(std::string_view a, std::string_view b) {
@@ -109,6 +121,15 @@ DosError DosMachine::FailOnHost(HostError host_error, std::string_view dos_name,
 
 DosMachine::DosMachine(Host& host) : host_(host) {
   ReadDriveMap();
+  // The drive folders as they are on the disk: given through a symlink,
+  // or with "." or "..", they still hold the working directory.
+  for (Drive& drive : drives_) {
+    if (!drive.mapped) continue;
+    std::string real;
+    drive.real_root = host_.RealPath(drive.root.empty() ? "/" : drive.root, &real).ok()
+                          ? WithoutTrailingSlash(real)
+                          : drive.root;
+  }
   FindCurrentDirectory();
 }
 
@@ -166,13 +187,16 @@ void DosMachine::FindCurrentDirectory() {
   }
   std::string cwd;
   if (!drive_map_problem_.empty() || !host_.WorkingDirectory(&cwd).ok()) return;
+  std::string real_cwd;
+  if (host_.RealPath(cwd, &real_cwd).ok()) cwd = real_cwd;
+  cwd = WithoutTrailingSlash(cwd);
+  cwd_ = cwd.empty() ? "/" : cwd;
   size_t best = 0;
   int best_drive = 0;
   for (int d = 1; d <= 26; ++d) {
     if (!drives_[d].mapped) continue;
-    const std::string& root = drives_[d].root;
-    bool under = cwd.compare(0, root.size(), root) == 0 &&
-                 (cwd.size() == root.size() || cwd[root.size()] == '/');
+    const std::string& root = drives_[d].real_root;
+    bool under = IsUnder(cwd, root);
     if (under && (best_drive == 0 || root.size() > best)) {
       best = root.size();
       best_drive = d;
@@ -246,6 +270,7 @@ DosError DosMachine::Resolve(std::string_view dos_name, ResolvedName* out) {
   }
   const std::string& root = drives_[drive].root;
   std::vector<std::string_view> parts = SplitComponents(rest);
+  out->drive = drive;
   out->entry_name.clear();
   for (size_t i = 0; i < parts.size(); ++i) {
     std::string_view part = parts[i];
@@ -347,7 +372,7 @@ DosError DosMachine::OpenHandle(const ResolvedName& file, std::string_view dos_n
   const std::string& host_path = file.host_path;
   if (!file.exists) return Fail(DosError::kFileNotFound, dos_name, host_path, kNoSuchEntry);
   if (file.is_directory) {
-    return Fail(DosError::kAccessDenied, dos_name, host_path, HostError::FromErrno(EISDIR));
+    return Fail(DosError::kAccessDenied, dos_name, host_path, HostError::IsADirectory());
   }
   int slot = -1;
   for (int i = 0; i < kHandleCount; ++i) {
@@ -359,11 +384,13 @@ DosError DosMachine::OpenHandle(const ResolvedName& file, std::string_view dos_n
   if (slot < 0) return Fail(DosError::kTooManyOpenFiles, dos_name, host_path);
   HostFileInfo info;
   if (host_.GetFileInfo(host_path, &info).ok() && info.is_directory) {
-    return Fail(DosError::kAccessDenied, dos_name, host_path, HostError::FromErrno(EISDIR));
+    return Fail(DosError::kAccessDenied, dos_name, host_path, HostError::IsADirectory());
   }
   int fd = -1;
-  HostError err = host_.OpenForReading(host_path, &fd);
+  HostFileInfo opened;
+  HostError err = host_.OpenForReading(host_path, &fd, &opened);
   if (!err.ok()) return FailOnHost(err, dos_name, host_path);
+  NoteFileRead(opened.identity, dos_name);
   files_[slot] = OpenFile();
   files_[slot].open = true;
   files_[slot].fd = fd;
@@ -371,6 +398,46 @@ DosError DosMachine::OpenHandle(const ResolvedName& file, std::string_view dos_n
   files_[slot].host_path = host_path;
   *handle = static_cast<int16_t>(kFirstHandle + slot);
   return DosError::kNone;
+}
+
+void DosMachine::NoteFileRead(const FileIdentity& identity, std::string_view dos_name) {
+  if (ReadAs(identity) == nullptr) read_files_.push_back({identity, std::string(dos_name)});
+}
+
+void DosMachine::NoteFileRead(std::string_view dos_name) {
+  ResolvedName name;
+  HostFileInfo info;
+  if (Resolve(dos_name, &name) == DosError::kNone && name.exists &&
+      host_.GetFileInfo(name.host_path, &info).ok()) {
+    NoteFileRead(info.identity, dos_name);
+  }
+}
+
+const std::string* DosMachine::ReadAs(const FileIdentity& identity) const {
+  for (const ReadFile& file : read_files_) {
+    if (file.identity == identity) return &file.dos_name;
+  }
+  return nullptr;
+}
+
+std::string DosMachine::DriveFolder(int drive) const {
+  if (drive < 1 || drive > 26 || !drives_[drive].mapped) return "";
+  return drives_[drive].root.empty() ? "/" : drives_[drive].root;
+}
+
+std::string DosMachine::RealDriveFolder(int drive) const {
+  if (drive < 1 || drive > 26 || !drives_[drive].mapped) return "";
+  return drives_[drive].real_root.empty() ? "/" : drives_[drive].real_root;
+}
+
+HostError DosMachine::FindRealFolder(const ResolvedName& name, std::string* real_folder,
+                                     bool* inside) {
+  *inside = false;
+  HostError err = host_.RealPath(name.parent_path, real_folder);
+  if (!err.ok()) return err;
+  *inside = name.drive >= 1 && name.drive <= 26 && drives_[name.drive].mapped &&
+            IsUnder(WithoutTrailingSlash(*real_folder), drives_[name.drive].real_root);
+  return HostError();
 }
 
 DosError DosMachine::CloseHandle(int16_t handle) {

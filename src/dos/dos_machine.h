@@ -34,6 +34,7 @@ struct DosFailure {
 
 // A DOS name resolved to the host.
 struct ResolvedName {
+  int drive = 0;            // 1 = A:
   std::string host_path;    // the entry itself (may not exist yet)
   std::string parent_path;  // the host directory that holds it
   std::string entry_name;   // its name in that directory ("" for a drive's root)
@@ -52,6 +53,14 @@ class DosMachine {
 
   // The current drive: 1 = A:.
   int current_drive() const { return current_drive_; }
+  // Whether the working directory lies under a mapped drive's folder, and
+  // the working directory itself (with its symlinks resolved).
+  bool working_directory_mapped() const { return cwd_mapped_; }
+  const std::string& working_directory() const { return cwd_; }
+  // The host folder of a mapped drive, as FRESHET_DRIVES gives it ("/" for
+  // the root), and with its symlinks resolved; "" for a drive not mapped.
+  std::string DriveFolder(int drive) const;
+  std::string RealDriveFolder(int drive) const;
   // The current directory of a drive (0 = the current drive): its name
   // without drive and leading backslash, in capitals. Fails with invalid
   // drive for a drive that is not mapped, path not found when the working
@@ -76,8 +85,23 @@ class DosMachine {
   static constexpr int kFirstHandle = 5;
   static constexpr int kHandleCount = 15;
   // Opens the file that dos_name resolved to, for reading: *handle. A name
-  // that leads to no file is not found; a directory is access denied.
+  // that leads to no file is not found; a directory, a FIFO, a device or a
+  // socket is access denied. The file counts as one that the run reads.
   DosError OpenHandle(const ResolvedName& file, std::string_view dos_name, int16_t* handle);
+
+  // --- The files that the run reads (MAKEWILD.DAT, ALLFILES.DAT, the
+  // configuration file, the RIP header): none of them may ever be written,
+  // whatever name leads to it.
+  void NoteFileRead(const FileIdentity& identity, std::string_view dos_name);
+  // Notes the file that dos_name names, when there is one.
+  void NoteFileRead(std::string_view dos_name);
+  // The DOS name under which the run reads the file, or nullptr.
+  const std::string* ReadAs(const FileIdentity& identity) const;
+
+  // Where the folder that holds a resolved name lies once every symlink is
+  // resolved (*real_folder), and whether that is inside its drive's folder
+  // (*inside).
+  HostError FindRealFolder(const ResolvedName& name, std::string* real_folder, bool* inside);
   DosError CloseHandle(int16_t handle);
   bool IsOpen(int16_t handle) const;
   // The DOS file pointer of an open handle.
@@ -112,7 +136,12 @@ class DosMachine {
  private:
   struct Drive {
     bool mapped = false;
-    std::string root;  // host directory, without a trailing slash ("" = "/")
+    std::string root;       // host directory, without a trailing slash ("" = "/")
+    std::string real_root;  // the same with its symlinks resolved
+  };
+  struct ReadFile {
+    FileIdentity identity;
+    std::string dos_name;
   };
   struct OpenFile {
     bool open = false;
@@ -143,9 +172,11 @@ class DosMachine {
   std::string drive_map_problem_;
   int current_drive_ = 3;
   bool cwd_mapped_ = false;
+  std::string cwd_;
   // The working directory's place on the current drive, as host names.
   std::vector<std::string> cwd_components_;
   std::array<OpenFile, kHandleCount> files_;
+  std::vector<ReadFile> read_files_;
   DosFailure last_failure_;
 };
 

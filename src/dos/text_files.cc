@@ -1,6 +1,6 @@
 #include "dos/text_files.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
 
 #include "platform/errno_map.h"
@@ -11,7 +11,28 @@ namespace {
 constexpr size_t kReadChunk = 64 * 1024;
 constexpr size_t kWriteChunk = 64 * 1024;
 constexpr char kCtrlZ = 0x1A;
-constexpr int kTempAttempts = 100;
+// A bulletin's temporary file: ".NAME.<random>.tmp" beside it.
+constexpr char kTemporarySuffix[] = ".tmp";
+
+bool IsLetterOrDigit(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// Whether name is a temporary file of the bulletin entry_name:
+// "." + entry_name + "." + letters and digits + ".tmp", the bulletin's name
+// without regard to case (an earlier run may have written it under another
+// spelling).
+bool IsTemporaryOf(const std::string& name, const std::string& entry_name) {
+  const size_t suffix = sizeof(kTemporarySuffix) - 1;
+  const size_t prefix = 1 + entry_name.size() + 1;
+  if (name.size() <= prefix + suffix || name[0] != '.' || name[prefix - 1] != '.') return false;
+  if (!DosNamesEqual(std::string_view(name).substr(1, entry_name.size()), entry_name)) return false;
+  if (name.compare(name.size() - suffix, suffix, kTemporarySuffix) != 0) return false;
+  for (size_t i = prefix; i < name.size() - suffix; ++i) {
+    if (!IsLetterOrDigit(name[i])) return false;
+  }
+  return true;
+}
 
 // A DOS file name cannot hold these.
 bool IsBadFileName(const std::string& name) {
@@ -69,18 +90,21 @@ Status TextInput::Open(std::string_view dos_name, std::string_view what) {
   if (resolved.entry_name.empty() || resolved.is_directory) {
     return Status::Fatal(
         FailureNumber::kPathFileAccess,
-        ProblemOf("cannot open", what, dos_name, host_path_, HostError::FromErrno(EISDIR)));
+        ProblemOf("cannot open", what, dos_name, host_path_, HostError::IsADirectory()));
   }
-  if (!resolved.exists) return Failed("cannot open", HostError::FromErrno(ENOENT));
-  HostError err = host_.OpenForReading(resolved.host_path, &fd_);
+  if (!resolved.exists) return Failed("cannot open", HostError::NoSuchFile());
+  HostFileInfo info;
+  HostError err = host_.OpenForReading(resolved.host_path, &fd_, &info);
   if (!err.ok()) {
     fd_ = -1;
     return Failed("cannot open", err);
   }
+  machine_.NoteFileRead(info.identity, dos_name);
   offset_ = 0;
-  buffer_.resize(kReadChunk);
+  buffer_.resize(kMaximumLineLength + kReadChunk);
   begin_ = end_ = 0;
   at_end_ = false;
+  skipping_ = false;
   return Status::Ok();
 }
 
@@ -100,7 +124,7 @@ Status TextInput::Fill(bool* filled) {
     end_ -= begin_;
     begin_ = 0;
   }
-  if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+  // A line is cut before it fills the buffer, so there is always room.
   size_t got = 0;
   HostError err = host_.ReadAt(fd_, offset_, buffer_.data() + end_, buffer_.size() - end_, &got);
   if (!err.ok()) return Failed("cannot read", err);
@@ -121,25 +145,38 @@ Status TextInput::Fill(bool* filled) {
 
 Status TextInput::ReadLine(std::string* line, bool* got) {
   *got = false;
-  size_t scanned = begin_;
   for (;;) {
-    void* lf = std::memchr(buffer_.data() + scanned, '\n', end_ - scanned);
-    if (lf != nullptr) {
-      size_t at = static_cast<size_t>(static_cast<char*>(lf) - buffer_.data());
+    char* start = buffer_.data() + begin_;
+    char* lf = static_cast<char*>(std::memchr(start, '\n', end_ - begin_));
+    if (skipping_) {
+      // The rest of a line that was cut.
+      if (lf != nullptr) {
+        begin_ = static_cast<size_t>(lf - buffer_.data()) + 1;
+        skipping_ = false;
+        continue;
+      }
+      begin_ = end_;
+    } else if (lf != nullptr) {
+      size_t at = static_cast<size_t>(lf - buffer_.data());
       size_t stop = (at > begin_ && buffer_[at - 1] == '\r') ? at - 1 : at;
-      line->assign(buffer_.data() + begin_, stop - begin_);
+      line->assign(start, std::min(stop - begin_, kMaximumLineLength));
       begin_ = at + 1;
       *got = true;
       return Status::Ok();
+    } else if (end_ - begin_ >= kMaximumLineLength) {
+      // Too long a line: cut here, pass over the rest.
+      line->assign(start, kMaximumLineLength);
+      begin_ += kMaximumLineLength;
+      skipping_ = true;
+      *got = true;
+      return Status::Ok();
     }
-    scanned = end_ - begin_;
     bool filled = false;
     Status status = Fill(&filled);
     if (!status.ok()) return status;
     if (!filled) break;
-    scanned += begin_;
   }
-  if (begin_ == end_) return Status::Ok();
+  if (skipping_ || begin_ == end_) return Status::Ok();
   // The last line has no line end.
   line->assign(buffer_.data() + begin_, end_ - begin_);
   begin_ = end_;
@@ -159,6 +196,27 @@ Status TextOutput::Fail(std::string action, const std::string& host_path, HostEr
                        ProblemOf(std::move(action), what_, dos_name_, host_path, error));
 }
 
+Status TextOutput::Refuse(const std::string& host_path, std::string reason) {
+  Abandon();
+  return Status::Fatal(
+      FailureNumber::kPermissionDenied,
+      ProblemOf("cannot write", what_, dos_name_, host_path, HostError(), std::move(reason)));
+}
+
+void TextOutput::RemoveAbandonedTemporaries(const ResolvedName& name) {
+  // Best effort: a temporary file that cannot be removed never keeps the
+  // bulletin from being written, since every run makes a name of its own.
+  std::vector<HostDirEntry> entries;
+  if (!host_.ListDirectory(name.parent_path, &entries).ok()) return;
+  for (const HostDirEntry& entry : entries) {
+    if (entry.is_directory || !IsTemporaryOf(entry.name, name.entry_name)) continue;
+    bool removed = false;
+    HostError ignored = host_.RemoveAbandoned(
+        name.parent_path == "/" ? "/" + entry.name : name.parent_path + "/" + entry.name, &removed);
+    (void)ignored;
+  }
+}
+
 Status TextOutput::Open(std::string_view dos_name, std::string_view what) {
   Abandon();
   dos_name_ = std::string(dos_name);
@@ -172,24 +230,49 @@ Status TextOutput::Open(std::string_view dos_name, std::string_view what) {
                                    "not a valid file name"));
   }
   if (resolved.is_directory) {
-    return Status::Fatal(FailureNumber::kPathFileAccess,
-                         ProblemOf("cannot create", what, dos_name, resolved.host_path,
-                                   HostError::FromErrno(EISDIR)));
+    return Status::Fatal(
+        FailureNumber::kPathFileAccess,
+        ProblemOf("cannot create", what, dos_name, resolved.host_path, HostError::IsADirectory()));
+  }
+  if (resolved.exists) {
+    HostFileInfo info;
+    if (host_.GetFileInfo(resolved.host_path, &info).ok()) {
+      if (const std::string* read_as = machine_.ReadAs(info.identity)) {
+        return Refuse(resolved.host_path, "it is " + *read_as + ", which this run reads");
+      }
+      if (!info.is_regular) return Refuse(resolved.host_path, "it is not a regular file");
+    }
+  }
+  // A symlink inside the drive's folder must not carry the bulletin out of
+  // it.
+  std::string real_folder;
+  bool inside = false;
+  HostError err = machine_.FindRealFolder(resolved, &real_folder, &inside);
+  if (!err.ok()) return Fail("cannot create", resolved.parent_path, err);
+  if (!inside) {
+    std::string drive(1, static_cast<char>('A' - 1 + resolved.drive));
+    return Refuse(resolved.host_path, "its folder " + real_folder + " lies outside drive " + drive +
+                                          ":'s folder " + machine_.RealDriveFolder(resolved.drive));
   }
   final_path_ = resolved.host_path;
-  std::string dir = resolved.parent_path == "/" ? "" : resolved.parent_path;
-  std::string temp;
-  for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
-    temp = dir + "/." + resolved.entry_name + "." + std::to_string(attempt) + ".tmp";
-    HostError err = host_.CreateNew(temp, &fd_);
-    if (err.ok()) {
-      temp_path_ = temp;
-      return Status::Ok();
-    }
+  folder_ = resolved.parent_path;
+  RemoveAbandonedTemporaries(resolved);
+  err = host_.CreateTemporary(folder_, "." + resolved.entry_name + ".", kTemporarySuffix,
+                              &temp_path_, &fd_);
+  if (!err.ok()) {
     fd_ = -1;
-    if (err != HostError::FromErrno(EEXIST)) return Fail("cannot create", temp, err);
+    temp_path_.clear();
+    return Fail("cannot create", final_path_, err);
   }
-  return Fail("cannot create", temp, HostError::FromErrno(EEXIST));
+  if (resolved.exists) {
+    err = host_.CopyAttributes(final_path_, fd_);
+    // An old bulletin removed in the meantime leaves the new one as a new
+    // file is.
+    if (!err.ok() && err != HostError::NoSuchFile()) {
+      return Fail("cannot create", temp_path_, err);
+    }
+  }
+  return Status::Ok();
 }
 
 Status TextOutput::FlushBuffer() {
@@ -213,13 +296,21 @@ Status TextOutput::Commit() {
   if (!status.ok()) return status;
   HostError err = host_.Sync(fd_);
   if (!err.ok()) return Fail("cannot write", temp_path_, err);
-  int fd = fd_;
-  fd_ = -1;
-  err = host_.Close(fd);
-  if (!err.ok()) return Fail("cannot write", temp_path_, err);
+  // Renamed while it is open, so that it stays locked (a later run leaves
+  // it alone) until it has its name.
   err = host_.Rename(temp_path_, final_path_);
   if (!err.ok()) return Fail("cannot replace", final_path_, err);
   temp_path_.clear();
+  int fd = fd_;
+  fd_ = -1;
+  err = host_.SyncDirectory(folder_);
+  // What was written is durable; closing cannot lose it.
+  HostError ignored = host_.Close(fd);
+  (void)ignored;
+  if (!err.ok()) {
+    return Status::Fatal(FailureNumberOf(err),
+                         ProblemOf("cannot make durable", what_, dos_name_, folder_, err));
+  }
   return Status::Ok();
 }
 

@@ -2,13 +2,22 @@
 // read as lines, the bulletins are written as lines ended by CR LF.
 //
 // Reading: a line ends at LF, and a CR right before that LF is not part of
-// the line; a Ctrl-Z ends the file.
+// the line; a Ctrl-Z ends the file. A line longer than kMaximumLineLength is
+// cut there (the rest of it, up to its LF, is passed over), so that memory
+// stays bounded whatever the file holds. Only a regular file is read, and it
+// counts as a file the run reads.
 //
 // Writing: a bulletin is written into a new temporary file in its own
-// directory and takes the old bulletin's place (rename) only when it is
-// complete, so it is at every moment either the old one or a complete new
-// one. A file that is abandoned (a failure, the end of the run) leaves
-// nothing behind.
+// directory (".NAME.<random>.tmp", created exclusively and locked while it
+// is written) and takes the old bulletin's place (rename) only when it is
+// complete and durable, so it is at every moment either the old one or a
+// complete new one. It gets the old bulletin's permission bits (and, where
+// the process may, owner, group and access list); a new one gets 0666 less
+// the umask. A file that is abandoned (a failure, the end of the run) leaves
+// nothing behind; a temporary file that a killed run left is removed when
+// the bulletin is next written. Refused as permission denied: a bulletin
+// that is a file the run reads (whatever name leads to it), that is not a
+// regular file, or whose folder lies outside its drive's folder.
 //
 // A failure is a run-time failure: a fatal status with its failure number.
 #ifndef FRESHET_DOS_TEXT_FILES_H_
@@ -23,6 +32,10 @@
 #include "dos/status.h"
 
 namespace freshet {
+
+// The longest line that is read whole: far more than any line of a
+// configuration file or a RIP header.
+constexpr size_t kMaximumLineLength = 64 * 1024;
 
 class TextInput {
  public:
@@ -57,6 +70,8 @@ class TextInput {
   size_t begin_ = 0;
   size_t end_ = 0;
   bool at_end_ = false;
+  // Passing over the rest of a line that was cut.
+  bool skipping_ = false;
 };
 
 class TextOutput {
@@ -80,6 +95,9 @@ class TextOutput {
   Status FlushBuffer();
   // Abandons the file and returns the failure.
   Status Fail(std::string action, const std::string& host_path, HostError error);
+  Status Refuse(const std::string& host_path, std::string reason);
+  // Removes the temporary files of this bulletin that a killed run left.
+  void RemoveAbandonedTemporaries(const ResolvedName& name);
 
   DosMachine& machine_;
   Host& host_;
@@ -88,6 +106,7 @@ class TextOutput {
   int fd_ = -1;
   std::string temp_path_;
   std::string final_path_;
+  std::string folder_;
   std::string buffer_;
 };
 

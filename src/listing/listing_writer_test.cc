@@ -153,7 +153,8 @@ TEST_F(BulletinTest, ManyEntriesAcrossFlushesInNameOrder) {
   for (int i = 40; i >= 1; --i) {
     char name[16];
     std::snprintf(name, sizeof(name), "F%02d.ZIP", i);
-    records.push_back(NewUpload(name, kTestToday, std::string("Upload number ") + std::to_string(i)));
+    records.push_back(
+        NewUpload(name, kTestToday, std::string("Upload number ") + std::to_string(i)));
   }
   board_.WriteAllfiles(records);
   Run({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"});
@@ -180,7 +181,8 @@ TEST_F(BulletinTest, EqualNamesKeepFileOrder) {
 
 TEST_F(BulletinTest, DescriptionSplitAndCut) {
   std::string blank_at_44 = std::string(43, 'x') + std::string(" ") + std::string(20, 'y');
-  std::string no_blank = std::string(19, 'a') + std::string(" ") + std::string(40, 'b');  // blank at 20
+  std::string no_blank =
+      std::string(19, 'a') + std::string(" ") + std::string(40, 'b');  // blank at 20
   std::string solid = std::string(60, 'c');
   board_.WriteAllfiles({NewUpload("A.ZIP", kTestToday, blank_at_44),
                         NewUpload("B.ZIP", kTestToday, no_blank),

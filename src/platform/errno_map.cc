@@ -16,6 +16,10 @@ struct Row {
   FailureNumber failure;
 };
 
+// A FIFO, a device or a socket where a regular file should be is refused as
+// DOS refuses access.
+constexpr int kNotRegular = HostError::NotRegularFile().errno_value();
+
 constexpr Row kTable[] = {
     {ENOENT, DosError::kFileNotFound, FailureNumber::kFileNotFound},
     {ENOTDIR, DosError::kPathNotFound, FailureNumber::kPathNotFound},
@@ -27,6 +31,7 @@ constexpr Row kTable[] = {
     {EPERM, DosError::kAccessDenied, FailureNumber::kPermissionDenied},
     {EROFS, DosError::kAccessDenied, FailureNumber::kPermissionDenied},
     {ETXTBSY, DosError::kAccessDenied, FailureNumber::kPermissionDenied},
+    {kNotRegular, DosError::kAccessDenied, FailureNumber::kPermissionDenied},
     {EISDIR, DosError::kAccessDenied, FailureNumber::kPathFileAccess},
     {EBADF, DosError::kInvalidHandle, FailureNumber::kPathFileAccess},
     {0, DosError::kInvalidDrive, FailureNumber::kDeviceUnavailable},

@@ -27,9 +27,19 @@ struct HostDirEntry {
   bool is_directory = false;
 };
 
+// Which file a name leads to: two names lead to the same file (through a
+// hard link, a symlink, "..", another drive mapped to the same folder) when
+// they have the same identity.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 struct HostFileInfo {
   bool is_directory = false;
   bool is_regular = false;
+  FileIdentity identity;
 };
 
 struct CivilDate {
@@ -43,9 +53,22 @@ class Host {
   virtual ~Host() = default;
 
   // --- Files. fd values are the host's; paths are host paths.
-  virtual HostError OpenForReading(const std::string& path, int* fd) = 0;
-  // Creates a new file that did not exist (for a bulletin's temporary file).
-  virtual HostError CreateNew(const std::string& path, int* fd) = 0;
+  // Opens a regular file for reading, without ever blocking: a FIFO, a
+  // device or a socket is refused (HostError::NotRegularFile()). *info is
+  // the file that was opened.
+  virtual HostError OpenForReading(const std::string& path, int* fd, HostFileInfo* info) = 0;
+  // Creates a new file "<directory>/<stem><random><suffix>" with a name no
+  // one can guess, exclusively (0666 less the umask), and holds a lock on it
+  // until it is closed, so that RemoveAbandoned leaves it alone. Until it is
+  // renamed or removed, it is removed when a signal ends the process.
+  virtual HostError CreateTemporary(const std::string& directory, const std::string& stem,
+                                    const std::string& suffix, std::string* path, int* fd) = 0;
+  // Removes the file at path when no process holds a lock on it: a
+  // temporary file left by a process that was killed. *removed tells.
+  virtual HostError RemoveAbandoned(const std::string& path, bool* removed) = 0;
+  // Gives the file open at fd the permission bits of the file at from_path
+  // and, where the process may, its owner, group and access list.
+  virtual HostError CopyAttributes(const std::string& from_path, int fd) = 0;
   // Reads up to n bytes at position pos; *got is what came back (0 at the end).
   virtual HostError ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) = 0;
   // The file's length (a seek to its end).
@@ -56,11 +79,17 @@ class Host {
   virtual HostError Close(int fd) = 0;
   virtual HostError Rename(const std::string& from, const std::string& to) = 0;
   virtual HostError Remove(const std::string& path) = 0;
+  // Makes the renames in a directory durable.
+  virtual HostError SyncDirectory(const std::string& path) = 0;
 
   // --- Directories.
   virtual HostError ListDirectory(const std::string& path, std::vector<HostDirEntry>* entries) = 0;
+  // The file that path leads to (through symlinks).
   virtual HostError GetFileInfo(const std::string& path, HostFileInfo* info) = 0;
+  // The working directory, with every symlink resolved.
   virtual HostError WorkingDirectory(std::string* path) = 0;
+  // The path with every symlink, "." and ".." resolved.
+  virtual HostError RealPath(const std::string& path, std::string* resolved) = 0;
 
   // --- Environment.
   virtual std::optional<std::string> GetEnv(const std::string& name) = 0;
@@ -71,17 +100,25 @@ class Host {
   virtual int64_t NowMilliseconds() = 0;
   virtual void SleepMilliseconds(int64_t ms) = 0;
 
+  // --- Signals. The number of the signal that asked the process to end (0
+  // while none has). Once one has, every file call fails with EINTR, so that
+  // the run ends along its normal path.
+  virtual int PendingSignal() = 0;
+
   // --- Terminal.
   virtual bool OutputIsTerminal() = 0;
   virtual bool InputIsTerminal() = 0;
-  // Rows of the terminal (0 when unknown).
+  // Rows and columns of the terminal (0 when unknown).
   virtual int TerminalRows() = 0;
+  virtual int TerminalColumns() = 0;
   // Whether the terminal shows colour (NO_COLOR unset, TERM set and not "dumb").
   virtual bool TerminalHasColour() = 0;
   // Raw keys without echo while the screen is drawn; restores the terminal.
   virtual void BeginScreen() = 0;
   virtual void EndScreen() = 0;
-  virtual void WriteOutput(const std::string& bytes) = 0;
+  // Standard output, and standard error.
+  virtual HostError WriteOutput(const std::string& bytes) = 0;
+  virtual void WriteError(const std::string& text) = 0;
   // Waits up to ms for a key; true (and the key used up) when one came.
   virtual bool WaitForKey(int64_t ms) = 0;
 };

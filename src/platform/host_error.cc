@@ -5,6 +5,7 @@
 namespace freshet {
 
 std::string HostError::Reason() const {
+  if (value_ == kNotRegularFile) return "Not a regular file";
   return std::strerror(value_);
 }
 

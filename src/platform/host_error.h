@@ -7,6 +7,7 @@
 #ifndef FRESHET_PLATFORM_HOST_ERROR_H_
 #define FRESHET_PLATFORM_HOST_ERROR_H_
 
+#include <cerrno>
 #include <string>
 
 namespace freshet {
@@ -16,6 +17,13 @@ class HostError {
   // Success.
   constexpr HostError() = default;
   static constexpr HostError FromErrno(int value) { return HostError(value); }
+  // What a FIFO, a device or a socket is where the program wants a regular
+  // file: no errno says it, so it has a value of its own.
+  static constexpr HostError NotRegularFile() { return HostError(kNotRegularFile); }
+  // The reasons the program itself gives.
+  static constexpr HostError NoSuchFile() { return HostError(ENOENT); }
+  static constexpr HostError IsADirectory() { return HostError(EISDIR); }
+  static constexpr HostError AlreadyExists() { return HostError(EEXIST); }
 
   constexpr bool ok() const { return value_ == 0; }
   constexpr int errno_value() const { return value_; }
@@ -25,6 +33,8 @@ class HostError {
   constexpr bool operator==(const HostError&) const = default;
 
  private:
+  static constexpr int kNotRegularFile = -1;  // no errno value is negative
+
   constexpr explicit HostError(int value) : value_(value) {}
   int value_ = 0;
 };

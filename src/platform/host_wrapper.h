@@ -17,11 +17,18 @@ class HostWrapper : public Host {
 
   Host* target() const { return target_; }
 
-  HostError OpenForReading(const std::string& path, int* fd) override {
-    return target_->OpenForReading(path, fd);
+  HostError OpenForReading(const std::string& path, int* fd, HostFileInfo* info) override {
+    return target_->OpenForReading(path, fd, info);
   }
-  HostError CreateNew(const std::string& path, int* fd) override {
-    return target_->CreateNew(path, fd);
+  HostError CreateTemporary(const std::string& directory, const std::string& stem,
+                            const std::string& suffix, std::string* path, int* fd) override {
+    return target_->CreateTemporary(directory, stem, suffix, path, fd);
+  }
+  HostError RemoveAbandoned(const std::string& path, bool* removed) override {
+    return target_->RemoveAbandoned(path, removed);
+  }
+  HostError CopyAttributes(const std::string& from_path, int fd) override {
+    return target_->CopyAttributes(from_path, fd);
   }
   HostError ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) override {
     return target_->ReadAt(fd, pos, buffer, n, got);
@@ -36,6 +43,7 @@ class HostWrapper : public Host {
     return target_->Rename(from, to);
   }
   HostError Remove(const std::string& path) override { return target_->Remove(path); }
+  HostError SyncDirectory(const std::string& path) override { return target_->SyncDirectory(path); }
 
   HostError ListDirectory(const std::string& path, std::vector<HostDirEntry>* entries) override {
     return target_->ListDirectory(path, entries);
@@ -44,6 +52,9 @@ class HostWrapper : public Host {
     return target_->GetFileInfo(path, info);
   }
   HostError WorkingDirectory(std::string* path) override { return target_->WorkingDirectory(path); }
+  HostError RealPath(const std::string& path, std::string* resolved) override {
+    return target_->RealPath(path, resolved);
+  }
 
   std::optional<std::string> GetEnv(const std::string& name) override {
     return target_->GetEnv(name);
@@ -53,13 +64,17 @@ class HostWrapper : public Host {
   int64_t NowMilliseconds() override { return target_->NowMilliseconds(); }
   void SleepMilliseconds(int64_t ms) override { target_->SleepMilliseconds(ms); }
 
+  int PendingSignal() override { return target_->PendingSignal(); }
+
   bool OutputIsTerminal() override { return target_->OutputIsTerminal(); }
   bool InputIsTerminal() override { return target_->InputIsTerminal(); }
   int TerminalRows() override { return target_->TerminalRows(); }
+  int TerminalColumns() override { return target_->TerminalColumns(); }
   bool TerminalHasColour() override { return target_->TerminalHasColour(); }
   void BeginScreen() override { target_->BeginScreen(); }
   void EndScreen() override { target_->EndScreen(); }
-  void WriteOutput(const std::string& bytes) override { target_->WriteOutput(bytes); }
+  HostError WriteOutput(const std::string& bytes) override { return target_->WriteOutput(bytes); }
+  void WriteError(const std::string& text) override { target_->WriteError(text); }
   bool WaitForKey(int64_t ms) override { return target_->WaitForKey(ms); }
 
  private:

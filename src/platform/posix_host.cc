@@ -4,15 +4,20 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 namespace freshet {
 namespace {
@@ -29,6 +34,9 @@ volatile sig_atomic_t g_temp_used[kMaxTempFiles];
 bool g_termios_saved = false;
 struct termios g_saved_termios;
 volatile sig_atomic_t g_screen_active = 0;
+
+// The signal that asked the process to end; 0 while none has.
+volatile sig_atomic_t g_pending_signal = 0;
 
 const char kTerminalReset[] = "\x1b[0m\x1b[?25h";
 
@@ -67,11 +75,69 @@ void UndoEverything() {
   }
 }
 
+// The first signal is noted, and the run ends along its normal path: every
+// file call fails from then on, a wait ends. A second one (the normal path
+// taking too long) undoes what must be undone here and ends the process. A
+// SIGPIPE is never the second: it is what writing the screen to a closed
+// pipe brings, which the screen's own write reports.
 void OnSignal(int sig) {
+  if (g_pending_signal == 0) {
+    g_pending_signal = sig;
+    return;
+  }
+  if (sig == SIGPIPE) return;
   UndoEverything();
   signal(sig, SIG_DFL);
   raise(sig);
 }
+
+bool Interrupted() {
+  return g_pending_signal != 0;
+}
+
+HostError Errno(int value) {
+  return HostError::FromErrno(value);
+}
+
+HostError LastError() {
+  return HostError::FromErrno(errno);
+}
+
+FileIdentity IdentityOf(const struct stat& st) {
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+HostFileInfo InfoOf(const struct stat& st) {
+  return {S_ISDIR(st.st_mode), S_ISREG(st.st_mode), IdentityOf(st)};
+}
+
+// Letters and digits for the unguessable part of a temporary file's name.
+std::string RandomText(size_t length) {
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::vector<unsigned char> bytes(length);
+  size_t got = 0;
+  while (got < length) {
+    ssize_t n = getrandom(bytes.data() + got, length - got, 0);
+    if (n > 0) {
+      got += static_cast<size_t>(n);
+    } else if (n < 0 && errno != EINTR) {
+      // No random source: the clock and the process still make a name that
+      // O_EXCL keeps unique.
+      unsigned long seed = static_cast<unsigned long>(time(nullptr)) ^
+                           (static_cast<unsigned long>(getpid()) << 16) ^ got;
+      for (; got < length; ++got) {
+        seed = seed * 6364136223846793005UL + 1442695040888963407UL;
+        bytes[got] = static_cast<unsigned char>(seed >> 56);
+      }
+    }
+  }
+  std::string text;
+  for (unsigned char b : bytes) text += kAlphabet[b % (sizeof(kAlphabet) - 1)];
+  return text;
+}
+
+// The extended attribute that holds a file's access list.
+const char kAccessListAttribute[] = "system.posix_acl_access";
 
 }  // namespace
 
@@ -79,13 +145,27 @@ void InstallCleanupHandlers() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE}) {
     struct sigaction action;
     std::memset(&action, 0, sizeof(action));
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a blocking call returns, and the run sees the signal.
     sigaction(sig, &action, nullptr);
   }
+  // A file-size limit is a write that fails (EFBIG), as a full disk is.
+  signal(SIGXFSZ, SIG_IGN);
+}
+
+void EndBySignal(int sig) {
+  UndoEverything();
+  signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+  _exit(128 + sig);
 }
 
 PosixHost::PosixHost() = default;
@@ -94,24 +174,107 @@ PosixHost::~PosixHost() {
   UndoEverything();
 }
 
-HostError PosixHost::OpenForReading(const std::string& path, int* fd) {
+HostError PosixHost::OpenForReading(const std::string& path, int* fd, HostFileInfo* info) {
+  if (Interrupted()) return Errno(EINTR);
+  // A socket cannot even be opened; a FIFO would block the open.
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    return HostError::NotRegularFile();
+  }
   int f;
   do {
-    f = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (f < 0 && errno == EINTR);
-  if (f < 0) return HostError::FromErrno(errno);
+    f = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (f < 0 && errno == EINTR && !Interrupted());
+  if (f < 0) return LastError();
+  // What was opened is what counts: the name may lead elsewhere by now.
+  if (fstat(f, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int err = S_ISDIR(st.st_mode) ? EISDIR : 0;
+    close(f);
+    return err != 0 ? Errno(err) : HostError::NotRegularFile();
+  }
   *fd = f;
+  *info = InfoOf(st);
   return HostError();
 }
 
-HostError PosixHost::CreateNew(const std::string& path, int* fd) {
-  int f;
-  do {
-    f = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  } while (f < 0 && errno == EINTR);
-  if (f < 0) return HostError::FromErrno(errno);
-  RememberTemp(path);
-  *fd = f;
+HostError PosixHost::CreateTemporary(const std::string& directory, const std::string& stem,
+                                     const std::string& suffix, std::string* path, int* fd) {
+  constexpr int kAttempts = 100;
+  constexpr size_t kRandomLength = 8;
+  const std::string prefix = (directory == "/" ? "" : directory) + "/" + stem;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (Interrupted()) return Errno(EINTR);
+    std::string name = prefix + RandomText(kRandomLength) + suffix;
+    int f = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (f < 0) {
+      if (errno == EEXIST || errno == EINTR) continue;
+      return LastError();
+    }
+    // The lock tells a later run that this file is being written. A file
+    // that such a run took for abandoned between the open and the lock (and
+    // removed) is given up for another.
+    struct stat by_fd, by_name;
+    if (flock(f, LOCK_EX | LOCK_NB) != 0 || fstat(f, &by_fd) != 0 ||
+        lstat(name.c_str(), &by_name) != 0 || IdentityOf(by_fd) != IdentityOf(by_name)) {
+      close(f);
+      continue;
+    }
+    RememberTemp(name);
+    *path = name;
+    *fd = f;
+    return HostError();
+  }
+  return Errno(EEXIST);
+}
+
+HostError PosixHost::RemoveAbandoned(const std::string& path, bool* removed) {
+  *removed = false;
+  int f = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (f < 0) return errno == ENOENT ? HostError() : LastError();
+  struct stat by_fd, by_name;
+  HostError result;
+  if (fstat(f, &by_fd) != 0) {
+    result = LastError();
+  } else if (!S_ISREG(by_fd.st_mode)) {
+    // Not a file of ours.
+  } else if (flock(f, LOCK_EX | LOCK_NB) != 0) {
+    // A running process writes it.
+    if (errno != EWOULDBLOCK) result = LastError();
+  } else if (lstat(path.c_str(), &by_name) == 0 && IdentityOf(by_name) == IdentityOf(by_fd)) {
+    if (unlink(path.c_str()) == 0) {
+      *removed = true;
+    } else {
+      result = LastError();
+    }
+  }
+  close(f);
+  return result;
+}
+
+HostError PosixHost::CopyAttributes(const std::string& from_path, int fd) {
+  if (Interrupted()) return Errno(EINTR);
+  struct stat st;
+  if (stat(from_path.c_str(), &st) != 0) return LastError();
+  // Owner and group where the process may (root may give both, an owner
+  // the group it belongs to); the new file keeps its own otherwise.
+  if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+    int ignored = fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+    (void)ignored;
+  }
+  // The permission bits, without set-id or sticky bits.
+  if (fchmod(fd, st.st_mode & 0777) != 0) return LastError();
+  // The access list, where the old file has one (and the file system keeps
+  // them).
+  std::vector<char> list(256);
+  ssize_t n;
+  while ((n = getxattr(from_path.c_str(), kAccessListAttribute, list.data(), list.size())) < 0 &&
+         errno == ERANGE && list.size() < (1u << 16)) {
+    list.resize(list.size() * 4);
+  }
+  if (n > 0 && fsetxattr(fd, kAccessListAttribute, list.data(), static_cast<size_t>(n), 0) != 0 &&
+      errno != ENOTSUP && errno != EPERM) {
+    return LastError();
+  }
   return HostError();
 }
 
@@ -119,6 +282,7 @@ HostError PosixHost::ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t
   size_t done = 0;
   char* out = static_cast<char*>(buffer);
   while (done < n) {
+    if (Interrupted()) return Errno(EINTR);
     ssize_t r = pread(fd, out + done, n - done, static_cast<off_t>(pos + done));
     if (r < 0) {
       if (errno == EINTR) continue;
@@ -141,6 +305,7 @@ HostError PosixHost::SeekEnd(int fd, uint64_t* size) {
 HostError PosixHost::Write(int fd, const void* data, size_t n) {
   const char* in = static_cast<const char*>(data);
   while (n > 0) {
+    if (Interrupted()) return Errno(EINTR);
     ssize_t w = write(fd, in, n);
     if (w < 0) {
       if (errno == EINTR) continue;
@@ -154,6 +319,7 @@ HostError PosixHost::Write(int fd, const void* data, size_t n) {
 }
 
 HostError PosixHost::Sync(int fd) {
+  if (Interrupted()) return Errno(EINTR);
   if (fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS) return HostError::FromErrno(errno);
   return HostError();
 }
@@ -164,6 +330,7 @@ HostError PosixHost::Close(int fd) {
 }
 
 HostError PosixHost::Rename(const std::string& from, const std::string& to) {
+  if (Interrupted()) return Errno(EINTR);
   if (rename(from.c_str(), to.c_str()) != 0) return HostError::FromErrno(errno);
   ForgetTemp(from);
   return HostError();
@@ -173,6 +340,15 @@ HostError PosixHost::Remove(const std::string& path) {
   if (unlink(path.c_str()) != 0) return HostError::FromErrno(errno);
   ForgetTemp(path);
   return HostError();
+}
+
+HostError PosixHost::SyncDirectory(const std::string& path) {
+  int f = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (f < 0) return LastError();
+  HostError result;
+  if (fsync(f) != 0 && errno != EINVAL && errno != EROFS) result = LastError();
+  close(f);
+  return result;
 }
 
 HostError PosixHost::ListDirectory(const std::string& path, std::vector<HostDirEntry>* entries) {
@@ -202,8 +378,7 @@ HostError PosixHost::ListDirectory(const std::string& path, std::vector<HostDirE
 HostError PosixHost::GetFileInfo(const std::string& path, HostFileInfo* info) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return HostError::FromErrno(errno);
-  info->is_directory = S_ISDIR(st.st_mode);
-  info->is_regular = S_ISREG(st.st_mode);
+  *info = InfoOf(st);
   return HostError();
 }
 
@@ -214,6 +389,14 @@ HostError PosixHost::WorkingDirectory(std::string* path) {
     buffer.resize(buffer.size() * 2);
   }
   *path = buffer.c_str();
+  return HostError();
+}
+
+HostError PosixHost::RealPath(const std::string& path, std::string* resolved) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (real == nullptr) return LastError();
+  *resolved = real;
+  std::free(real);
   return HostError();
 }
 
@@ -241,8 +424,12 @@ void PosixHost::SleepMilliseconds(int64_t ms) {
   struct timespec ts;
   ts.tv_sec = ms / 1000;
   ts.tv_nsec = (ms % 1000) * 1000000;
-  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR && !Interrupted()) {
   }
+}
+
+int PosixHost::PendingSignal() {
+  return g_pending_signal;
 }
 
 bool PosixHost::OutputIsTerminal() {
@@ -257,6 +444,12 @@ int PosixHost::TerminalRows() {
   struct winsize ws;
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) return 0;
   return ws.ws_row;
+}
+
+int PosixHost::TerminalColumns() {
+  struct winsize ws;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) return 0;
+  return ws.ws_col;
 }
 
 bool PosixHost::TerminalHasColour() {
@@ -285,12 +478,39 @@ void PosixHost::EndScreen() {
   g_screen_active = 0;
 }
 
-void PosixHost::WriteOutput(const std::string& bytes) {
-  HostError ignored = Write(STDOUT_FILENO, bytes.data(), bytes.size());
-  (void)ignored;
+HostError PosixHost::WriteOutput(const std::string& bytes) {
+  // Written also after a signal: the screen is how the run ends.
+  const char* in = bytes.data();
+  size_t n = bytes.size();
+  while (n > 0) {
+    ssize_t w = write(STDOUT_FILENO, in, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      // A closed pipe: the SIGPIPE that came with it is this failure, not a
+      // request to end.
+      if (errno == EPIPE && g_pending_signal == SIGPIPE) g_pending_signal = 0;
+      return LastError();
+    }
+    in += w;
+    n -= static_cast<size_t>(w);
+  }
+  return HostError();
+}
+
+void PosixHost::WriteError(const std::string& text) {
+  const char* in = text.data();
+  size_t n = text.size();
+  while (n > 0) {
+    ssize_t w = write(STDERR_FILENO, in, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    in += w;
+    n -= static_cast<size_t>(w);
+  }
 }
 
 bool PosixHost::WaitForKey(int64_t ms) {
+  if (Interrupted()) return false;
   if (!InputIsTerminal()) {
     SleepMilliseconds(ms);
     return false;
@@ -311,7 +531,7 @@ bool PosixHost::WaitForKey(int64_t ms) {
         return false;
       }
     }
-    if (r < 0 && errno != EINTR) return false;
+    if (r < 0 && (errno != EINTR || Interrupted())) return false;
     if (NowMilliseconds() >= deadline) return false;
   }
 }

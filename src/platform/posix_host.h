@@ -6,18 +6,26 @@
 
 namespace freshet {
 
-// Makes SIGINT, SIGTERM, SIGHUP and SIGQUIT remove the temporary files of
-// bulletins not yet complete and restore the terminal before the process
-// ends. Process-wide: the program calls it once at start; tests do not.
+// Makes every signal that would end the process (SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE) a request to end the run
+// along its normal path (PendingSignal), and SIGXFSZ a write that fails.
+// Process-wide: the program calls it once at start; tests do not.
 void InstallCleanupHandlers();
+
+// Ends the process by the signal that asked it to end, as it would have
+// ended without a handler; after the run has cleaned up.
+[[noreturn]] void EndBySignal(int sig);
 
 class PosixHost : public Host {
  public:
   PosixHost();
   ~PosixHost() override;
 
-  HostError OpenForReading(const std::string& path, int* fd) override;
-  HostError CreateNew(const std::string& path, int* fd) override;
+  HostError OpenForReading(const std::string& path, int* fd, HostFileInfo* info) override;
+  HostError CreateTemporary(const std::string& directory, const std::string& stem,
+                            const std::string& suffix, std::string* path, int* fd) override;
+  HostError RemoveAbandoned(const std::string& path, bool* removed) override;
+  HostError CopyAttributes(const std::string& from_path, int fd) override;
   HostError ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) override;
   HostError SeekEnd(int fd, uint64_t* size) override;
   HostError Write(int fd, const void* data, size_t n) override;
@@ -25,10 +33,12 @@ class PosixHost : public Host {
   HostError Close(int fd) override;
   HostError Rename(const std::string& from, const std::string& to) override;
   HostError Remove(const std::string& path) override;
+  HostError SyncDirectory(const std::string& path) override;
 
   HostError ListDirectory(const std::string& path, std::vector<HostDirEntry>* entries) override;
   HostError GetFileInfo(const std::string& path, HostFileInfo* info) override;
   HostError WorkingDirectory(std::string* path) override;
+  HostError RealPath(const std::string& path, std::string* resolved) override;
 
   std::optional<std::string> GetEnv(const std::string& name) override;
 
@@ -36,13 +46,17 @@ class PosixHost : public Host {
   int64_t NowMilliseconds() override;
   void SleepMilliseconds(int64_t ms) override;
 
+  int PendingSignal() override;
+
   bool OutputIsTerminal() override;
   bool InputIsTerminal() override;
   int TerminalRows() override;
+  int TerminalColumns() override;
   bool TerminalHasColour() override;
   void BeginScreen() override;
   void EndScreen() override;
-  void WriteOutput(const std::string& bytes) override;
+  HostError WriteOutput(const std::string& bytes) override;
+  void WriteError(const std::string& text) override;
   bool WaitForKey(int64_t ms) override;
 };
 

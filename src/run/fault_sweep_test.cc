@@ -510,6 +510,12 @@ TEST(FaultSweep, CleanRunMakesEveryKindOfCall) {
     EXPECT_TRUE(kinds.count(kind)) << HostCallKindName(kind);
   }
   EXPECT_EQ(phases.size(), 8u) << "every step of the run makes host calls";
+  if (getenv("SHOW_CALLS")) {
+    for (size_t i = 0; i < clean.calls.size(); ++i) {
+      std::cout << PhaseName(sweep.places()[i].phase) << " " << sweep.places()[i].bulletin << ": "
+                << DescribeCall(clean.calls[i]) << "\n";
+    }
+  }
 }
 
 // One faulted run, in a child process so that a crash or a hang is one

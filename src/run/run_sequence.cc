@@ -10,7 +10,9 @@
 #include "console/fatal_report.h"
 #include "console/screen_plan.h"
 #include "listing/listing_writer.h"
+#include "platform/signal_name.h"
 #include "run/configuration.h"
+#include "run/messages.h"
 #include "run/prepare_record_store.h"
 #include "run/program.h"
 
@@ -133,6 +135,11 @@ void StartScreen(Program& p) {
   CentreAt(p, kAdviceRow, kFixedLines, "Remove memory resident software if more files are needed.");
 }
 
+// A bulletin's line, cut at the frame: a long name would break it.
+std::string ShownOnTheLine(const std::string& text) {
+  return text.substr(0, kOutputWidth);
+}
+
 Status SortUploads(Program& p) {
   RunState& s = p.state;
   int32_t last = s.uploads.next_element - 1;
@@ -145,19 +152,22 @@ Status OutputPhase(Program& p) {
   RunState& s = p.state;
   const ListingSource source{p.dos, p.store, s.board.board_name, s.settings.cutoff_date_text,
                              s.rip_header_name};
+  // The RIP header is a file the run reads, before the first bulletin is
+  // written, whatever the bulletins' names.
+  p.machine.NoteFileRead(s.rip_header_name);
   int row = kOutputSeparatorRow;
   for (const std::string& spec : s.settings.output_specs) {
     ++row;
     std::string name = OutputName(spec);
     p.screen.Locate(row, kOutputColumn);
     p.screen.SetColours(kStepInProgress, kBackground);
-    p.screen.Print("Writing: " + name);
+    p.screen.Print(ShownOnTheLine("Writing: " + name));
     p.screen.NewLine();
     Status status = WriteOutputFile(source, spec, s.uploads, s.page, s.result_code);
     if (!status.ok()) return status;
     p.screen.Locate(row, kOutputColumn);
     p.screen.SetColours(kStepDone, kBackground);
-    p.screen.Print(std::string(kWritingPrefixLength, ' ') + name);
+    p.screen.Print(ShownOnTheLine(std::string(kWritingPrefixLength, ' ') + name));
     p.screen.NewLine();
   }
   return Status::Ok();
@@ -193,6 +203,11 @@ Status TheRun(Program& p, const std::string& command_line) {
   if (!status.ok()) return status;
   s.uploads.next_element = 1;
   StartScreen(p);
+  if (p.machine.drive_map_problem().empty() && !p.machine.working_directory_mapped()) {
+    p.host.WriteError(WarningLine("the working directory " + p.machine.working_directory() +
+                                  " lies under no folder of FRESHET_DRIVES, so there is no "
+                                  "current DOS directory"));
+  }
 
   std::string name = ConfigurationFileName(command_line);
   s.config_file_name = name;
@@ -316,11 +331,23 @@ int RunFreshet(Host& host, const std::string& command_line) {
   } catch (const std::exception& e) {
     status = UnexpectedFailure(program, e);
   }
-  ShowReport(program, status);
+  // A signal ends the run along its normal path, with no report: the screen
+  // stays as the run left it.
+  const int signal = host.PendingSignal();
+  if (signal == 0) ShowReport(program, status);
   program.regime = FailureRegime::kNone;
   ExitProgram(program);
-  program.screen.Finish();
-  return status.ok() ? 0 : 1;
+  HostError shown = program.screen.Finish();
+  if (signal != 0) {
+    host.WriteError(InterruptedLine(SignalName(signal)));
+  } else if (!status.ok()) {
+    host.WriteError(ProblemLine(status.problem()));
+  }
+  if (!shown.ok()) {
+    host.WriteError(ScreenNotWrittenLine(shown));
+    return 1;
+  }
+  return status.ok() && signal == 0 ? 0 : 1;
 }
 
 }  // namespace freshet

@@ -80,18 +80,26 @@ HostError FaultHost::Finish(HostError result) {
   return result;
 }
 
-HostError FaultHost::OpenForReading(const std::string& path, int* fd) {
+HostError FaultHost::OpenForReading(const std::string& path, int* fd, HostFileInfo* info) {
   if (Begin("OpenForReading", HostCallKind::kOpen, path, -1)) return fail_error_;
-  HostError err = HostWrapper::OpenForReading(path, fd);
+  HostError err = HostWrapper::OpenForReading(path, fd, info);
   if (err.ok()) open_files_[*fd] = path;
   return Finish(err);
 }
 
-HostError FaultHost::CreateNew(const std::string& path, int* fd) {
-  if (Begin("CreateNew", HostCallKind::kOpen, path, -1)) return fail_error_;
-  HostError err = HostWrapper::CreateNew(path, fd);
-  if (err.ok()) open_files_[*fd] = path;
+HostError FaultHost::CreateTemporary(const std::string& directory, const std::string& stem,
+                                     const std::string& suffix, std::string* path, int* fd) {
+  if (Begin("CreateTemporary", HostCallKind::kOpen, directory + "/" + stem, -1)) {
+    return fail_error_;
+  }
+  HostError err = HostWrapper::CreateTemporary(directory, stem, suffix, path, fd);
+  if (err.ok()) open_files_[*fd] = *path;
   return Finish(err);
+}
+
+HostError FaultHost::CopyAttributes(const std::string& from_path, int fd) {
+  if (Begin("CopyAttributes", HostCallKind::kWrite, from_path, fd)) return fail_error_;
+  return Finish(HostWrapper::CopyAttributes(from_path, fd));
 }
 
 HostError FaultHost::ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) {
@@ -127,6 +135,16 @@ HostError FaultHost::Close(int fd) {
 HostError FaultHost::Rename(const std::string& from, const std::string& to) {
   if (Begin("Rename", HostCallKind::kRename, from + " -> " + to, -1)) return fail_error_;
   return Finish(HostWrapper::Rename(from, to));
+}
+
+HostError FaultHost::SyncDirectory(const std::string& path) {
+  if (Begin("SyncDirectory", HostCallKind::kWrite, path, -1)) return fail_error_;
+  return Finish(HostWrapper::SyncDirectory(path));
+}
+
+HostError FaultHost::RealPath(const std::string& path, std::string* resolved) {
+  if (Begin("RealPath", HostCallKind::kDirectorySearch, path, -1)) return fail_error_;
+  return Finish(HostWrapper::RealPath(path, resolved));
 }
 
 HostError FaultHost::ListDirectory(const std::string& path, std::vector<HostDirEntry>* entries) {

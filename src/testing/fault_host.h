@@ -55,8 +55,10 @@ class FaultHost : public HostWrapper {
   // Descriptors opened through this host and not closed since.
   std::vector<int> OpenDescriptors() const;
 
-  HostError OpenForReading(const std::string& path, int* fd) override;
-  HostError CreateNew(const std::string& path, int* fd) override;
+  HostError OpenForReading(const std::string& path, int* fd, HostFileInfo* info) override;
+  HostError CreateTemporary(const std::string& directory, const std::string& stem,
+                            const std::string& suffix, std::string* path, int* fd) override;
+  HostError CopyAttributes(const std::string& from_path, int fd) override;
   HostError ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) override;
   HostError SeekEnd(int fd, uint64_t* size) override;
   HostError Write(int fd, const void* data, size_t n) override;
@@ -65,8 +67,10 @@ class FaultHost : public HostWrapper {
   // Linux whatever it reports; only the error is what the program sees.
   HostError Close(int fd) override;
   HostError Rename(const std::string& from, const std::string& to) override;
+  HostError SyncDirectory(const std::string& path) override;
   HostError ListDirectory(const std::string& path, std::vector<HostDirEntry>* entries) override;
   HostError GetFileInfo(const std::string& path, HostFileInfo* info) override;
+  HostError RealPath(const std::string& path, std::string* resolved) override;
 
  private:
   // Records the call; true when this one is to fail.

@@ -39,10 +39,39 @@ void MemoryHost::MakeDirectory(const std::string& raw) {
   while (path != "/" && directories_.insert(path).second) path = ParentOf(path);
 }
 
+MemoryHost::Contents MemoryHost::NewNode(const std::string& bytes, bool regular) {
+  Contents node = std::make_shared<Node>();
+  node->bytes = bytes;
+  node->inode = next_inode_++;
+  node->regular = regular;
+  return node;
+}
+
+bool MemoryHost::IsLocked(const Contents& contents) const {
+  for (const auto& [fd, file] : open_) {
+    if (file.locked && file.contents == contents) return true;
+  }
+  return false;
+}
+
 void MemoryHost::WriteFile(const std::string& raw, const std::string& bytes) {
   std::string path = Normal(raw);
   MakeDirectory(ParentOf(path));
-  files_[path] = std::make_shared<std::string>(bytes);
+  files_[path] = NewNode(bytes, true);
+}
+
+void MemoryHost::MakeSpecialFile(const std::string& raw) {
+  std::string path = Normal(raw);
+  MakeDirectory(ParentOf(path));
+  files_[path] = NewNode("", false);
+}
+
+void MemoryHost::Link(const std::string& existing, const std::string& raw) {
+  auto it = files_.find(Normal(existing));
+  if (it == files_.end()) return;
+  std::string path = Normal(raw);
+  MakeDirectory(ParentOf(path));
+  files_[path] = it->second;
 }
 
 bool MemoryHost::Exists(const std::string& path) const {
@@ -55,7 +84,7 @@ bool MemoryHost::IsDirectory(const std::string& path) const {
 
 std::string MemoryHost::ReadFile(const std::string& path) const {
   auto it = files_.find(Normal(path));
-  return it == files_.end() ? "" : *it->second;
+  return it == files_.end() ? "" : it->second->bytes;
 }
 
 std::vector<std::string> MemoryHost::List(const std::string& path) const {
@@ -83,34 +112,55 @@ HostError MemoryHost::ParentError(const std::string& path) const {
   }
 }
 
-HostError MemoryHost::OpenForReading(const std::string& raw, int* fd) {
+HostError MemoryHost::OpenForReading(const std::string& raw, int* fd, HostFileInfo* info) {
   std::string path = Normal(raw);
   HostError parent = ParentError(path);
   if (!parent.ok()) return parent;
   if (directories_.count(path) != 0) return Errno(EISDIR);
   auto it = files_.find(path);
   if (it == files_.end()) return Errno(ENOENT);
+  if (!it->second->regular) return HostError::NotRegularFile();
   *fd = next_fd_++;
-  open_[*fd] = {it->second};
+  open_[*fd] = {it->second, false};
+  *info = {false, true, {1, it->second->inode}};
   return HostError();
 }
 
-HostError MemoryHost::CreateNew(const std::string& raw, int* fd) {
-  std::string path = Normal(raw);
-  HostError parent = ParentError(path);
-  if (!parent.ok()) return parent;
-  if (files_.count(path) != 0 || directories_.count(path) != 0) return Errno(EEXIST);
-  Contents contents = std::make_shared<std::string>();
-  files_[path] = contents;
+HostError MemoryHost::CreateTemporary(const std::string& directory, const std::string& stem,
+                                      const std::string& suffix, std::string* path, int* fd) {
+  std::string folder = Normal(directory);
+  if (directories_.count(folder) == 0) return Errno(files_.count(folder) != 0 ? ENOTDIR : ENOENT);
+  std::string name;
+  do {
+    name = (folder == "/" ? "" : folder) + "/" + stem + std::to_string(next_temporary_++) + suffix;
+  } while (Exists(name));
+  Contents contents = NewNode("", true);
+  files_[name] = contents;
   *fd = next_fd_++;
-  open_[*fd] = {contents};
+  open_[*fd] = {contents, true};
+  *path = name;
   return HostError();
+}
+
+HostError MemoryHost::RemoveAbandoned(const std::string& raw, bool* removed) {
+  *removed = false;
+  auto it = files_.find(Normal(raw));
+  if (it == files_.end()) return HostError();
+  if (!it->second->regular || IsLocked(it->second)) return HostError();
+  files_.erase(it);
+  *removed = true;
+  return HostError();
+}
+
+HostError MemoryHost::CopyAttributes(const std::string& from_path, int fd) {
+  if (open_.count(fd) == 0) return Errno(EBADF);
+  return files_.count(Normal(from_path)) != 0 ? HostError() : Errno(ENOENT);
 }
 
 HostError MemoryHost::ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) {
   auto it = open_.find(fd);
   if (it == open_.end()) return Errno(EBADF);
-  const std::string& bytes = *it->second.contents;
+  const std::string& bytes = it->second.contents->bytes;
   *got = pos >= bytes.size() ? 0 : std::min<uint64_t>(n, bytes.size() - pos);
   if (*got > 0) std::memcpy(buffer, bytes.data() + pos, *got);
   return HostError();
@@ -119,14 +169,14 @@ HostError MemoryHost::ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_
 HostError MemoryHost::SeekEnd(int fd, uint64_t* size) {
   auto it = open_.find(fd);
   if (it == open_.end()) return Errno(EBADF);
-  *size = it->second.contents->size();
+  *size = it->second.contents->bytes.size();
   return HostError();
 }
 
 HostError MemoryHost::Write(int fd, const void* data, size_t n) {
   auto it = open_.find(fd);
   if (it == open_.end()) return Errno(EBADF);
-  it->second.contents->append(static_cast<const char*>(data), n);
+  it->second.contents->bytes.append(static_cast<const char*>(data), n);
   return HostError();
 }
 
@@ -161,6 +211,10 @@ HostError MemoryHost::Remove(const std::string& raw) {
   return files_.erase(path) != 0 ? HostError() : Errno(ENOENT);
 }
 
+HostError MemoryHost::SyncDirectory(const std::string& path) {
+  return directories_.count(Normal(path)) != 0 ? HostError() : Errno(ENOENT);
+}
+
 HostError MemoryHost::ListDirectory(const std::string& raw, std::vector<HostDirEntry>* entries) {
   std::string path = Normal(raw);
   entries->clear();
@@ -185,18 +239,26 @@ HostError MemoryHost::GetFileInfo(const std::string& raw, HostFileInfo* info) {
   HostError parent = ParentError(path);
   if (!parent.ok()) return parent;
   if (directories_.count(path) != 0) {
-    *info = {true, false};
+    *info = {true, false, {1, 0}};
     return HostError();
   }
-  if (files_.count(path) != 0) {
-    *info = {false, true};
-    return HostError();
-  }
-  return Errno(ENOENT);
+  auto it = files_.find(path);
+  if (it == files_.end()) return Errno(ENOENT);
+  *info = {false, it->second->regular, {1, it->second->inode}};
+  return HostError();
 }
 
 HostError MemoryHost::WorkingDirectory(std::string* path) {
   *path = working_directory;
+  return HostError();
+}
+
+HostError MemoryHost::RealPath(const std::string& raw, std::string* resolved) {
+  std::string path = Normal(raw);
+  HostError parent = ParentError(path);
+  if (!parent.ok()) return parent;
+  if (!Exists(path)) return Errno(ENOENT);
+  *resolved = path;
   return HostError();
 }
 

@@ -31,6 +31,10 @@ class MemoryHost : public Host {
 
   // --- Setting up and looking at the tree. Parents are made as needed.
   void WriteFile(const std::string& path, const std::string& bytes);
+  // A FIFO, device or socket: there, but not a regular file.
+  void MakeSpecialFile(const std::string& path);
+  // A second name for the file at `existing` (a hard link).
+  void Link(const std::string& existing, const std::string& path);
   void MakeDirectory(const std::string& path);
   bool Exists(const std::string& path) const;
   bool IsDirectory(const std::string& path) const;
@@ -43,8 +47,14 @@ class MemoryHost : public Host {
 
   std::string working_directory = "/";
 
-  HostError OpenForReading(const std::string& path, int* fd) override;
-  HostError CreateNew(const std::string& path, int* fd) override;
+  HostError OpenForReading(const std::string& path, int* fd, HostFileInfo* info) override;
+  // Names the temporary files "<stem>1<suffix>", "<stem>2<suffix>", ...; a
+  // temporary file is locked until its descriptor is closed.
+  HostError CreateTemporary(const std::string& directory, const std::string& stem,
+                            const std::string& suffix, std::string* path, int* fd) override;
+  HostError RemoveAbandoned(const std::string& path, bool* removed) override;
+  // Files in memory have no owner or permission bits: nothing to copy.
+  HostError CopyAttributes(const std::string& from_path, int fd) override;
   HostError ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) override;
   HostError SeekEnd(int fd, uint64_t* size) override;
   HostError Write(int fd, const void* data, size_t n) override;
@@ -52,31 +62,50 @@ class MemoryHost : public Host {
   HostError Close(int fd) override;
   HostError Rename(const std::string& from, const std::string& to) override;
   HostError Remove(const std::string& path) override;
+  HostError SyncDirectory(const std::string& path) override;
   HostError ListDirectory(const std::string& path, std::vector<HostDirEntry>* entries) override;
   HostError GetFileInfo(const std::string& path, HostFileInfo* info) override;
   HostError WorkingDirectory(std::string* path) override;
+  // There are no symlinks in memory: the path itself, when it is there.
+  HostError RealPath(const std::string& path, std::string* resolved) override;
 
   std::optional<std::string> GetEnv(const std::string&) override { return std::nullopt; }
   CivilDate Today() override { return {2026, 12, 20}; }
   int64_t NowMilliseconds() override { return clock_ms_; }
   void SleepMilliseconds(int64_t ms) override { clock_ms_ += ms; }
+  int PendingSignal() override { return 0; }
   bool OutputIsTerminal() override { return false; }
   bool InputIsTerminal() override { return false; }
   int TerminalRows() override { return 0; }
+  int TerminalColumns() override { return 0; }
   bool TerminalHasColour() override { return true; }
   void BeginScreen() override {}
   void EndScreen() override {}
-  void WriteOutput(const std::string& bytes) override { output_ += bytes; }
+  HostError WriteOutput(const std::string& bytes) override {
+    output_ += bytes;
+    return HostError();
+  }
+  void WriteError(const std::string& text) override { errors_ += text; }
   bool WaitForKey(int64_t ms) override {
     clock_ms_ += ms;
     return false;
   }
 
  private:
-  using Contents = std::shared_ptr<std::string>;
+  // A file: its bytes, its inode number, whether it is a regular file.
+  struct Node {
+    std::string bytes;
+    uint64_t inode = 0;
+    bool regular = true;
+  };
+  using Contents = std::shared_ptr<Node>;
   struct OpenFile {
     Contents contents;
+    bool locked = false;
   };
+
+  Contents NewNode(const std::string& bytes, bool regular);
+  bool IsLocked(const Contents& contents) const;
 
   // The error of reaching path's parent directory: ENOENT when a directory on
   // the way is missing, ENOTDIR when one is a file; ok() when it is there.
@@ -86,8 +115,11 @@ class MemoryHost : public Host {
   std::set<std::string> directories_;
   std::map<int, OpenFile> open_;
   int next_fd_ = 3;
+  uint64_t next_inode_ = 1;
+  int next_temporary_ = 1;
   int64_t clock_ms_ = 0;
   std::string output_;
+  std::string errors_;
 };
 
 }  // namespace freshet

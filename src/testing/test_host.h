@@ -24,8 +24,10 @@ class TestHost : public HostWrapper {
   std::map<std::string, std::string> env;
   CivilDate today{2026, 12, 20};
   std::string working_directory;
-  // What the program printed, and the waits and tones it made.
+  // What the program printed on standard output and standard error, and the
+  // waits and tones it made.
   std::string output;
+  std::string errors;
   std::vector<int64_t> waits;
   int64_t clock_ms = 0;
 
@@ -37,10 +39,15 @@ class TestHost : public HostWrapper {
   bool OutputIsTerminal() override { return false; }
   bool InputIsTerminal() override { return false; }
   int TerminalRows() override { return 0; }
+  int TerminalColumns() override { return 0; }
   bool TerminalHasColour() override { return true; }
   void BeginScreen() override {}
   void EndScreen() override {}
-  void WriteOutput(const std::string& bytes) override { output += bytes; }
+  HostError WriteOutput(const std::string& bytes) override {
+    output += bytes;
+    return HostError();
+  }
+  void WriteError(const std::string& text) override { errors += text; }
   bool WaitForKey(int64_t ms) override;
 
  private:

@@ -1,0 +1,54 @@
+// Runs the real binary as cron or a shell would, with what a test needs to
+// make the host hostile: an environment of its own, a working directory, a
+// umask, a file-size limit, standard output to a file or a closed pipe, a
+// signal sent after a delay, and a deadline after which it is killed.
+#ifndef FRESHET_TESTING_PROCESS_H_
+#define FRESHET_TESTING_PROCESS_H_
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace freshet {
+
+struct ProcessSpec {
+  std::string binary;
+  std::vector<std::string> args;
+  std::map<std::string, std::string> env;  // exactly this (plus TZ and the sanitizers' options)
+  std::string cwd;
+  // The fake date through libfaketime, when it is installed; "" for none.
+  std::string fake_date = "2026-12-20 12:00:00";
+  int umask = 022;
+  // RLIMIT_FSIZE in bytes; 0 for none.
+  long file_size_limit = 0;
+  // Standard output: captured through a pipe (""), a file to write to
+  // ("/dev/full" say), or a pipe whose reading end is closed ("closed-pipe").
+  std::string stdout_to;
+  // Sent to the process this many milliseconds after it started; 0 for none.
+  int signal = 0;
+  int signal_after_ms = 0;
+  // The process is killed (SIGKILL) after this long.
+  int deadline_ms = 60000;
+};
+
+struct ProcessOutcome {
+  bool exited = false;  // by exit (then `status`), else by `signal`
+  int status = -1;
+  int signal = 0;
+  bool killed_at_deadline = false;
+  std::string out;
+  std::string err;
+  long max_rss_kb = 0;
+};
+
+ProcessOutcome RunProcess(const ProcessSpec& spec);
+
+// Runs body in a child process of its own, so that a hang or a crash is one
+// failed check rather than the end of the test binary. Returns what body
+// returned ("" for no problem), or what went wrong with the child.
+std::string RunIsolated(const std::function<std::string()>& body, int deadline_ms = 60000);
+
+}  // namespace freshet
+
+#endif  // FRESHET_TESTING_PROCESS_H_
