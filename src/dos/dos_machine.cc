@@ -136,7 +136,7 @@ DosMachine::DosMachine(Host& host) : host_(host) {
 void DosMachine::ReadDriveMap() {
   std::optional<std::string> map = host_.GetEnv("FRESHET_DRIVES");
   if (!map || map->empty()) {
-    drives_[3] = {true, ""};
+    drives_[3] = {true, "", ""};
     return;
   }
   std::string_view rest = *map;
@@ -167,7 +167,7 @@ void DosMachine::ReadDriveMap() {
       return;
     }
     while (!dir.empty() && dir.back() == '/') dir.pop_back();
-    drives_[letter] = {true, dir};
+    drives_[letter] = {true, dir, dir};
   }
   bool any = std::any_of(drives_.begin(), drives_.end(), [](const Drive& d) { return d.mapped; });
   if (!any) drive_map_problem_ = "FRESHET_DRIVES: no drive mapped";
