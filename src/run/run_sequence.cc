@@ -332,17 +332,16 @@ int RunFreshet(Host& host, const std::string& command_line) {
     status = UnexpectedFailure(program, e);
   }
   // A signal ends the run along its normal path, with no report: the screen
-  // stays as the run left it.
-  const int signal = host.PendingSignal();
-  if (signal == 0) ShowReport(program, status);
+  // stays as the run left it. One that comes while a report waits cuts the
+  // wait short.
+  const bool interrupted = host.PendingSignal() != 0;
+  if (!interrupted) ShowReport(program, status);
   program.regime = FailureRegime::kNone;
   ExitProgram(program);
   HostError shown = program.screen.Finish();
-  if (signal != 0) {
-    host.WriteError(InterruptedLine(SignalName(signal)));
-  } else if (!status.ok()) {
-    host.WriteError(ProblemLine(status.problem()));
-  }
+  if (!interrupted && !status.ok()) host.WriteError(ProblemLine(status.problem()));
+  const int signal = host.PendingSignal();
+  if (signal != 0) host.WriteError(InterruptedLine(SignalName(signal)));
   if (!shown.ok()) {
     host.WriteError(ScreenNotWrittenLine(shown));
     return 1;
