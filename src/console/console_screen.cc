@@ -19,9 +19,11 @@ std::string Sgr(const ScreenCell& cell, bool colour) {
   bool blink = cell.fg >= 16;
   std::string s = "\x1b[0";
   if (colour) {
-    s += ";" + std::to_string(AnsiForegroundCode(fg));
+    s += ';';
+    s += std::to_string(AnsiForegroundCode(fg));
     // The screen's backgrounds are the eight base colours only.
-    s += ";" + std::to_string(AnsiBackgroundCode(cell.bg & 7));
+    s += ';';
+    s += std::to_string(AnsiBackgroundCode(cell.bg & 7));
   } else {
     if (fg >= 8) s += ";1";
     if ((cell.bg & 7) == 7) s += ";7";
