@@ -1,6 +1,8 @@
 // The freshet-view program itself, run on bulletins written into a temporary
 // folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "view/ansi_render.h"
 #include "view/bulletin_reader.h"
 #include "view/html_render.h"
+#include "view/view_files.h"
 #include "view/view_test_support.h"
 
 namespace freshet {
@@ -18,11 +21,10 @@ const std::string kViewer = FRESHET_VIEW_BINARY;
 // A coloured bulletin as the listing writer lays it out, with "@CLS@" and
 // "@PAUSE@" lines.
 std::string SampleBulletin() {
-  std::string frame_top = "\xc9" + std::string(6, '\xcd') + "\xbb";
-  return "@CLS@\r\n"
-         "@07@  @1F@" +
-         frame_top +
-         "@07@\r\n"
+  std::string bulletin = "@CLS@\r\n@07@  @1F@\xc9";
+  bulletin.append(6, '\xcd');
+  return bulletin +
+         "\xbb@07@\r\n"
          "@07@  @1F@\xba BOARD \xba@07@\r\n"
          " \r\n"
          "@0E@DOORKIT.ZIP @0A@ Size: 0,000,000@0C@ | @0E@Door <kit> & \"tools\"\r\n"
@@ -131,6 +133,51 @@ TEST_F(ViewProgram, HelpAndVersion) {
   ProcessResult version = RunProcess({kViewer, "--version"});
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_EQ(version.out, std::string("freshet-view ") + FRESHET_VERSION + "\n");
+}
+
+// --- Only regular files of a bounded size are read.
+
+TEST_F(ViewProgram, BulletinAboveTheLimitIsRefused) {
+  std::string big = folder_.File("BIG.BBS");
+  WriteTestFile(big, "");
+  for (off_t size : {static_cast<off_t>(kMaxBulletinBytes) + 1, off_t{1} << 40}) {
+    ASSERT_EQ(truncate(big.c_str(), size), 0);  // sparse: costs no disk
+    for (const char* mode : {"--html", "--output=/dev/null"}) {
+      ProcessResult run = RunProcess({kViewer, mode, big});
+      EXPECT_EQ(run.exit_code, 1) << size;
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, "freshet-view: cannot read '" + big +
+                             "': larger than 64 MiB, the most freshet-view shows\n");
+    }
+  }
+}
+
+TEST_F(ViewProgram, BulletinAtTheLimitIsShown) {
+  std::string big = folder_.File("BIG.BBS");
+  WriteTestFile(big, "@0E@yellow\r\n");
+  ASSERT_EQ(truncate(big.c_str(), kMaxBulletinBytes), 0);
+  std::string page = folder_.File("big.html");
+  ProcessResult run = RunProcess({kViewer, "--html", "--output", page, big});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(ReadTestFile(page).ends_with("</pre>\n</body>\n</html>\n"));
+}
+
+TEST_F(ViewProgram, FifoAndDevicesAreRefusedAtOnce) {
+  std::string fifo = folder_.File("NEWFILES.FIFO");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {fifo, "a FIFO, not a regular file"},
+      {"/dev/zero", "a character device, not a regular file"},
+      {"/dev/urandom", "a character device, not a regular file"},
+  };
+  for (const auto& [path, reason] : cases) {
+    // A FIFO without a writer would block an open for reading for ever.
+    ProcessResult run = RunProcess({kViewer, path}, /*timeout_seconds=*/20);
+    EXPECT_EQ(run.exit_code, 1) << path;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "freshet-view: cannot read '" + path + "': " + reason + "\n");
+  }
 }
 
 }  // namespace
