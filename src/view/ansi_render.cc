@@ -9,8 +9,13 @@ namespace {
 constexpr size_t kScreenColumns = 80;
 constexpr std::string_view kClearScreenLabel = " clear screen ";
 
-void AppendGlyphs(const std::string& text, std::string* out) {
+void AppendGlyphs(std::string_view text, std::string* out) {
   for (char ch : text) AppendUtf8(Cp437Glyph(static_cast<uint8_t>(ch)), out);
+}
+
+void Feed(const BulletinLine& line, AnsiRenderer* renderer) {
+  for (const ColourSpan& span : line.spans) renderer->Text(span.attribute, span.text);
+  renderer->EndLine(line.kind);
 }
 
 }  // namespace
@@ -33,30 +38,58 @@ std::string AnsiClearScreenSeparator() {
   return line;
 }
 
-std::string RenderAnsiLine(const BulletinLine& line, bool terminal) {
-  switch (line.kind) {
+AnsiRenderer::AnsiRenderer(std::string* out, bool terminal) : out_(out), terminal_(terminal) {}
+
+bool AnsiRenderer::Text(uint8_t attribute, std::string_view text) {
+  std::string sgr = AnsiSelectAttribute(attribute);
+  if (!line_has_text_ || sgr != line_sgr_) {
+    *out_ += sgr;
+    line_sgr_ = std::move(sgr);
+  }
+  line_has_text_ = true;
+  AppendGlyphs(text, out_);
+  return true;
+}
+
+bool AnsiRenderer::EndLine(BulletinLineKind kind) {
+  switch (kind) {
     case BulletinLineKind::kClearScreen:
-      return terminal ? std::string(kAnsiClearScreen) : AnsiClearScreenSeparator() + "\n";
+      if (terminal_) {
+        *out_ += kAnsiClearScreen;
+      } else {
+        *out_ += AnsiClearScreenSeparator() + "\n";
+      }
+      break;
     case BulletinLineKind::kPause:
-      return AnsiPausePrompt() + "\n";
+      *out_ += AnsiPausePrompt() + "\n";
+      break;
     case BulletinLineKind::kText:
     case BulletinLineKind::kRipCommand:
+      if (line_has_text_) *out_ += kAnsiReset;
+      *out_ += '\n';
       break;
   }
+  line_has_text_ = false;
+  line_sgr_.clear();
+  return true;
+}
+
+void AnsiRenderer::Finish() {
+  *out_ += kAnsiReset;
+}
+
+std::string RenderAnsiLine(const BulletinLine& line, bool terminal) {
   std::string out;
-  for (const ColourSpan& span : line.spans) {
-    out += AnsiSelectAttribute(span.attribute);
-    AppendGlyphs(span.text, &out);
-  }
-  if (!line.spans.empty()) out += kAnsiReset;
-  out += '\n';
+  AnsiRenderer renderer(&out, terminal);
+  Feed(line, &renderer);
   return out;
 }
 
 std::string RenderAnsi(const std::vector<BulletinLine>& lines, bool terminal) {
   std::string out;
-  for (const BulletinLine& line : lines) out += RenderAnsiLine(line, terminal);
-  out += kAnsiReset;
+  AnsiRenderer renderer(&out, terminal);
+  for (const BulletinLine& line : lines) Feed(line, &renderer);
+  renderer.Finish();
   return out;
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "view/bulletin_reader.h"
@@ -30,9 +31,26 @@ std::string AnsiPausePrompt();
 // terminal (a pipe, a file): 80 columns, no control bytes.
 std::string AnsiClearScreenSeparator();
 
-// One line of the bulletin with its line end. On a terminal "@CLS@" clears
-// the screen and homes the cursor (and has no line end); elsewhere it is the
-// separator line.
+// Draws a bulletin as it is read, appending to *out.
+class AnsiRenderer : public BulletinSink {
+ public:
+  // On a terminal "@CLS@" clears the screen and homes the cursor (no line
+  // end); elsewhere it is the separator line.
+  AnsiRenderer(std::string* out, bool terminal);
+
+  bool Text(uint8_t attribute, std::string_view text) override;
+  bool EndLine(BulletinLineKind kind) override;
+  // The end of the output: the colours reset.
+  void Finish();
+
+ private:
+  std::string* out_;
+  bool terminal_;
+  std::string line_sgr_;  // the last sequence sent on this line; "" at its start
+  bool line_has_text_ = false;
+};
+
+// One line of the bulletin with its line end.
 std::string RenderAnsiLine(const BulletinLine& line, bool terminal);
 
 // The whole bulletin, lines one after the other, colours reset at the end.

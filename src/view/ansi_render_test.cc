@@ -142,5 +142,22 @@ TEST(ViewAnsiRender, PauseShowsPromptLine) {
   EXPECT_EQ(Render("@PAUSE@\r\n", false), expected + "\x1b[0m");
 }
 
+TEST(ViewAnsiRender, RendererFedAsReadEqualsWholeRender) {
+  std::string bytes = "@0E@" + std::string(3 * kMaxTextPart, '\xdb') + "@0E@more@1F@" +
+                      std::string(kMaxTextPart + 1, 'x') + "\r\n@CLS@\r\n\r\n@PAUSE@\r\nend";
+  for (bool terminal : {false, true}) {
+    std::string streamed;
+    AnsiRenderer renderer(&streamed, terminal);
+    ReadBulletin(bytes, &renderer);
+    renderer.Finish();
+    EXPECT_EQ(streamed, RenderAnsi(ReadBulletin(bytes), terminal));
+  }
+  std::string streamed;
+  AnsiRenderer renderer(&streamed, false);
+  ReadBulletin(bytes, &renderer);
+  // One colour sequence for the whole run, though it came in parts.
+  EXPECT_EQ(streamed.find("\x1b[93;40m"), streamed.rfind("\x1b[93;40m"));
+}
+
 }  // namespace
 }  // namespace freshet

@@ -2,6 +2,7 @@
 // terminal (ANSI colours, UTF-8 glyphs) or as an HTML page.
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/plain_files.h"
@@ -25,39 +26,83 @@ void Complain(const std::string& message) {
   std::fputs(line.c_str(), stderr);
 }
 
-// Shows the bulletin on standard output; on a terminal "@PAUSE@" waits for a
-// key when the keyboard (standard input) is a terminal too.
-int ShowOnStandardOutput(const std::vector<BulletinLine>& lines) {
-  bool terminal = IsTerminal(kStandardOutput);
-  bool can_wait = terminal && IsTerminal(kStandardInput);
-  std::string pending;
-  int error = 0;
-  for (const BulletinLine& line : lines) {
-    if (line.kind != BulletinLineKind::kPause || !can_wait) {
-      pending += RenderAnsiLine(line, terminal);
-      continue;
+// Hands the bulletin to a renderer and writes the output out as it grows. On
+// a terminal with a keyboard, "@PAUSE@" shows its prompt and waits for a key.
+class Display : public BulletinSink {
+ public:
+  Display(BulletinSink* renderer, ViewOutput* output) : renderer_(renderer), output_(output) {}
+
+  void WaitAtPause() { wait_at_pause_ = true; }
+
+  bool Text(uint8_t attribute, std::string_view text) override {
+    return renderer_->Text(attribute, text) && Flush(false);
+  }
+
+  bool EndLine(BulletinLineKind kind) override {
+    if (kind != BulletinLineKind::kPause || !wait_at_pause_) {
+      return renderer_->EndLine(kind) && Flush(false);
     }
-    pending += AnsiPausePrompt();
-    error = WriteAll(kStandardOutput, pending);
-    if (error != 0) break;
-    pending.clear();
+    *output_->pending() += AnsiPausePrompt();
+    if (!Flush(true)) return false;
     int key = WaitForRawKey();
-    pending += "\n";
+    *output_->pending() += "\n";
     if (key == kInterruptKey) {
-      pending += kAnsiReset;
-      WriteAll(kStandardOutput, pending);
-      return kExitInterrupted;
+      interrupted_ = true;
+      return false;
     }
+    return true;
   }
-  if (error == 0) {
-    pending += kAnsiReset;
-    error = WriteAll(kStandardOutput, pending);
+
+  int error() const { return error_; }
+  bool interrupted() const { return interrupted_; }
+
+ private:
+  bool Flush(bool now) {
+    error_ = output_->Flush(now);
+    return error_ == 0;
   }
+
+  BulletinSink* renderer_;
+  ViewOutput* output_;
+  bool wait_at_pause_ = false;
+  int error_ = 0;
+  bool interrupted_ = false;
+};
+
+std::string WriteFailure(const ViewOptions& options, int error) {
+  std::string where =
+      options.output_path.empty() ? "to standard output" : "'" + options.output_path + "'";
+  return "cannot write " + where + ": " + ErrorText(error);
+}
+
+// Shows the bulletin's bytes as the options ask, into output.
+int Show(const ViewOptions& options, std::string_view bytes, const std::string& bulletin_path,
+         ViewOutput* output) {
+  int error = 0;
+  bool interrupted = false;
+  if (options.format == ViewFormat::kHtml) {
+    HtmlRenderer renderer(output->pending(), BaseName(bulletin_path));
+    Display display(&renderer, output);
+    ReadBulletin(bytes, &display);
+    renderer.Finish();
+    error = display.error();
+  } else {
+    // Terminal text written to a file is written as for a pipe.
+    bool terminal = options.output_path.empty() && IsTerminal(kStandardOutput);
+    AnsiRenderer renderer(output->pending(), terminal);
+    Display display(&renderer, output);
+    if (terminal && IsTerminal(kStandardInput)) display.WaitAtPause();
+    ReadBulletin(bytes, &display);
+    renderer.Finish();
+    error = display.error();
+    interrupted = display.interrupted();
+  }
+  if (error == 0) error = output->Finish();
   if (error != 0) {
-    Complain("cannot write to standard output: " + ErrorText(error));
+    Complain(WriteFailure(options, error));
     return kExitFileError;
   }
-  return kExitOk;
+  return interrupted ? kExitInterrupted : kExitOk;
 }
 
 int Run(const std::vector<std::string>& args) {
@@ -79,33 +124,27 @@ int Run(const std::vector<std::string>& args) {
     return kExitOk;
   }
 
-  if (!options.output_path.empty() && IsSameFile(options.input_path, options.output_path)) {
+  const std::string& bulletin = options.input_path;
+  if (!options.output_path.empty() && IsSameFile(bulletin, options.output_path)) {
     Complain("the output file '" + options.output_path + "' is the bulletin itself");
     return kExitUsage;
   }
   std::string bytes;
   std::string reason;
-  if (!ReadBulletinFile(options.input_path, &bytes, &reason)) {
-    Complain("cannot read '" + options.input_path + "': " + reason);
+  if (!ReadBulletinFile(bulletin, &bytes, &reason)) {
+    Complain("cannot read '" + bulletin + "': " + reason);
     return kExitFileError;
   }
-  std::vector<BulletinLine> lines = ReadBulletin(bytes);
 
-  if (options.format == ViewFormat::kAnsi && options.output_path.empty()) {
-    return ShowOnStandardOutput(lines);
+  ViewOutput output;
+  if (!options.output_path.empty()) {
+    int error = output.OpenFile(options.output_path);
+    if (error != 0) {
+      Complain(WriteFailure(options, error));
+      return kExitFileError;
+    }
   }
-  std::string page = options.format == ViewFormat::kHtml
-                         ? RenderHtml(lines, BaseName(options.input_path))
-                         : RenderAnsi(lines, /*terminal=*/false);
-  int error = options.output_path.empty() ? WriteAll(kStandardOutput, page)
-                                          : WriteFileReplacing(options.output_path, page);
-  if (error != 0) {
-    std::string where =
-        options.output_path.empty() ? "to standard output" : "'" + options.output_path + "'";
-    Complain("cannot write " + where + ": " + ErrorText(error));
-    return kExitFileError;
-  }
-  return kExitOk;
+  return Show(options, bytes, bulletin, &output);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,18 @@ namespace freshet {
 namespace {
 
 const std::string kViewer = FRESHET_VIEW_BINARY;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
 
 // A coloured bulletin as the listing writer lays it out, with "@CLS@" and
 // "@PAUSE@" lines.
@@ -177,6 +190,37 @@ TEST_F(ViewProgram, FifoAndDevicesAreRefusedAtOnce) {
     EXPECT_EQ(run.exit_code, 1) << path;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "freshet-view: cannot read '" + path + "': " + reason + "\n");
+  }
+}
+
+// Showing a bulletin takes memory of about its size, not many times it:
+// files of the largest size, made of what costs the renderers most, shown
+// in an address space of 640 MiB. Needs a build without AddressSanitizer,
+// which reserves terabytes of address space for itself.
+TEST_F(ViewProgram, LargestBulletinsShowInBoundedMemory) {
+  if (kAddressSanitizer) GTEST_SKIP() << "address space limits do not work with AddressSanitizer";
+  std::string prlimit = FindOnPath("prlimit");
+  if (prlimit.empty()) GTEST_SKIP() << "prlimit is not installed";
+  const size_t size = kMaxBulletinBytes;
+  std::string codes;
+  while (codes.size() + 10 <= size) codes += "@0E@x@0A@y";
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"LINES.BBS", std::string(size, '\n')},
+      {"CODES.BBS", codes},
+      {"ESCAPES.BBS", std::string(size, '<')},
+  };
+  for (const auto& [name, bytes] : files) {
+    std::string path = folder_.File(name);
+    WriteTestFile(path, bytes);
+    for (bool html : {true, false}) {
+      std::vector<std::string> argv = {prlimit, "--as=671088640", "--", kViewer};
+      if (html) argv.push_back("--html");
+      argv.push_back("--output=/dev/null");
+      argv.push_back(path);
+      ProcessResult run = RunProcess(argv, 120);
+      EXPECT_EQ(run.exit_code, 0) << name << (html ? " as HTML: " : " as ANSI: ") << run.err;
+    }
+    std::filesystem::remove(path);
   }
 }
 
