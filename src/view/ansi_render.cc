@@ -9,6 +9,11 @@ namespace {
 constexpr size_t kScreenColumns = 80;
 constexpr std::string_view kClearScreenLabel = " clear screen ";
 
+// The monochrome screen's attributes, as SGR parameters.
+constexpr std::string_view kSgrBold = ";1";
+constexpr std::string_view kSgrReverse = ";7";
+constexpr uint8_t kLightGrey = 7;
+
 void AppendGlyphs(std::string_view text, std::string* out) {
   for (char ch : text) AppendUtf8(Cp437Glyph(static_cast<uint8_t>(ch)), out);
 }
@@ -20,14 +25,32 @@ void Feed(const BulletinLine& line, AnsiRenderer* renderer) {
 
 }  // namespace
 
-std::string AnsiSelectAttribute(uint8_t attribute) {
-  int foreground = AnsiForegroundCode(AttributeForeground(attribute));
-  int background = AnsiBackgroundCode(AttributeBackground(attribute));
-  return "\x1b[" + std::to_string(foreground) + ";" + std::to_string(background) + "m";
+std::string AnsiSelectAttribute(uint8_t attribute, AnsiLook look) {
+  uint8_t foreground = AttributeForeground(attribute);
+  uint8_t background = AttributeBackground(attribute);
+  switch (look) {
+    case AnsiLook::kColour:
+      return "\x1b[" + std::to_string(AnsiForegroundCode(foreground)) + ";" +
+             std::to_string(AnsiBackgroundCode(background)) + "m";
+    case AnsiLook::kMonochrome: {
+      // As the PC's monochrome screen shows colours: bright is bold, a light
+      // grey background is reverse video, everything else normal text.
+      std::string sgr = "\x1b[0";
+      if ((foreground & kPcBrightBit) != 0) sgr += kSgrBold;
+      if ((background & 0x07) == kLightGrey) sgr += kSgrReverse;
+      return sgr + "m";
+    }
+    case AnsiLook::kPlain:
+      break;
+  }
+  return "";
 }
 
-std::string AnsiPausePrompt() {
-  return AnsiSelectAttribute(kPausePromptAttribute) + std::string(kPausePromptText) + kAnsiReset;
+std::string AnsiPausePrompt(AnsiLook look) {
+  std::string prompt = AnsiSelectAttribute(kPausePromptAttribute, look);
+  prompt += kPausePromptText;
+  if (look != AnsiLook::kPlain) prompt += kAnsiReset;
+  return prompt;
 }
 
 std::string AnsiClearScreenSeparator() {
@@ -38,10 +61,11 @@ std::string AnsiClearScreenSeparator() {
   return line;
 }
 
-AnsiRenderer::AnsiRenderer(std::string* out, bool terminal) : out_(out), terminal_(terminal) {}
+AnsiRenderer::AnsiRenderer(std::string* out, bool terminal, AnsiLook look)
+    : out_(out), terminal_(terminal), look_(look) {}
 
 bool AnsiRenderer::Text(uint8_t attribute, std::string_view text) {
-  std::string sgr = AnsiSelectAttribute(attribute);
+  std::string sgr = AnsiSelectAttribute(attribute, look_);
   if (!line_has_text_ || sgr != line_sgr_) {
     *out_ += sgr;
     line_sgr_ = std::move(sgr);
@@ -54,18 +78,18 @@ bool AnsiRenderer::Text(uint8_t attribute, std::string_view text) {
 bool AnsiRenderer::EndLine(BulletinLineKind kind) {
   switch (kind) {
     case BulletinLineKind::kClearScreen:
-      if (terminal_) {
+      if (terminal_ && look_ != AnsiLook::kPlain) {
         *out_ += kAnsiClearScreen;
       } else {
         *out_ += AnsiClearScreenSeparator() + "\n";
       }
       break;
     case BulletinLineKind::kPause:
-      *out_ += AnsiPausePrompt() + "\n";
+      *out_ += AnsiPausePrompt(look_) + "\n";
       break;
     case BulletinLineKind::kText:
     case BulletinLineKind::kRipCommand:
-      if (line_has_text_) *out_ += kAnsiReset;
+      if (line_has_text_ && look_ != AnsiLook::kPlain) *out_ += kAnsiReset;
       *out_ += '\n';
       break;
   }
@@ -75,19 +99,19 @@ bool AnsiRenderer::EndLine(BulletinLineKind kind) {
 }
 
 void AnsiRenderer::Finish() {
-  *out_ += kAnsiReset;
+  if (look_ != AnsiLook::kPlain) *out_ += kAnsiReset;
 }
 
-std::string RenderAnsiLine(const BulletinLine& line, bool terminal) {
+std::string RenderAnsiLine(const BulletinLine& line, bool terminal, AnsiLook look) {
   std::string out;
-  AnsiRenderer renderer(&out, terminal);
+  AnsiRenderer renderer(&out, terminal, look);
   Feed(line, &renderer);
   return out;
 }
 
-std::string RenderAnsi(const std::vector<BulletinLine>& lines, bool terminal) {
+std::string RenderAnsi(const std::vector<BulletinLine>& lines, bool terminal, AnsiLook look) {
   std::string out;
-  AnsiRenderer renderer(&out, terminal);
+  AnsiRenderer renderer(&out, terminal, look);
   for (const BulletinLine& line : lines) Feed(line, &renderer);
   renderer.Finish();
   return out;

@@ -1,6 +1,8 @@
 // freshet-view: shows a bulletin as the board shows it to a caller, on the
 // terminal (ANSI colours, UTF-8 glyphs) or as an HTML page.
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "view/ansi_render.h"
 #include "view/bulletin_reader.h"
 #include "view/html_render.h"
+#include "view/terminal_look.h"
 #include "view/view_files.h"
 #include "view/view_options.h"
 
@@ -26,13 +29,22 @@ void Complain(const std::string& message) {
   std::fputs(line.c_str(), stderr);
 }
 
+std::optional<std::string_view> Environment(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string_view(value);
+}
+
 // Hands the bulletin to a renderer and writes the output out as it grows. On
 // a terminal with a keyboard, "@PAUSE@" shows its prompt and waits for a key.
 class Display : public BulletinSink {
  public:
   Display(BulletinSink* renderer, ViewOutput* output) : renderer_(renderer), output_(output) {}
 
-  void WaitAtPause() { wait_at_pause_ = true; }
+  void WaitAtPause(AnsiLook look) {
+    wait_at_pause_ = true;
+    look_ = look;
+  }
 
   bool Text(uint8_t attribute, std::string_view text) override {
     return renderer_->Text(attribute, text) && Flush(false);
@@ -42,7 +54,7 @@ class Display : public BulletinSink {
     if (kind != BulletinLineKind::kPause || !wait_at_pause_) {
       return renderer_->EndLine(kind) && Flush(false);
     }
-    *output_->pending() += AnsiPausePrompt();
+    *output_->pending() += AnsiPausePrompt(look_);
     if (!Flush(true)) return false;
     int key = WaitForRawKey();
     *output_->pending() += "\n";
@@ -65,6 +77,7 @@ class Display : public BulletinSink {
   BulletinSink* renderer_;
   ViewOutput* output_;
   bool wait_at_pause_ = false;
+  AnsiLook look_ = AnsiLook::kColour;
   int error_ = 0;
   bool interrupted_ = false;
 };
@@ -87,11 +100,14 @@ int Show(const ViewOptions& options, std::string_view bytes, const std::string& 
     renderer.Finish();
     error = display.error();
   } else {
-    // Terminal text written to a file is written as for a pipe.
-    bool terminal = options.output_path.empty() && IsTerminal(kStandardOutput);
-    AnsiRenderer renderer(output->pending(), terminal);
+    ViewDestination destination = !options.output_path.empty()  ? ViewDestination::kOutputFile
+                                  : IsTerminal(kStandardOutput) ? ViewDestination::kTerminal
+                                                                : ViewDestination::kStandardOutput;
+    AnsiLook look = ChooseAnsiLook(destination, Environment("NO_COLOR"), Environment("TERM"));
+    bool terminal = destination == ViewDestination::kTerminal;
+    AnsiRenderer renderer(output->pending(), terminal, look);
     Display display(&renderer, output);
-    if (terminal && IsTerminal(kStandardInput)) display.WaitAtPause();
+    if (terminal && IsTerminal(kStandardInput)) display.WaitAtPause(look);
     ReadBulletin(bytes, &display);
     renderer.Finish();
     error = display.error();
