@@ -10,6 +10,7 @@
 #include "platform/plain_files.h"
 #include "view/ansi_render.h"
 #include "view/bulletin_reader.h"
+#include "view/case_lookup.h"
 #include "view/html_render.h"
 #include "view/terminal_look.h"
 #include "view/view_files.h"
@@ -140,7 +141,9 @@ int Run(const std::vector<std::string>& args) {
     return kExitOk;
   }
 
-  const std::string& bulletin = options.input_path;
+  // A path that names nothing as given is looked up without regard to case;
+  // when that finds nothing either, reading the path as given says why.
+  std::string bulletin = FindIgnoringCase(options.input_path).value_or(options.input_path);
   if (!options.output_path.empty() && IsSameFile(bulletin, options.output_path)) {
     Complain("the output file '" + options.output_path + "' is the bulletin itself");
     return kExitUsage;

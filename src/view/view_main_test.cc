@@ -401,5 +401,35 @@ TEST(ViewProgramPauseSignal, TerminatingSignalAtThePauseRestoresTheTerminal) {
   }
 }
 
+// --- Names without regard to case.
+
+TEST(ViewProgramLookup, FindsBulletinWithoutRegardToCase) {
+  TempFolder folder;
+  std::filesystem::create_directories(folder.File("c/BBS/DISP"));
+  std::string bulletin = folder.File("c/BBS/DISP/NEWFILES.BBS");
+  WriteTestFile(bulletin, SampleBulletin());
+  std::string lower = folder.File("c/bbs/disp/newfiles.bbs");
+
+  ProcessResult run = RunProcess({kViewer, lower}, 60, kColourTerminal);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, RenderAnsi(ReadBulletin(SampleBulletin()), false));
+
+  // The page is named after the file as it is on the disk.
+  ProcessResult html = RunProcess({kViewer, "--html", lower});
+  ASSERT_EQ(html.exit_code, 0) << html.err;
+  EXPECT_NE(html.out.find("<title>NEWFILES.BBS</title>"), std::string::npos);
+
+  // The output may not be the bulletin, by whatever name.
+  ProcessResult onto_itself =
+      RunProcess({kViewer, "--html", "--output", bulletin, folder.File("c/Bbs/Disp/NewFiles.Bbs")});
+  EXPECT_EQ(onto_itself.exit_code, 2);
+  EXPECT_EQ(ReadTestFile(bulletin), SampleBulletin());
+
+  std::string missing = folder.File("c/bbs/disp/newfiles.rip");
+  ProcessResult none = RunProcess({kViewer, missing});
+  EXPECT_EQ(none.exit_code, 1);
+  EXPECT_EQ(none.err, "freshet-view: cannot read '" + missing + "': No such file or directory\n");
+}
+
 }  // namespace
 }  // namespace freshet
