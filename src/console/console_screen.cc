@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/cp437.h"
+#include "common/pc_colour.h"
 #include "console/screen_plan.h"
 
 namespace freshet {
@@ -14,16 +15,16 @@ constexpr int kMessageWidth = 76;  // the longest centred message
 constexpr int kCentreColumn = 40;
 constexpr int64_t kToneMilliseconds = 110;  // two ticks of the 18.2 Hz clock
 
-// PC colour number to ANSI colour number.
-constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 std::string Sgr(const ScreenCell& cell, bool colour) {
   int fg = cell.fg & 15;
   bool blink = cell.fg >= 16;
   std::string s = "\x1b[0";
   if (colour) {
-    s += ";" + std::to_string(fg < 8 ? 30 + kAnsiColour[fg] : 90 + kAnsiColour[fg - 8]);
-    s += ";" + std::to_string(40 + kAnsiColour[cell.bg & 7]);
+    s += ';';
+    s += std::to_string(AnsiForegroundCode(fg));
+    // The screen's backgrounds are the eight base colours only.
+    s += ';';
+    s += std::to_string(AnsiBackgroundCode(cell.bg & 7));
   } else {
     if (fg >= 8) s += ";1";
     if ((cell.bg & 7) == 7) s += ";7";

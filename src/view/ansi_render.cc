@@ -1,44 +1,56 @@
 #include "view/ansi_render.h"
 
 #include "common/cp437.h"
+#include "common/pc_colour.h"
 
 namespace freshet {
 namespace {
 
-// PC colour number (0-7, the low three bits) to ANSI colour number: the PC
-// counts blue, green, red in its bits, ANSI counts red, green, blue.
-constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-constexpr int kAnsiForeground = 30;
-constexpr int kAnsiBrightForeground = 90;
-constexpr int kAnsiBackground = 40;
-constexpr int kAnsiBrightBackground = 100;
-constexpr uint8_t kBrightBit = 0x08;
-
 constexpr size_t kScreenColumns = 80;
 constexpr std::string_view kClearScreenLabel = " clear screen ";
 
-int AnsiColourCode(uint8_t pc_colour, int normal_base, int bright_base) {
-  int base = (pc_colour & kBrightBit) != 0 ? bright_base : normal_base;
-  return base + kAnsiColour[pc_colour & 0x07];
+// The monochrome screen's attributes, as SGR parameters.
+constexpr std::string_view kSgrBold = ";1";
+constexpr std::string_view kSgrReverse = ";7";
+constexpr uint8_t kLightGrey = 7;
+
+void AppendGlyphs(std::string_view text, std::string* out) {
+  for (char ch : text) AppendUtf8(Cp437Glyph(static_cast<uint8_t>(ch)), out);
 }
 
-void AppendGlyphs(const std::string& text, std::string* out) {
-  for (char ch : text) AppendUtf8(Cp437Glyph(static_cast<uint8_t>(ch)), out);
+void Feed(const BulletinLine& line, AnsiRenderer* renderer) {
+  for (const ColourSpan& span : line.spans) renderer->Text(span.attribute, span.text);
+  renderer->EndLine(line.kind);
 }
 
 }  // namespace
 
-std::string AnsiSelectAttribute(uint8_t attribute) {
-  int foreground =
-      AnsiColourCode(AttributeForeground(attribute), kAnsiForeground, kAnsiBrightForeground);
-  int background =
-      AnsiColourCode(AttributeBackground(attribute), kAnsiBackground, kAnsiBrightBackground);
-  return "\x1b[" + std::to_string(foreground) + ";" + std::to_string(background) + "m";
+std::string AnsiSelectAttribute(uint8_t attribute, AnsiLook look) {
+  uint8_t foreground = AttributeForeground(attribute);
+  uint8_t background = AttributeBackground(attribute);
+  switch (look) {
+    case AnsiLook::kColour:
+      return "\x1b[" + std::to_string(AnsiForegroundCode(foreground)) + ";" +
+             std::to_string(AnsiBackgroundCode(background)) + "m";
+    case AnsiLook::kMonochrome: {
+      // As the PC's monochrome screen shows colours: bright is bold, a light
+      // grey background is reverse video, everything else normal text.
+      std::string sgr = "\x1b[0";
+      if ((foreground & kPcBrightBit) != 0) sgr += kSgrBold;
+      if ((background & 0x07) == kLightGrey) sgr += kSgrReverse;
+      return sgr + "m";
+    }
+    case AnsiLook::kPlain:
+      break;
+  }
+  return "";
 }
 
-std::string AnsiPausePrompt() {
-  return AnsiSelectAttribute(kPausePromptAttribute) + std::string(kPausePromptText) + kAnsiReset;
+std::string AnsiPausePrompt(AnsiLook look) {
+  std::string prompt = AnsiSelectAttribute(kPausePromptAttribute, look);
+  prompt += kPausePromptText;
+  if (look != AnsiLook::kPlain) prompt += kAnsiReset;
+  return prompt;
 }
 
 std::string AnsiClearScreenSeparator() {
@@ -49,30 +61,59 @@ std::string AnsiClearScreenSeparator() {
   return line;
 }
 
-std::string RenderAnsiLine(const BulletinLine& line, bool terminal) {
-  switch (line.kind) {
+AnsiRenderer::AnsiRenderer(std::string* out, bool terminal, AnsiLook look)
+    : out_(out), terminal_(terminal), look_(look) {}
+
+bool AnsiRenderer::Text(uint8_t attribute, std::string_view text) {
+  std::string sgr = AnsiSelectAttribute(attribute, look_);
+  if (!line_has_text_ || sgr != line_sgr_) {
+    *out_ += sgr;
+    line_sgr_ = std::move(sgr);
+  }
+  line_has_text_ = true;
+  AppendGlyphs(text, out_);
+  return true;
+}
+
+bool AnsiRenderer::EndLine(BulletinLineKind kind) {
+  switch (kind) {
     case BulletinLineKind::kClearScreen:
-      return terminal ? std::string(kAnsiClearScreen) : AnsiClearScreenSeparator() + "\n";
+      if (terminal_ && look_ != AnsiLook::kPlain) {
+        *out_ += kAnsiClearScreen;
+      } else {
+        *out_ += AnsiClearScreenSeparator() + "\n";
+      }
+      break;
     case BulletinLineKind::kPause:
-      return AnsiPausePrompt() + "\n";
+      *out_ += AnsiPausePrompt(look_) + "\n";
+      break;
     case BulletinLineKind::kText:
     case BulletinLineKind::kRipCommand:
+      if (line_has_text_ && look_ != AnsiLook::kPlain) *out_ += kAnsiReset;
+      *out_ += '\n';
       break;
   }
+  line_has_text_ = false;
+  line_sgr_.clear();
+  return true;
+}
+
+void AnsiRenderer::Finish() {
+  if (look_ != AnsiLook::kPlain) *out_ += kAnsiReset;
+}
+
+std::string RenderAnsiLine(const BulletinLine& line, bool terminal, AnsiLook look) {
   std::string out;
-  for (const ColourSpan& span : line.spans) {
-    out += AnsiSelectAttribute(span.attribute);
-    AppendGlyphs(span.text, &out);
-  }
-  if (!line.spans.empty()) out += kAnsiReset;
-  out += '\n';
+  AnsiRenderer renderer(&out, terminal, look);
+  Feed(line, &renderer);
   return out;
 }
 
-std::string RenderAnsi(const std::vector<BulletinLine>& lines, bool terminal) {
+std::string RenderAnsi(const std::vector<BulletinLine>& lines, bool terminal, AnsiLook look) {
   std::string out;
-  for (const BulletinLine& line : lines) out += RenderAnsiLine(line, terminal);
-  out += kAnsiReset;
+  AnsiRenderer renderer(&out, terminal, look);
+  for (const BulletinLine& line : lines) Feed(line, &renderer);
+  renderer.Finish();
   return out;
 }
 

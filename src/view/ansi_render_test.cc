@@ -142,5 +142,124 @@ TEST(ViewAnsiRender, PauseShowsPromptLine) {
   EXPECT_EQ(Render("@PAUSE@\r\n", false), expected + "\x1b[0m");
 }
 
+struct MonochromeCase {
+  uint8_t attribute;
+  const char* sgr;
+};
+
+void PrintTo(const MonochromeCase& c, std::ostream* os) {
+  *os << "attribute " << int(c.attribute);
+}
+
+class ViewAnsiMonochrome : public testing::TestWithParam<MonochromeCase> {};
+
+TEST_P(ViewAnsiMonochrome, ShowsColoursAsThePcMonochromeScreen) {
+  EXPECT_EQ(AnsiSelectAttribute(GetParam().attribute, AnsiLook::kMonochrome), GetParam().sgr);
+  EXPECT_EQ(AnsiSelectAttribute(GetParam().attribute, AnsiLook::kPlain), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ViewAnsiMonochrome,
+                         testing::Values(MonochromeCase{0x07, "\x1b[0m"},      // light grey
+                                         MonochromeCase{0x0E, "\x1b[0;1m"},    // yellow: bright
+                                         MonochromeCase{0x1F, "\x1b[0;1m"},    // white on blue
+                                         MonochromeCase{0x70, "\x1b[0;7m"},    // on light grey
+                                         MonochromeCase{0x7F, "\x1b[0;1;7m"},  // white on grey
+                                         MonochromeCase{0xF0, "\x1b[0;7m"},    // on white
+                                         MonochromeCase{0x87, "\x1b[0m"},      // on dark grey
+                                         MonochromeCase{0x04, "\x1b[0m"}));    // red
+
+// The bulletin's text with every escape sequence taken out.
+std::string WithoutEscapes(const std::string& out) {
+  std::string text;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (out[i] != '\x1b') {
+      text += out[i];
+      continue;
+    }
+    while (i < out.size() && !(out[i] >= 'A' && out[i] <= 'Z') &&
+           !(out[i] >= 'a' && out[i] <= 'z')) {
+      ++i;
+    }
+  }
+  return text;
+}
+
+// True when out holds an SGR sequence with a colour parameter (30-37,
+// 40-47, 90-97, 100-107).
+bool HasColourSgr(const std::string& out) {
+  for (size_t at = 0; (at = out.find("\x1b[", at)) != std::string::npos;) {
+    size_t end = out.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string::npos) return false;
+    if (out[end] == 'm') {
+      std::string params = out.substr(at + 2, end - at - 2) + ";";
+      for (size_t p = 0, q; (q = params.find(';', p)) != std::string::npos; p = q + 1) {
+        int n = q > p ? std::stoi(params.substr(p, q - p)) : 0;
+        if ((n >= 30 && n <= 37) || (n >= 40 && n <= 47) || (n >= 90 && n <= 97) ||
+            (n >= 100 && n <= 107)) {
+          return true;
+        }
+      }
+    }
+    at = end;
+  }
+  return false;
+}
+
+const std::string kLookSample =
+    "@CLS@\r\n@07@  @1F@\xc9\xcd\xbb@07@\r\n@0E@NAME.ZIP @0A@ Size@70@ grey \x01\r\n\r\n"
+    "!|*|c0F\r\n@PAUSE@\r\n";
+
+TEST(ViewAnsiLooks, MonochromeHasNoColourAndPlainNoEscapes) {
+  for (bool terminal : {false, true}) {
+    std::string colour = Render(kLookSample, terminal);
+    std::string mono = RenderAnsi(ReadBulletin(kLookSample), terminal, AnsiLook::kMonochrome);
+    std::string plain = RenderAnsi(ReadBulletin(kLookSample), terminal, AnsiLook::kPlain);
+    EXPECT_TRUE(HasColourSgr(colour));
+    EXPECT_FALSE(HasColourSgr(mono)) << mono;
+    EXPECT_NE(mono.find("\x1b[0;1m"), std::string::npos);
+    EXPECT_EQ(plain.find('\x1b'), std::string::npos) << plain;
+    // The same text in every look; plain shows "@CLS@" as its separator line.
+    EXPECT_EQ(WithoutEscapes(mono), WithoutEscapes(colour));
+    std::string plain_text = WithoutEscapes(colour);
+    if (terminal) plain_text.insert(0, AnsiClearScreenSeparator() + "\n");
+    EXPECT_EQ(plain, plain_text);
+    EXPECT_NE(plain.find("Press any key to continue\n"), std::string::npos);
+    EXPECT_NE(plain.find("\u263A"), std::string::npos);  // 01h as its glyph
+  }
+}
+
+TEST(ViewAnsiLooks, ClearScreenOnTerminalInEachLook) {
+  std::vector<BulletinLine> lines = ReadBulletin("@CLS@\r\n");
+  EXPECT_EQ(RenderAnsi(lines, true, AnsiLook::kMonochrome), "\x1b[2J\x1b[H\x1b[0m");
+  EXPECT_EQ(RenderAnsi(lines, true, AnsiLook::kPlain), AnsiClearScreenSeparator() + "\n");
+}
+
+TEST(ViewAnsiLooks, MonochromeSendsEachChangeOnce) {
+  // Yellow and white are both bold: one sequence for both.
+  EXPECT_EQ(RenderAnsi(ReadBulletin("@0E@a@0F@b@07@c"), false, AnsiLook::kMonochrome),
+            "\x1b[0;1mab\x1b[0mc\x1b[0m\n\x1b[0m");
+  EXPECT_EQ(AnsiPausePrompt(AnsiLook::kMonochrome), "\x1b[0;1mPress any key to continue\x1b[0m");
+  EXPECT_EQ(AnsiPausePrompt(AnsiLook::kPlain), "Press any key to continue");
+}
+
+TEST(ViewAnsiLooks, RendererFedAsReadEqualsWholeRender) {
+  std::string bytes = "@0E@" + std::string(3 * kMaxTextPart, '\xdb') + "@0E@more@1F@" +
+                      std::string(kMaxTextPart + 1, 'x') + "\r\n@CLS@\r\n\r\n@PAUSE@\r\nend";
+  for (AnsiLook look : {AnsiLook::kColour, AnsiLook::kMonochrome, AnsiLook::kPlain}) {
+    for (bool terminal : {false, true}) {
+      std::string streamed;
+      AnsiRenderer renderer(&streamed, terminal, look);
+      ReadBulletin(bytes, &renderer);
+      renderer.Finish();
+      EXPECT_EQ(streamed, RenderAnsi(ReadBulletin(bytes), terminal, look));
+    }
+  }
+  std::string streamed;
+  AnsiRenderer renderer(&streamed, false);
+  ReadBulletin(bytes, &renderer);
+  // One colour sequence for the whole run, though it came in parts.
+  EXPECT_EQ(streamed.find("\x1b[93;40m"), streamed.rfind("\x1b[93;40m"));
+}
+
 }  // namespace
 }  // namespace freshet

@@ -32,28 +32,21 @@ int ColourCodeAt(std::string_view text, size_t pos) {
   return (background << 4) | foreground;
 }
 
-void AppendText(uint8_t attribute, std::string_view text, std::vector<ColourSpan>* spans) {
-  if (text.empty()) return;
-  if (spans->empty() || spans->back().attribute != attribute) {
-    spans->push_back(ColourSpan{attribute, std::string()});
+// Hands text to the sink in runs of at most kMaxTextPart bytes.
+bool SendText(uint8_t attribute, std::string_view text, BulletinSink* sink) {
+  while (!text.empty()) {
+    std::string_view part = text.substr(0, kMaxTextPart);
+    if (!sink->Text(attribute, part)) return false;
+    text.remove_prefix(part.size());
   }
-  spans->back().text.append(text);
+  return true;
 }
 
-BulletinLine ReadLine(std::string_view text, uint8_t* attribute) {
-  BulletinLine line;
-  if (text == kClearScreenLine) {
-    line.kind = BulletinLineKind::kClearScreen;
-    return line;
-  }
-  if (text == kPauseLine) {
-    line.kind = BulletinLineKind::kPause;
-    return line;
-  }
+bool ReadLine(std::string_view text, uint8_t* attribute, BulletinSink* sink) {
+  if (text == kClearScreenLine) return sink->EndLine(BulletinLineKind::kClearScreen);
+  if (text == kPauseLine) return sink->EndLine(BulletinLineKind::kPause);
   if (text.starts_with(kRipCommandStart)) {
-    line.kind = BulletinLineKind::kRipCommand;
-    AppendText(kDefaultAttribute, text, &line.spans);
-    return line;
+    return SendText(kDefaultAttribute, text, sink) && sink->EndLine(BulletinLineKind::kRipCommand);
   }
   size_t plain_start = 0;
   size_t pos = text.find(kCodeMark);
@@ -63,19 +56,44 @@ BulletinLine ReadLine(std::string_view text, uint8_t* attribute) {
       pos = text.find(kCodeMark, pos + 1);
       continue;
     }
-    AppendText(*attribute, text.substr(plain_start, pos - plain_start), &line.spans);
+    if (!SendText(*attribute, text.substr(plain_start, pos - plain_start), sink)) return false;
     *attribute = static_cast<uint8_t>(code);
     plain_start = pos + kCodeLength;
     pos = text.find(kCodeMark, plain_start);
   }
-  AppendText(*attribute, text.substr(plain_start), &line.spans);
-  return line;
+  return SendText(*attribute, text.substr(plain_start), sink) &&
+         sink->EndLine(BulletinLineKind::kText);
 }
+
+// Gathers the lines, joining runs of one colour into one span.
+class LineCollector : public BulletinSink {
+ public:
+  explicit LineCollector(std::vector<BulletinLine>* lines) : lines_(lines) {}
+
+  bool Text(uint8_t attribute, std::string_view text) override {
+    std::vector<ColourSpan>& spans = line_.spans;
+    if (spans.empty() || spans.back().attribute != attribute) {
+      spans.push_back(ColourSpan{attribute, std::string()});
+    }
+    spans.back().text.append(text);
+    return true;
+  }
+
+  bool EndLine(BulletinLineKind kind) override {
+    line_.kind = kind;
+    lines_->push_back(std::move(line_));
+    line_ = BulletinLine();
+    return true;
+  }
+
+ private:
+  std::vector<BulletinLine>* lines_;
+  BulletinLine line_;
+};
 
 }  // namespace
 
-std::vector<BulletinLine> ReadBulletin(std::string_view bytes) {
-  std::vector<BulletinLine> lines;
+bool ReadBulletin(std::string_view bytes, BulletinSink* sink) {
   uint8_t attribute = kDefaultAttribute;
   size_t start = 0;
   while (start < bytes.size()) {
@@ -85,9 +103,16 @@ std::vector<BulletinLine> ReadBulletin(std::string_view bytes) {
     // The CR of CR LF belongs to the line end; so does a lone CR that ends the
     // file, the rest of a cut-off CR LF.
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-    lines.push_back(ReadLine(text, &attribute));
+    if (!ReadLine(text, &attribute, sink)) return false;
     start = end + 1;
   }
+  return true;
+}
+
+std::vector<BulletinLine> ReadBulletin(std::string_view bytes) {
+  std::vector<BulletinLine> lines;
+  LineCollector collector(&lines);
+  ReadBulletin(bytes, &collector);
   return lines;
 }
 

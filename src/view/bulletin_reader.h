@@ -11,6 +11,7 @@
 #ifndef FRESHET_VIEW_BULLETIN_READER_H_
 #define FRESHET_VIEW_BULLETIN_READER_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -58,10 +59,33 @@ struct BulletinLine {
   bool operator==(const BulletinLine&) const = default;
 };
 
-// Splits the bytes of a bulletin into lines and each line into coloured
-// spans. A colour change lasts until the next one, across line ends. Any bytes
-// at all are accepted: what is not a colour code, a clear-screen or a pause
-// line is text, byte for byte.
+// Receives a bulletin part by part, in the order of the file: the text of a
+// line in runs of one colour, then the line's end. Either call returns false
+// to stop the reading there.
+class BulletinSink {
+ public:
+  virtual ~BulletinSink() = default;
+
+  // A run of a kText or kRipCommand line's text in one colour: never empty,
+  // at most kMaxTextPart bytes of the file (code page 437). A line's text may
+  // come in any number of runs, and two runs in a row may have one colour.
+  virtual bool Text(uint8_t attribute, std::string_view text) = 0;
+  // The end of a line: after its runs, or alone for an empty text line, a
+  // "@CLS@" or a "@PAUSE@" line.
+  virtual bool EndLine(BulletinLineKind kind) = 0;
+};
+
+inline constexpr size_t kMaxTextPart = 64 * 1024;
+
+// Reads the bytes of a bulletin into sink, line by line and run by run, so
+// that a caller can show a bulletin of any size piece by piece. A colour
+// change lasts until the next one, across line ends. Any bytes at all are
+// accepted: what is not a colour code, a clear-screen or a pause line is
+// text, byte for byte. False when the sink stopped the reading.
+bool ReadBulletin(std::string_view bytes, BulletinSink* sink);
+
+// The whole bulletin as lines, each line's text as coloured spans (runs of
+// one colour joined).
 std::vector<BulletinLine> ReadBulletin(std::string_view bytes);
 
 }  // namespace freshet

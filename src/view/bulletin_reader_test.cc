@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -154,6 +155,69 @@ TEST(ViewBulletinReader, RandomBytesAndHugeLinesGiveNoEmptySpans) {
     for (const ColourSpan& span : line.spans) EXPECT_FALSE(span.text.empty());
   }
   EXPECT_EQ(lines.back().spans, (std::vector<ColourSpan>{{0x0E, std::string(1 << 20, 'x') + "@"}}));
+}
+
+// Records what the reader hands over, and stops after stop_after calls.
+class RecordingSink : public BulletinSink {
+ public:
+  explicit RecordingSink(size_t stop_after = SIZE_MAX) : stop_after_(stop_after) {}
+
+  bool Text(uint8_t attribute, std::string_view text) override {
+    EXPECT_FALSE(text.empty());
+    EXPECT_LE(text.size(), kMaxTextPart);
+    largest_part = std::max(largest_part, text.size());
+    record += '[';
+    record += std::to_string(attribute);
+    record += ']';
+    record += text;
+    return ++calls < stop_after_;
+  }
+
+  bool EndLine(BulletinLineKind kind) override {
+    record += '<';
+    record += std::to_string(static_cast<int>(kind));
+    record += '>';
+    return ++calls < stop_after_;
+  }
+
+  std::string record;
+  size_t calls = 0;
+  size_t largest_part = 0;
+
+ private:
+  size_t stop_after_;
+};
+
+TEST(ViewBulletinReader, HandsOverRunsAndLineEndsInOrder) {
+  RecordingSink sink;
+  EXPECT_TRUE(ReadBulletin("a@0E@b@0E@c\r\n\r\n@CLS@\r\n!|x\n@PAUSE@", &sink));
+  // Runs of one colour may come one by one; the reader does not join them.
+  EXPECT_EQ(sink.record, "[7]a[14]b[14]c<0><0><1>[7]!|x<3><2>");
+}
+
+TEST(ViewBulletinReader, LongRunsComeInBoundedParts) {
+  std::string run(3 * kMaxTextPart + 5, 'x');
+  RecordingSink sink;
+  ReadBulletin("@0E@" + run + "@0A@y", &sink);
+  EXPECT_EQ(sink.largest_part, kMaxTextPart);
+  EXPECT_EQ(sink.calls, 4u + 1u + 1u);  // four parts of the run, "y", the line end
+  std::string joined;
+  for (size_t at = 0; (at = sink.record.find("[14]", at)) != std::string::npos;) {
+    at += 4;
+    joined += sink.record.substr(at, sink.record.find('[', at) - at);
+  }
+  EXPECT_EQ(joined, run);
+  // The line form joins them again.
+  std::vector<BulletinLine> lines = ReadBulletin("@0E@" + run + "@0A@y");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].spans, (std::vector<ColourSpan>{{0x0E, run}, {0x0A, "y"}}));
+}
+
+TEST(ViewBulletinReader, SinkStopsTheReading) {
+  RecordingSink sink(/*stop_after=*/3);
+  EXPECT_FALSE(ReadBulletin("a\r\nb\r\nc\r\nd\r\n", &sink));
+  EXPECT_EQ(sink.calls, 3u);
+  EXPECT_EQ(sink.record, "[7]a<0>[7]b");
 }
 
 }  // namespace

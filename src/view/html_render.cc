@@ -123,39 +123,69 @@ std::string HtmlEscape(std::string_view utf8) {
   return out;
 }
 
-std::string RenderHtml(const std::vector<BulletinLine>& lines, std::string_view title) {
+HtmlRenderer::HtmlRenderer(std::string* out, std::string_view title) : out_(out) {
   std::string clean_title;
   AppendCleanUtf8(title, &clean_title);
+  *out_ += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+  *out_ += "<title>" + HtmlEscape(clean_title) + "</title>\n</head>\n";
+  *out_ += "<body style=\"";
+  *out_ += kPageStyle;
+  *out_ += "\">\n";
+  OpenTextBlock(out_);
+}
 
-  std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
-  out += "<title>" + HtmlEscape(clean_title) + "</title>\n</head>\n";
-  out += "<body style=\"";
-  out += kPageStyle;
-  out += "\">\n";
-  OpenTextBlock(&out);
-  for (const BulletinLine& line : lines) {
-    switch (line.kind) {
-      case BulletinLineKind::kClearScreen:
-        out += "</pre>\n<hr style=\"";
-        out += kClearScreenStyle;
-        out += "\" title=\"clear screen\">\n";
-        OpenTextBlock(&out);
-        continue;
-      case BulletinLineKind::kPause:
-        AppendStyledText(SpanStyle(kPausePromptAttribute) + ";" + std::string(kPausePromptStyle),
-                         HtmlEscape(kPausePromptText), &out);
-        out += '\n';
-        continue;
-      case BulletinLineKind::kText:
-      case BulletinLineKind::kRipCommand:
-        break;
-    }
-    for (const ColourSpan& span : line.spans) {
-      AppendStyledText(SpanStyle(span.attribute), HtmlEscape(Cp437ToUtf8(span.text)), &out);
-    }
-    out += '\n';
+bool HtmlRenderer::Text(uint8_t attribute, std::string_view text) {
+  // Runs of one colour in a row share one span.
+  if (span_open_ && span_attribute_ != attribute) CloseSpan();
+  if (!span_open_) {
+    *out_ += "<span style=\"";
+    *out_ += SpanStyle(attribute);
+    *out_ += "\">";
+    span_open_ = true;
+    span_attribute_ = attribute;
   }
-  out += "</pre>\n</body>\n</html>\n";
+  *out_ += HtmlEscape(Cp437ToUtf8(text));
+  return true;
+}
+
+void HtmlRenderer::CloseSpan() {
+  *out_ += "</span>";
+  span_open_ = false;
+}
+
+bool HtmlRenderer::EndLine(BulletinLineKind kind) {
+  if (span_open_) CloseSpan();
+  switch (kind) {
+    case BulletinLineKind::kClearScreen:
+      *out_ += "</pre>\n<hr style=\"";
+      *out_ += kClearScreenStyle;
+      *out_ += "\" title=\"clear screen\">\n";
+      OpenTextBlock(out_);
+      return true;
+    case BulletinLineKind::kPause:
+      AppendStyledText(SpanStyle(kPausePromptAttribute) + ";" + std::string(kPausePromptStyle),
+                       HtmlEscape(kPausePromptText), out_);
+      break;
+    case BulletinLineKind::kText:
+    case BulletinLineKind::kRipCommand:
+      break;
+  }
+  *out_ += '\n';
+  return true;
+}
+
+void HtmlRenderer::Finish() {
+  *out_ += "</pre>\n</body>\n</html>\n";
+}
+
+std::string RenderHtml(const std::vector<BulletinLine>& lines, std::string_view title) {
+  std::string out;
+  HtmlRenderer renderer(&out, title);
+  for (const BulletinLine& line : lines) {
+    for (const ColourSpan& span : line.spans) renderer.Text(span.attribute, span.text);
+    renderer.EndLine(line.kind);
+  }
+  renderer.Finish();
   return out;
 }
 

@@ -23,9 +23,28 @@ std::string_view CssColour(uint8_t pc_colour);
 // Text escaped for HTML content and attribute values: &, <, >, " and '.
 std::string HtmlEscape(std::string_view utf8);
 
-// The page. title names the bulletin (e.g. its file name); it is taken as
-// UTF-8, bytes that are not valid UTF-8 or are control bytes showing as
-// U+FFFD.
+// Writes the page as the bulletin is read, appending to *out. title names the
+// bulletin (e.g. its file name); it is taken as UTF-8, bytes that are not
+// valid UTF-8 or are control bytes showing as U+FFFD.
+class HtmlRenderer : public BulletinSink {
+ public:
+  // Appends the start of the page.
+  HtmlRenderer(std::string* out, std::string_view title);
+
+  bool Text(uint8_t attribute, std::string_view text) override;
+  bool EndLine(BulletinLineKind kind) override;
+  // Appends the end of the page.
+  void Finish();
+
+ private:
+  void CloseSpan();
+
+  std::string* out_;
+  bool span_open_ = false;
+  uint8_t span_attribute_ = kDefaultAttribute;
+};
+
+// The whole page.
 std::string RenderHtml(const std::vector<BulletinLine>& lines, std::string_view title);
 
 }  // namespace freshet

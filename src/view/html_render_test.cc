@@ -99,5 +99,19 @@ TEST(ViewHtmlRender, KeepsLeadingEmptyLine) {
   EXPECT_TRUE(Contains(page, "\">\n\n<span"));
 }
 
+TEST(ViewHtmlRender, RendererFedAsReadEqualsWholePage) {
+  std::string bytes = "@0E@" + std::string(2 * kMaxTextPart + 7, '<') + "@0E@a@1F@b\r\n@CLS@\r\n" +
+                      "@PAUSE@\r\n!|x\r\n\r\nend";
+  std::string streamed;
+  HtmlRenderer renderer(&streamed, "NEWFILES.BBS");
+  ReadBulletin(bytes, &renderer);
+  renderer.Finish();
+  EXPECT_EQ(streamed, Page(bytes));
+  // A run that came in parts is one span.
+  size_t spans = 0;
+  for (size_t at = 0; (at = streamed.find("<span", at)) != std::string::npos; ++at) ++spans;
+  EXPECT_EQ(spans, 5u);  // yellow, white on blue, the prompt, the RIP line, "end"
+}
+
 }  // namespace
 }  // namespace freshet

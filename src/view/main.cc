@@ -1,15 +1,18 @@
 // freshet-view: shows a bulletin as the board shows it to a caller, on the
 // terminal (ANSI colours, UTF-8 glyphs) or as an HTML page.
-#include <termios.h>
-#include <unistd.h>
-
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/plain_files.h"
 #include "view/ansi_render.h"
 #include "view/bulletin_reader.h"
+#include "view/case_lookup.h"
 #include "view/html_render.h"
+#include "view/terminal_look.h"
 #include "view/view_files.h"
 #include "view/view_options.h"
 
@@ -20,62 +23,103 @@ constexpr int kExitOk = 0;
 constexpr int kExitFileError = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitInterrupted = 130;  // as a shell reports an interrupt
-constexpr char kInterruptKey = 0x03;   // Ctrl-C, read raw at the pause prompt
+constexpr int kInterruptKey = 0x03;    // Ctrl-C, read raw at the pause prompt
 
 void Complain(const std::string& message) {
   std::string line = "freshet-view: " + message + "\n";
   std::fputs(line.c_str(), stderr);
 }
 
-enum class KeyResult { kContinue, kInterrupt };
-
-// Waits for one key on the terminal at standard input, without echo.
-KeyResult WaitForKey() {
-  termios saved;
-  if (tcgetattr(STDIN_FILENO, &saved) != 0) return KeyResult::kContinue;
-  termios raw = saved;
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-  char key = 0;
-  ssize_t got = read(STDIN_FILENO, &key, 1);
-  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-  return got == 1 && key == kInterruptKey ? KeyResult::kInterrupt : KeyResult::kContinue;
+std::optional<std::string_view> Environment(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string_view(value);
 }
 
-// Shows the bulletin on standard output; on a terminal "@PAUSE@" waits for a
-// key when the keyboard (standard input) is a terminal too.
-int ShowOnStandardOutput(const std::vector<BulletinLine>& lines) {
-  bool terminal = isatty(STDOUT_FILENO) == 1;
-  bool can_wait = terminal && isatty(STDIN_FILENO) == 1;
-  std::string pending;
-  std::string error;
-  for (const BulletinLine& line : lines) {
-    if (line.kind != BulletinLineKind::kPause || !can_wait) {
-      pending += RenderAnsiLine(line, terminal);
-      continue;
-    }
-    pending += AnsiPausePrompt();
-    if (!WriteAll(STDOUT_FILENO, pending, &error)) break;
-    pending.clear();
-    KeyResult key = WaitForKey();
-    pending += "\n";
-    if (key == KeyResult::kInterrupt) {
-      pending += kAnsiReset;
-      WriteAll(STDOUT_FILENO, pending, &error);
-      return kExitInterrupted;
-    }
+// Hands the bulletin to a renderer and writes the output out as it grows. On
+// a terminal with a keyboard, "@PAUSE@" shows its prompt and waits for a key.
+class Display : public BulletinSink {
+ public:
+  Display(BulletinSink* renderer, ViewOutput* output) : renderer_(renderer), output_(output) {}
+
+  void WaitAtPause(AnsiLook look) {
+    wait_at_pause_ = true;
+    look_ = look;
   }
-  if (error.empty()) {
-    pending += kAnsiReset;
-    WriteAll(STDOUT_FILENO, pending, &error);
+
+  bool Text(uint8_t attribute, std::string_view text) override {
+    return renderer_->Text(attribute, text) && Flush(false);
   }
-  if (!error.empty()) {
-    Complain("cannot write to standard output: " + error);
+
+  bool EndLine(BulletinLineKind kind) override {
+    if (kind != BulletinLineKind::kPause || !wait_at_pause_) {
+      return renderer_->EndLine(kind) && Flush(false);
+    }
+    *output_->pending() += AnsiPausePrompt(look_);
+    if (!Flush(true)) return false;
+    int key = WaitForRawKey();
+    *output_->pending() += "\n";
+    if (key == kInterruptKey) {
+      interrupted_ = true;
+      return false;
+    }
+    return true;
+  }
+
+  int error() const { return error_; }
+  bool interrupted() const { return interrupted_; }
+
+ private:
+  bool Flush(bool now) {
+    error_ = output_->Flush(now);
+    return error_ == 0;
+  }
+
+  BulletinSink* renderer_;
+  ViewOutput* output_;
+  bool wait_at_pause_ = false;
+  AnsiLook look_ = AnsiLook::kColour;
+  int error_ = 0;
+  bool interrupted_ = false;
+};
+
+std::string WriteFailure(const ViewOptions& options, int error) {
+  std::string where =
+      options.output_path.empty() ? "to standard output" : "'" + options.output_path + "'";
+  return "cannot write " + where + ": " + ErrorText(error);
+}
+
+// Shows the bulletin's bytes as the options ask, into output.
+int Show(const ViewOptions& options, std::string_view bytes, const std::string& bulletin_path,
+         ViewOutput* output) {
+  int error = 0;
+  bool interrupted = false;
+  if (options.format == ViewFormat::kHtml) {
+    HtmlRenderer renderer(output->pending(), BaseName(bulletin_path));
+    Display display(&renderer, output);
+    ReadBulletin(bytes, &display);
+    renderer.Finish();
+    error = display.error();
+  } else {
+    ViewDestination destination = !options.output_path.empty()  ? ViewDestination::kOutputFile
+                                  : IsTerminal(kStandardOutput) ? ViewDestination::kTerminal
+                                                                : ViewDestination::kStandardOutput;
+    AnsiLook look = ChooseAnsiLook(destination, Environment("NO_COLOR"), Environment("TERM"));
+    bool terminal = destination == ViewDestination::kTerminal;
+    AnsiRenderer renderer(output->pending(), terminal, look);
+    Display display(&renderer, output);
+    if (terminal && IsTerminal(kStandardInput)) display.WaitAtPause(look);
+    ReadBulletin(bytes, &display);
+    renderer.Finish();
+    error = display.error();
+    interrupted = display.interrupted();
+  }
+  if (error == 0) error = output->Finish();
+  if (error != 0) {
+    Complain(WriteFailure(options, error));
     return kExitFileError;
   }
-  return kExitOk;
+  return interrupted ? kExitInterrupted : kExitOk;
 }
 
 int Run(const std::vector<std::string>& args) {
@@ -86,44 +130,40 @@ int Run(const std::vector<std::string>& args) {
     return kExitUsage;
   }
   const ViewOptions& options = parsed.options;
-  std::string error;
   if (options.show_help || options.show_version) {
     std::string text =
         options.show_help ? ViewUsageText() : std::string("freshet-view ") + FRESHET_VERSION + "\n";
-    if (!WriteAll(STDOUT_FILENO, text, &error)) {
-      Complain("cannot write to standard output: " + error);
+    int error = WriteAll(kStandardOutput, text);
+    if (error != 0) {
+      Complain("cannot write to standard output: " + ErrorText(error));
       return kExitFileError;
     }
     return kExitOk;
   }
 
-  if (!options.output_path.empty() && IsSameFile(options.input_path, options.output_path)) {
+  // A path that names nothing as given is looked up without regard to case;
+  // when that finds nothing either, reading the path as given says why.
+  std::string bulletin = FindIgnoringCase(options.input_path).value_or(options.input_path);
+  if (!options.output_path.empty() && IsSameFile(bulletin, options.output_path)) {
     Complain("the output file '" + options.output_path + "' is the bulletin itself");
     return kExitUsage;
   }
   std::string bytes;
-  if (!ReadWholeFile(options.input_path, &bytes, &error)) {
-    Complain("cannot read '" + options.input_path + "': " + error);
+  std::string reason;
+  if (!ReadBulletinFile(bulletin, &bytes, &reason)) {
+    Complain("cannot read '" + bulletin + "': " + reason);
     return kExitFileError;
   }
-  std::vector<BulletinLine> lines = ReadBulletin(bytes);
 
-  if (options.format == ViewFormat::kAnsi && options.output_path.empty()) {
-    return ShowOnStandardOutput(lines);
-  }
-  std::string page = options.format == ViewFormat::kHtml
-                         ? RenderHtml(lines, BaseName(options.input_path))
-                         : RenderAnsi(lines, /*terminal=*/false);
-  if (options.output_path.empty()) {
-    if (!WriteAll(STDOUT_FILENO, page, &error)) {
-      Complain("cannot write to standard output: " + error);
+  ViewOutput output;
+  if (!options.output_path.empty()) {
+    int error = output.OpenFile(options.output_path);
+    if (error != 0) {
+      Complain(WriteFailure(options, error));
       return kExitFileError;
     }
-  } else if (!WriteFileReplacing(options.output_path, page, &error)) {
-    Complain("cannot write '" + options.output_path + "': " + error);
-    return kExitFileError;
   }
-  return kExitOk;
+  return Show(options, bytes, bulletin, &output);
 }
 
 }  // namespace

@@ -1,120 +1,44 @@
 #include "view/view_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <vector>
-
 namespace freshet {
 namespace {
 
-constexpr size_t kReadChunk = 64 * 1024;
-constexpr char kTemporarySuffix[] = ".tmp-XXXXXX";
-constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask, as for any new file
+// Output gathered before it is written out.
+constexpr size_t kFlushBytes = 64 * 1024;
 
-std::string Reason(int error_number) {
-  return std::strerror(error_number);
+// Why a path that is not a regular file is not read.
+std::string NotRegularText(FileKind kind) {
+  switch (kind) {
+    case FileKind::kFifo:
+      return "a FIFO, not a regular file";
+    case FileKind::kCharacterDevice:
+      return "a character device, not a regular file";
+    case FileKind::kBlockDevice:
+      return "a block device, not a regular file";
+    case FileKind::kSocket:
+      return "a socket, not a regular file";
+    case FileKind::kRegular:
+    case FileKind::kDirectory:
+    case FileKind::kOther:
+      break;
+  }
+  return "not a regular file";
 }
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* error) {
-  bytes->clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *error = Reason(errno);
-    return false;
+bool ReadBulletinFile(const std::string& path, std::string* bytes, std::string* error) {
+  PlainFileRead read = ReadPlainFile(path, kMaxBulletinBytes, bytes);
+  if (read.ok()) return true;
+  if (read.error != 0) {
+    *error = ErrorText(read.error);
+  } else if (read.too_large) {
+    *error = "larger than " + std::to_string(kMaxBulletinBytes / kBytesPerMebibyte) +
+             " MiB, the most freshet-view shows";
+  } else {
+    *error = NotRegularText(read.kind);
   }
-  char buffer[kReadChunk];
-  for (;;) {
-    ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      *error = Reason(errno);
-      close(fd);
-      return false;
-    }
-    if (got == 0) break;
-    bytes->append(buffer, static_cast<size_t>(got));
-  }
-  close(fd);
-  return true;
-}
-
-bool WriteAll(int fd, std::string_view bytes, std::string* error) {
-  while (!bytes.empty()) {
-    ssize_t put = write(fd, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) {
-      *error = Reason(errno);
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(put));
-  }
-  return true;
-}
-
-bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::string* error) {
-  struct stat existing;
-  bool exists = stat(path.c_str(), &existing) == 0;
-  if (exists && !S_ISREG(existing.st_mode)) {
-    // A device or pipe (/dev/stdout, a FIFO) cannot be replaced: write into it.
-    int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) {
-      *error = Reason(errno);
-      return false;
-    }
-    bool ok = WriteAll(fd, bytes, error);
-    if (close(fd) != 0 && ok) {
-      *error = Reason(errno);
-      ok = false;
-    }
-    return ok;
-  }
-  std::string pattern = path + kTemporarySuffix;
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
-  if (fd < 0) {
-    *error = Reason(errno);
-    return false;
-  }
-  std::string temporary(name.data());
-  // mkstemp makes the file private; the output keeps the mode of the file it
-  // replaces, or gets the mode of any new file.
-  mode_t mode = existing.st_mode & 07777;
-  if (!exists) {
-    mode_t mask = umask(0);
-    umask(mask);
-    mode = kNewFileMode & ~mask;
-  }
-  bool ok = fchmod(fd, mode) == 0;
-  if (!ok) *error = Reason(errno);
-  if (ok) ok = WriteAll(fd, bytes, error);
-  if (ok && fsync(fd) != 0) {
-    *error = Reason(errno);
-    ok = false;
-  }
-  if (close(fd) != 0 && ok) {
-    *error = Reason(errno);
-    ok = false;
-  }
-  if (ok && rename(temporary.c_str(), path.c_str()) != 0) {
-    *error = Reason(errno);
-    ok = false;
-  }
-  if (!ok) unlink(temporary.c_str());
-  return ok;
-}
-
-bool IsSameFile(const std::string& a, const std::string& b) {
-  struct stat first;
-  struct stat second;
-  if (stat(a.c_str(), &first) != 0 || stat(b.c_str(), &second) != 0) return false;
-  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  return false;
 }
 
 std::string BaseName(const std::string& path) {
@@ -123,6 +47,24 @@ std::string BaseName(const std::string& path) {
   size_t start = path.find_last_of('/', end);
   start = start == std::string::npos ? 0 : start + 1;
   return path.substr(start, end + 1 - start);
+}
+
+int ViewOutput::OpenFile(const std::string& path) {
+  to_file_ = true;
+  return file_.Open(path);
+}
+
+int ViewOutput::Flush(bool now) {
+  if (pending_.empty() || (!now && pending_.size() < kFlushBytes)) return 0;
+  int error = to_file_ ? file_.Write(pending_) : WriteAll(kStandardOutput, pending_);
+  pending_.clear();
+  return error;
+}
+
+int ViewOutput::Finish() {
+  int error = Flush(/*now=*/true);
+  if (error == 0 && to_file_) error = file_.Commit();
+  return error;
 }
 
 }  // namespace freshet

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -11,58 +12,84 @@
 namespace freshet {
 namespace {
 
-TEST(ViewFiles, ReadsEveryByte) {
+TEST(ViewFiles, ReadsBulletinUpToTheLimit) {
   TempFolder folder;
-  std::string bytes("a\0b\r\n\xff", 6);
-  WriteTestFile(folder.File("X.BBS"), bytes);
-  std::string got;
+  std::string path = folder.File("NEWFILES.BBS");
+  WriteTestFile(path, "");
+  ASSERT_EQ(truncate(path.c_str(), kMaxBulletinBytes), 0);
+  std::string bytes;
   std::string error;
-  ASSERT_TRUE(ReadWholeFile(folder.File("X.BBS"), &got, &error)) << error;
-  EXPECT_EQ(got, bytes);
+  ASSERT_TRUE(ReadBulletinFile(path, &bytes, &error)) << error;
+  EXPECT_EQ(bytes.size(), kMaxBulletinBytes);
 }
 
-TEST(ViewFiles, ReadFailuresGiveTheReason) {
+struct RefusalCase {
+  const char* name;
+  const char* reason;
+};
+
+TEST(ViewFiles, RefusalsSayWhyInOneLine) {
   TempFolder folder;
-  std::string got;
-  std::string error;
-  EXPECT_FALSE(ReadWholeFile(folder.File("MISSING.BBS"), &got, &error));
-  EXPECT_EQ(error, "No such file or directory");
-  EXPECT_FALSE(ReadWholeFile(folder.path(), &got, &error));
-  EXPECT_EQ(error, "Is a directory");
+  std::string big = folder.File("BIG.BBS");
+  WriteTestFile(big, "");
+  ASSERT_EQ(truncate(big.c_str(), kMaxBulletinBytes + 1), 0);
+  std::string fifo = folder.File("FIFO.BBS");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {big, "larger than 64 MiB, the most freshet-view shows"},
+      {fifo, "a FIFO, not a regular file"},
+      {"/dev/zero", "a character device, not a regular file"},
+      {folder.File("MISSING.BBS"), "No such file or directory"},
+      {folder.path(), "Is a directory"},
+  };
+  for (const auto& [path, reason] : cases) {
+    std::string bytes;
+    std::string error;
+    EXPECT_FALSE(ReadBulletinFile(path, &bytes, &error)) << path;
+    EXPECT_EQ(error, reason) << path;
+    EXPECT_EQ(bytes, "") << path;
+  }
 }
 
-TEST(ViewFiles, WriteReplacesFileAndLeavesNoTemporary) {
-  TempFolder folder;
-  std::string path = folder.File("out.html");
-  WriteTestFile(path, "old content that is longer");
-  chmod(path.c_str(), 0640);
-  std::string error;
-  ASSERT_TRUE(WriteFileReplacing(path, "new", &error)) << error;
-  EXPECT_EQ(ReadTestFile(path), "new");
-  EXPECT_EQ(FolderEntries(folder.path()), std::vector<std::string>{"out.html"});
-  struct stat info;
-  ASSERT_EQ(stat(path.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0640u);
-}
-
-TEST(ViewFiles, WriteIntoMissingFolderFails) {
-  TempFolder folder;
-  std::string error;
-  EXPECT_FALSE(WriteFileReplacing(folder.File("no/such/out.html"), "x", &error));
-  EXPECT_EQ(error, "No such file or directory");
-  EXPECT_TRUE(FolderEntries(folder.path()).empty());
-}
-
-TEST(ViewFiles, SameFileAndBaseName) {
-  TempFolder folder;
-  WriteTestFile(folder.File("A"), "a");
-  WriteTestFile(folder.File("B"), "b");
-  EXPECT_TRUE(IsSameFile(folder.File("A"), folder.path() + "/./A"));
-  EXPECT_FALSE(IsSameFile(folder.File("A"), folder.File("B")));
-  EXPECT_FALSE(IsSameFile(folder.File("A"), folder.File("MISSING")));
+TEST(ViewFiles, BaseName) {
   EXPECT_EQ(BaseName("/srv/bbs/DISP/NEWFILES.BBS"), "NEWFILES.BBS");
   EXPECT_EQ(BaseName("NEWFILES.BBS"), "NEWFILES.BBS");
   EXPECT_EQ(BaseName("DISP/"), "DISP");
+}
+
+// The output file stays as it was while the output is written, however
+// much of it has been written out, and is replaced at the end.
+TEST(ViewFiles, OutputFileIsReplacedOnlyAtTheEnd) {
+  TempFolder folder;
+  std::string path = folder.File("page.html");
+  WriteTestFile(path, "old");
+  std::string expected;
+  {
+    ViewOutput output;
+    ASSERT_EQ(output.OpenFile(path), 0);
+    for (int i = 0; i < 100; ++i) {
+      std::string piece(10000, static_cast<char>('a' + i % 26));
+      *output.pending() += piece;
+      expected += piece;
+      ASSERT_EQ(output.Flush(), 0);
+    }
+    EXPECT_LT(output.pending()->size(), expected.size());  // most of it is written out
+    EXPECT_EQ(ReadTestFile(path), "old");
+    ASSERT_EQ(output.Finish(), 0);
+  }
+  EXPECT_EQ(ReadTestFile(path), expected);
+  EXPECT_EQ(FolderEntries(folder.path()), std::vector<std::string>{"page.html"});
+}
+
+TEST(ViewFiles, OutputFileNotFinishedLeavesNothing) {
+  TempFolder folder;
+  {
+    ViewOutput output;
+    ASSERT_EQ(output.OpenFile(folder.File("page.html")), 0);
+    *output.pending() += std::string(1 << 20, 'x');
+    ASSERT_EQ(output.Flush(), 0);
+  }
+  EXPECT_TRUE(FolderEntries(folder.path()).empty());
 }
 
 }  // namespace

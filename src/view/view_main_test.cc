@@ -1,13 +1,20 @@
 // The freshet-view program itself, run on bulletins written into a temporary
 // folder.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "view/ansi_render.h"
 #include "view/bulletin_reader.h"
 #include "view/html_render.h"
+#include "view/view_files.h"
 #include "view/view_test_support.h"
 
 namespace freshet {
@@ -15,14 +22,28 @@ namespace {
 
 const std::string kViewer = FRESHET_VIEW_BINARY;
 
+// The environment of a colour terminal, whatever the test runs in.
+const EnvironmentChanges kColourTerminal = {{"NO_COLOR", std::nullopt}, {"TERM", "xterm-256color"}};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // A coloured bulletin as the listing writer lays it out, with "@CLS@" and
 // "@PAUSE@" lines.
 std::string SampleBulletin() {
-  std::string frame_top = std::string("\xc9") + std::string(6, '\xcd') + "\xbb";
-  return "@CLS@\r\n"
-         "@07@  @1F@" +
-         frame_top +
-         "@07@\r\n"
+  std::string bulletin = "@CLS@\r\n@07@  @1F@\xc9";
+  bulletin.append(6, '\xcd');
+  return bulletin +
+         "\xbb@07@\r\n"
          "@07@  @1F@\xba BOARD \xba@07@\r\n"
          " \r\n"
          "@0E@DOORKIT.ZIP @0A@ Size: 0,000,000@0C@ | @0E@Door <kit> & \"tools\"\r\n"
@@ -41,7 +62,7 @@ class ViewProgram : public testing::Test {
 };
 
 TEST_F(ViewProgram, ShowsBulletinAsAnsi) {
-  ProcessResult run = RunProcess({kViewer, bulletin_});
+  ProcessResult run = RunProcess({kViewer, bulletin_}, 60, kColourTerminal);
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err, "");
   // Standard output is a pipe: no clear-screen sequence, no waiting.
@@ -81,7 +102,7 @@ TEST_F(ViewProgram, ShowsGarbageFileWithoutFailing) {
     ProcessResult run = RunProcess({kViewer, mode, path});
     EXPECT_EQ(run.exit_code, 0) << mode << ": " << run.err;
   }
-  ProcessResult run = RunProcess({kViewer, path});
+  ProcessResult run = RunProcess({kViewer, path}, 60, kColourTerminal);
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, RenderAnsi(ReadBulletin(garbage), false));
 }
@@ -131,6 +152,283 @@ TEST_F(ViewProgram, HelpAndVersion) {
   ProcessResult version = RunProcess({kViewer, "--version"});
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_EQ(version.out, std::string("freshet-view ") + FRESHET_VERSION + "\n");
+}
+
+// --- Only regular files of a bounded size are read.
+
+TEST_F(ViewProgram, BulletinAboveTheLimitIsRefused) {
+  std::string big = folder_.File("BIG.BBS");
+  WriteTestFile(big, "");
+  for (off_t size : {static_cast<off_t>(kMaxBulletinBytes) + 1, off_t{1} << 40}) {
+    ASSERT_EQ(truncate(big.c_str(), size), 0);  // sparse: costs no disk
+    for (const char* mode : {"--html", "--output=/dev/null"}) {
+      ProcessResult run = RunProcess({kViewer, mode, big});
+      EXPECT_EQ(run.exit_code, 1) << size;
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, "freshet-view: cannot read '" + big +
+                             "': larger than 64 MiB, the most freshet-view shows\n");
+    }
+  }
+}
+
+TEST_F(ViewProgram, BulletinAtTheLimitIsShown) {
+  std::string big = folder_.File("BIG.BBS");
+  WriteTestFile(big, "@0E@yellow\r\n");
+  ASSERT_EQ(truncate(big.c_str(), kMaxBulletinBytes), 0);
+  std::string page = folder_.File("big.html");
+  ProcessResult run = RunProcess({kViewer, "--html", "--output", page, big});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(ReadTestFile(page).ends_with("</pre>\n</body>\n</html>\n"));
+}
+
+TEST_F(ViewProgram, FifoAndDevicesAreRefusedAtOnce) {
+  std::string fifo = folder_.File("NEWFILES.FIFO");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {fifo, "a FIFO, not a regular file"},
+      {"/dev/zero", "a character device, not a regular file"},
+      {"/dev/urandom", "a character device, not a regular file"},
+  };
+  for (const auto& [path, reason] : cases) {
+    // A FIFO without a writer would block an open for reading for ever.
+    ProcessResult run = RunProcess({kViewer, path}, /*timeout_seconds=*/20);
+    EXPECT_EQ(run.exit_code, 1) << path;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "freshet-view: cannot read '" + path + "': " + reason + "\n");
+  }
+}
+
+// Showing a bulletin takes memory of about its size, not many times it:
+// files of the largest size, made of what costs the renderers most, shown
+// in an address space of 640 MiB. Needs a build without AddressSanitizer,
+// which reserves terabytes of address space for itself.
+TEST_F(ViewProgram, LargestBulletinsShowInBoundedMemory) {
+  if (kAddressSanitizer) GTEST_SKIP() << "address space limits do not work with AddressSanitizer";
+  std::string prlimit = FindOnPath("prlimit");
+  if (prlimit.empty()) GTEST_SKIP() << "prlimit is not installed";
+  const size_t size = kMaxBulletinBytes;
+  std::string codes;
+  while (codes.size() + 10 <= size) codes += "@0E@x@0A@y";
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"LINES.BBS", std::string(size, '\n')},
+      {"CODES.BBS", codes},
+      {"ESCAPES.BBS", std::string(size, '<')},
+  };
+  for (const auto& [name, bytes] : files) {
+    std::string path = folder_.File(name);
+    WriteTestFile(path, bytes);
+    for (bool html : {true, false}) {
+      std::vector<std::string> argv = {prlimit, "--as=671088640", "--", kViewer};
+      if (html) argv.push_back("--html");
+      argv.push_back("--output=/dev/null");
+      argv.push_back(path);
+      ProcessResult run = RunProcess(argv, 120);
+      EXPECT_EQ(run.exit_code, 0) << name << (html ? " as HTML: " : " as ANSI: ") << run.err;
+    }
+    std::filesystem::remove(path);
+  }
+}
+
+// --- NO_COLOR and TERM.
+
+struct LookCase {
+  const char* name;
+  EnvironmentChanges environment;
+  AnsiLook look;
+};
+
+void PrintTo(const LookCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ViewProgramLook : public testing::TestWithParam<LookCase> {
+ protected:
+  void SetUp() override {
+    bulletin_ = folder_.File("NEWFILES.BBS");
+    WriteTestFile(bulletin_, SampleBulletin());
+  }
+  TempFolder folder_;
+  std::string bulletin_;
+};
+
+class ViewProgramPipeLook : public ViewProgramLook {};
+
+// A pipe: NO_COLOR takes the colours out; TERM is not the pipe's.
+TEST_P(ViewProgramPipeLook, FollowsNoColor) {
+  ProcessResult run = RunProcess({kViewer, bulletin_}, 60, GetParam().environment);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, RenderAnsi(ReadBulletin(SampleBulletin()), false, GetParam().look));
+  // A file made with --output is the same wherever it is made.
+  std::string file = folder_.File("out.ans");
+  ProcessResult to_file =
+      RunProcess({kViewer, "--output", file, bulletin_}, 60, GetParam().environment);
+  ASSERT_EQ(to_file.exit_code, 0) << to_file.err;
+  EXPECT_EQ(ReadTestFile(file), RenderAnsi(ReadBulletin(SampleBulletin()), false));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ViewProgramPipeLook,
+    testing::Values(
+        LookCase{"Colour", kColourTerminal, AnsiLook::kColour},
+        LookCase{
+            "TermUnset", {{"NO_COLOR", std::nullopt}, {"TERM", std::nullopt}}, AnsiLook::kColour},
+        LookCase{"TermDumb", {{"NO_COLOR", std::nullopt}, {"TERM", "dumb"}}, AnsiLook::kColour},
+        LookCase{"NoColor", {{"NO_COLOR", "1"}, {"TERM", "xterm"}}, AnsiLook::kMonochrome},
+        LookCase{"NoColorEmpty", {{"NO_COLOR", ""}, {"TERM", "xterm"}}, AnsiLook::kMonochrome},
+        LookCase{"NoColorTermDumb", {{"NO_COLOR", ""}, {"TERM", "dumb"}}, AnsiLook::kMonochrome}),
+    [](const testing::TestParamInfo<LookCase>& info) { return std::string(info.param.name); });
+
+class ViewProgramTerminalLook : public ViewProgramLook {};
+
+// A terminal: TERM unset, empty or "dumb" gets no escape sequence at all,
+// NO_COLOR no colours. Standard input is not the terminal, so nothing waits.
+TEST_P(ViewProgramTerminalLook, FollowsTermAndNoColor) {
+  TerminalRun run;
+  run.argv = {kViewer, bulletin_};
+  run.environment = GetParam().environment;
+  TerminalResult result = RunOnTerminal(run);
+  ASSERT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_FALSE(result.went_raw);
+  EXPECT_EQ(result.out, RenderAnsi(ReadBulletin(SampleBulletin()), true, GetParam().look));
+  switch (GetParam().look) {
+    case AnsiLook::kColour:
+      EXPECT_NE(result.out.find("\x1b[97;44m"), std::string::npos);
+      break;
+    case AnsiLook::kMonochrome:
+      EXPECT_NE(result.out.find("\x1b[2J"), std::string::npos);
+      EXPECT_EQ(result.out.find("\x1b[97;44m"), std::string::npos);
+      EXPECT_EQ(result.out.find("4m"), std::string::npos);
+      break;
+    case AnsiLook::kPlain:
+      EXPECT_EQ(result.out.find('\x1b'), std::string::npos);
+      EXPECT_TRUE(result.out.starts_with(AnsiClearScreenSeparator() + "\n"));
+      EXPECT_NE(result.out.find("DOORKIT.ZIP"), std::string::npos);
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ViewProgramTerminalLook,
+    testing::Values(
+        LookCase{"Colour", kColourTerminal, AnsiLook::kColour},
+        LookCase{"NoColor", {{"NO_COLOR", "1"}, {"TERM", "xterm-256color"}}, AnsiLook::kMonochrome},
+        LookCase{"NoColorEmpty", {{"NO_COLOR", ""}, {"TERM", "linux"}}, AnsiLook::kMonochrome},
+        LookCase{"TermDumb", {{"NO_COLOR", std::nullopt}, {"TERM", "dumb"}}, AnsiLook::kPlain},
+        LookCase{"TermEmpty", {{"NO_COLOR", std::nullopt}, {"TERM", ""}}, AnsiLook::kPlain},
+        LookCase{
+            "TermUnset", {{"NO_COLOR", std::nullopt}, {"TERM", std::nullopt}}, AnsiLook::kPlain},
+        LookCase{"TermDumbNoColor", {{"NO_COLOR", "1"}, {"TERM", "dumb"}}, AnsiLook::kPlain}),
+    [](const testing::TestParamInfo<LookCase>& info) { return std::string(info.param.name); });
+
+// --- "@PAUSE@" on a terminal with a keyboard.
+
+struct PauseCase {
+  const char* name;
+  EnvironmentChanges environment;
+  AnsiLook look;
+  std::string key;
+  int exit_code;
+};
+
+void PrintTo(const PauseCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ViewProgramPause : public testing::TestWithParam<PauseCase> {};
+
+TEST_P(ViewProgramPause, WaitsForAKeyAndRestoresTheTerminal) {
+  const PauseCase& c = GetParam();
+  TempFolder folder;
+  std::string bulletin = folder.File("PAUSE.BBS");
+  WriteTestFile(bulletin, "@0E@before\r\n@PAUSE@\r\n@0A@after\r\n");
+  TerminalRun run;
+  run.argv = {kViewer, bulletin};
+  run.environment = c.environment;
+  run.keyboard = true;
+  run.key = c.key;
+  TerminalResult result = RunOnTerminal(run);
+  EXPECT_EQ(result.exit_code, c.exit_code) << result.out;
+  EXPECT_TRUE(result.went_raw);
+  EXPECT_TRUE(result.echo);
+  EXPECT_TRUE(result.line_mode);
+  std::vector<BulletinLine> lines = ReadBulletin("@0E@before\r\n");
+  std::string expected = RenderAnsiLine(lines[0], true, c.look) + AnsiPausePrompt(c.look) + "\n";
+  if (c.exit_code == 0) {
+    // The key is used up, never echoed; the rest of the bulletin follows.
+    expected += RenderAnsiLine(ReadBulletin("@0A@after\r\n")[0], true, c.look);
+  }
+  if (c.look != AnsiLook::kPlain) expected += kAnsiReset;
+  EXPECT_EQ(result.out, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ViewProgramPause,
+    testing::Values(
+        PauseCase{"ColourAnyKey", kColourTerminal, AnsiLook::kColour, " ", 0},
+        PauseCase{"ColourArrowKey", kColourTerminal, AnsiLook::kColour, "\x1b[A", 0},
+        PauseCase{"ColourCtrlC", kColourTerminal, AnsiLook::kColour, "\x03", 130},
+        PauseCase{
+            "NoColorAnyKey", {{"NO_COLOR", ""}, {"TERM", "xterm"}}, AnsiLook::kMonochrome, "x", 0},
+        PauseCase{"DumbAnyKey",
+                  {{"NO_COLOR", std::nullopt}, {"TERM", "dumb"}},
+                  AnsiLook::kPlain,
+                  "\r",
+                  0},
+        PauseCase{"DumbCtrlC",
+                  {{"NO_COLOR", std::nullopt}, {"TERM", "dumb"}},
+                  AnsiLook::kPlain,
+                  "\x03",
+                  130}),
+    [](const testing::TestParamInfo<PauseCase>& info) { return std::string(info.param.name); });
+
+TEST(ViewProgramPauseSignal, TerminatingSignalAtThePauseRestoresTheTerminal) {
+  TempFolder folder;
+  std::string bulletin = folder.File("PAUSE.BBS");
+  WriteTestFile(bulletin, "@PAUSE@\r\nafter\r\n");
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    TerminalRun run;
+    run.argv = {kViewer, bulletin};
+    run.environment = kColourTerminal;
+    run.keyboard = true;
+    run.signal = sig;
+    TerminalResult result = RunOnTerminal(run);
+    EXPECT_TRUE(result.went_raw) << sig;
+    EXPECT_EQ(result.signal, sig);
+    EXPECT_TRUE(result.echo) << sig;
+    EXPECT_TRUE(result.line_mode) << sig;
+    EXPECT_EQ(result.out.find("after"), std::string::npos);
+  }
+}
+
+// --- Names without regard to case.
+
+TEST(ViewProgramLookup, FindsBulletinWithoutRegardToCase) {
+  TempFolder folder;
+  std::filesystem::create_directories(folder.File("c/BBS/DISP"));
+  std::string bulletin = folder.File("c/BBS/DISP/NEWFILES.BBS");
+  WriteTestFile(bulletin, SampleBulletin());
+  std::string lower = folder.File("c/bbs/disp/newfiles.bbs");
+
+  ProcessResult run = RunProcess({kViewer, lower}, 60, kColourTerminal);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, RenderAnsi(ReadBulletin(SampleBulletin()), false));
+
+  // The page is named after the file as it is on the disk.
+  ProcessResult html = RunProcess({kViewer, "--html", lower});
+  ASSERT_EQ(html.exit_code, 0) << html.err;
+  EXPECT_NE(html.out.find("<title>NEWFILES.BBS</title>"), std::string::npos);
+
+  // The output may not be the bulletin, by whatever name.
+  ProcessResult onto_itself =
+      RunProcess({kViewer, "--html", "--output", bulletin, folder.File("c/Bbs/Disp/NewFiles.Bbs")});
+  EXPECT_EQ(onto_itself.exit_code, 2);
+  EXPECT_EQ(ReadTestFile(bulletin), SampleBulletin());
+
+  std::string missing = folder.File("c/bbs/disp/newfiles.rip");
+  ProcessResult none = RunProcess({kViewer, missing});
+  EXPECT_EQ(none.exit_code, 1);
+  EXPECT_EQ(none.err, "freshet-view: cannot read '" + missing + "': No such file or directory\n");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "view/view_files.h"
+
 namespace freshet {
 namespace {
 
@@ -66,20 +68,35 @@ ParsedViewOptions ParseViewOptions(const std::vector<std::string>& args) {
 }
 
 std::string ViewUsageText() {
-  return "Usage: freshet-view [--html] [--output FILE] BULLETIN\n"
-         "Show a bulletin as the board shows it to a caller.\n"
-         "\n"
-         "  --html            write one self-contained HTML page instead of ANSI text\n"
-         "  -o, --output FILE write to FILE instead of standard output\n"
-         "  -h, --help        show this help and exit\n"
-         "      --version     show the version and exit\n"
-         "\n"
-         "Without --html the bulletin is written with ANSI colour codes and UTF-8\n"
-         "glyphs. On a terminal \"@CLS@\" clears the screen and \"@PAUSE@\" waits for\n"
-         "a key (when standard input is a terminal too).\n"
-         "\n"
-         "Exit status: 0 on success, 1 when a file cannot be read or written,\n"
-         "2 on bad usage.\n";
+  std::string text =
+      "Usage: freshet-view [--html] [--output FILE] BULLETIN\n"
+      "Show a bulletin as the board shows it to a caller.\n"
+      "\n"
+      "  --html            write one self-contained HTML page instead of ANSI text\n"
+      "  -o, --output FILE write to FILE instead of standard output\n"
+      "  -h, --help        show this help and exit\n"
+      "      --version     show the version and exit\n"
+      "\n"
+      "Without --html the bulletin is written with ANSI colour codes and UTF-8\n"
+      "glyphs. On a terminal \"@CLS@\" clears the screen and \"@PAUSE@\" waits for\n"
+      "a key (when standard input is a terminal too).\n"
+      "\n"
+      "A BULLETIN that does not exist as written is looked up without regard to\n"
+      "case (bbs/disp/newfiles.bbs finds BBS/DISP/NEWFILES.BBS). Only a regular\n"
+      "file of at most ";
+  text += std::to_string(kMaxBulletinBytes / kBytesPerMebibyte);
+  text +=
+      " MiB is read.\n"
+      "\n"
+      "Environment, for ANSI text on standard output (never for --output FILE):\n"
+      "  NO_COLOR          set, even empty: no colour codes (bright text bold,\n"
+      "                    grey and white backgrounds reversed)\n"
+      "  TERM              unset, empty or \"dumb\" with a terminal on standard\n"
+      "                    output: no escape sequences at all, plain UTF-8 text\n"
+      "\n"
+      "Exit status: 0 on success, 1 when a file cannot be read or written,\n"
+      "2 on bad usage, 130 after Ctrl-C at a pause.\n";
+  return text;
 }
 
 }  // namespace freshet

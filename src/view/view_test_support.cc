@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,7 +17,39 @@
 #include <sstream>
 #include <stdexcept>
 
+extern char** environ;
+
 namespace freshet {
+namespace {
+
+constexpr unsigned short kTerminalRows = 25;
+constexpr unsigned short kTerminalColumns = 80;
+constexpr int kPollMilliseconds = 20;
+
+// This process's environment with the changes made, as "NAME=value" texts.
+std::vector<std::string> ChildEnvironment(const EnvironmentChanges& changes) {
+  std::vector<std::string> entries;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string entry = *e;
+    std::string name = entry.substr(0, entry.find('='));
+    bool changed = false;
+    for (const auto& change : changes) changed = changed || change.first == name;
+    if (!changed) entries.push_back(entry);
+  }
+  for (const auto& [name, value] : changes) {
+    if (value) entries.push_back(name + "=" + *value);
+  }
+  return entries;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+}  // namespace
 
 TempFolder::TempFolder() {
   const char* base = std::getenv("TMPDIR");
@@ -58,7 +92,12 @@ std::vector<std::string> FolderEntries(const std::string& path) {
   return names;
 }
 
-ProcessResult RunProcess(const std::vector<std::string>& argv, int timeout_seconds) {
+ProcessResult RunProcess(const std::vector<std::string>& argv, int timeout_seconds,
+                         const EnvironmentChanges& environment) {
+  std::vector<std::string> env_texts = ChildEnvironment(environment);
+  std::vector<char*> envp = Pointers(env_texts);
+  std::vector<std::string> arg_texts = argv;
+  std::vector<char*> args = Pointers(arg_texts);
   int out_pipe[2];
   int err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
@@ -71,10 +110,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, int timeout_secon
     dup2(err_pipe[1], STDERR_FILENO);
     close(out_pipe[0]);
     close(err_pipe[0]);
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
+    execvpe(args[0], args.data(), envp.data());
     _exit(127);
   }
   close(out_pipe[1]);
@@ -122,6 +158,92 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, int timeout_secon
     if (fd.fd >= 0) close(fd.fd);
   }
   if (!timed_out && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  return result;
+}
+
+TerminalResult RunOnTerminal(const TerminalRun& run) {
+  std::vector<std::string> env_texts = ChildEnvironment(run.environment);
+  std::vector<char*> envp = Pointers(env_texts);
+  std::vector<std::string> arg_texts = run.argv;
+  std::vector<char*> args = Pointers(arg_texts);
+
+  int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    throw std::runtime_error("no pseudo-terminal");
+  }
+  std::string slave_name = ptsname(master);
+  // The test keeps the terminal open too: to read its modes, and so that the
+  // master reads until everything the child wrote is in.
+  int slave = open(slave_name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (slave < 0) throw std::runtime_error("cannot open " + slave_name);
+  struct winsize size = {kTerminalRows, kTerminalColumns, 0, 0};
+  ioctl(slave, TIOCSWINSZ, &size);
+  struct termios modes;
+  tcgetattr(slave, &modes);
+  modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  modes.c_lflag |= ICANON | ECHO | ISIG;
+  tcsetattr(slave, TCSANOW, &modes);
+
+  pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    setsid();
+    int terminal = open(slave_name.c_str(), O_RDWR);  // becomes the controlling terminal
+    int input = run.keyboard ? terminal : open("/dev/null", O_RDONLY);
+    dup2(input, STDIN_FILENO);
+    dup2(terminal, STDOUT_FILENO);
+    dup2(terminal, STDERR_FILENO);
+    execvpe(args[0], args.data(), envp.data());
+    _exit(127);
+  }
+
+  TerminalResult result;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(run.timeout_seconds);
+  int status = 0;
+  bool exited = false;
+  bool acted = run.key.empty() && run.signal == 0;
+  for (;;) {
+    pollfd fd = {master, POLLIN, 0};
+    if (poll(&fd, 1, kPollMilliseconds) > 0 && (fd.revents & POLLIN) != 0) {
+      char buffer[4096];
+      ssize_t got = read(master, buffer, sizeof buffer);
+      if (got > 0) {
+        result.out.append(buffer, static_cast<size_t>(got));
+        continue;
+      }
+    }
+    if (exited) break;  // and nothing more to read
+    struct termios now;
+    if (tcgetattr(slave, &now) == 0 && (now.c_lflag & (ICANON | ECHO)) == 0) {
+      result.went_raw = true;
+      if (!acted) {
+        acted = true;
+        if (run.signal != 0) {
+          kill(child, run.signal);
+        } else {
+          ssize_t put = write(master, run.key.data(), run.key.size());
+          (void)put;
+        }
+      }
+    }
+    if (waitpid(child, &status, WNOHANG) == child) {
+      exited = true;
+    } else if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      exited = true;
+      status = -1;
+    }
+  }
+  struct termios after;
+  if (tcgetattr(slave, &after) == 0) {
+    result.echo = (after.c_lflag & ECHO) != 0;
+    result.line_mode = (after.c_lflag & ICANON) != 0;
+  }
+  close(slave);
+  close(master);
+  if (status != -1 && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  if (status != -1 && WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
 }
 

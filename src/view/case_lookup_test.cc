@@ -1,0 +1,115 @@
+#include "view/case_lookup.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "view/view_test_support.h"
+
+namespace freshet {
+namespace {
+
+TEST(ViewCaseLookup, NamesEqualIgnoringCaseOfLettersOnly) {
+  EXPECT_TRUE(NamesEqualIgnoringCase("NEWFILES.BBS", "newfiles.bbs"));
+  EXPECT_TRUE(NamesEqualIgnoringCase("NewFiles.Bbs", "nEWfILES.bBS"));
+  EXPECT_TRUE(NamesEqualIgnoringCase("", ""));
+  EXPECT_FALSE(NamesEqualIgnoringCase("NEWFILES.BBS", "NEWFILES.BB"));
+  EXPECT_FALSE(NamesEqualIgnoringCase("A-1", "A_1"));
+  // Only a to z have capitals: "@" (40h) is not "`" (60h), "[" not "{".
+  EXPECT_FALSE(NamesEqualIgnoringCase("@", "`"));
+  EXPECT_FALSE(NamesEqualIgnoringCase("[", "{"));
+  // Letters beyond a to z (here in UTF-8) match only themselves.
+  EXPECT_FALSE(NamesEqualIgnoringCase("CAF\xc3\x89", "caf\xc3\xa9"));
+  EXPECT_TRUE(NamesEqualIgnoringCase("CAF\xc3\x89", "caf\xc3\x89"));
+}
+
+struct LookupCase {
+  const char* name;
+  const char* path;   // under the folder
+  const char* found;  // under the folder; nullptr: nothing
+};
+
+void PrintTo(const LookupCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// The folder as the board's files lie in it.
+class ViewCaseLookup : public testing::TestWithParam<LookupCase> {
+ protected:
+  void SetUp() override {
+    std::string disp = folder_.File("BBS/DISP");
+    std::filesystem::create_directories(disp);
+    WriteTestFile(disp + "/NEWFILES.BBS", "x");
+    WriteTestFile(disp + "/NEWFILES.RIP", "x");
+    WriteTestFile(disp + "/both.txt", "x");
+    WriteTestFile(disp + "/Both.txt", "x");
+    WriteTestFile(disp + "/BOTH.TXT", "x");
+    WriteTestFile(disp + "/CAF\xc3\x89.TXT", "x");
+    // A symlink of this spelling that points nowhere, beside a real file.
+    ASSERT_EQ(symlink("nowhere", (disp + "/gone.bbs").c_str()), 0);
+    WriteTestFile(disp + "/GONE.BBS", "x");
+    std::filesystem::create_directories(folder_.File("bbs"));  // a second, empty folder
+  }
+  TempFolder folder_;
+};
+
+TEST_P(ViewCaseLookup, FindsNameAsTheBoardDoes) {
+  const LookupCase& c = GetParam();
+  std::optional<std::string> found = FindIgnoringCase(folder_.File(c.path));
+  if (c.found == nullptr) {
+    EXPECT_FALSE(found.has_value()) << *found;
+  } else {
+    EXPECT_EQ(found.value_or("(nothing)"), folder_.File(c.found));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ViewCaseLookup,
+    testing::Values(LookupCase{"AsGiven", "BBS/DISP/NEWFILES.BBS", "BBS/DISP/NEWFILES.BBS"},
+                    LookupCase{"AllLowerCase", "bbs/../BBS/disp/newfiles.bbs",
+                               "bbs/../BBS/DISP/NEWFILES.BBS"},
+                    LookupCase{"MixedCase", "BBS/Disp/NewFiles.Rip", "BBS/DISP/NEWFILES.RIP"},
+                    LookupCase{"ExactSpellingWins", "BBS/disp/both.txt", "BBS/DISP/both.txt"},
+                    LookupCase{"ExactSpellingWinsAgain", "BBS/disp/Both.txt", "BBS/DISP/Both.txt"},
+                    LookupCase{"FirstInByteOrder", "BBS/disp/bOTH.txt", "BBS/DISP/BOTH.TXT"},
+                    LookupCase{"ExactDanglingLinkWins", "BBS/disp/gone.bbs", "BBS/DISP/gone.bbs"},
+                    LookupCase{"OtherSpellingOfLink", "BBS/disp/Gone.bbs", "BBS/DISP/GONE.BBS"},
+                    LookupCase{"AsciiLettersFold", "bbs/../BBS/DISP/caf\xc3\x89.txt",
+                               "bbs/../BBS/DISP/CAF\xc3\x89.TXT"},
+                    LookupCase{"OtherLettersDoNot", "BBS/DISP/CAF\xc3\xa9.TXT", nullptr},
+                    LookupCase{"DotsAndEmptyComponentsKept", "BBS/./disp//../DISP/newfiles.bbs",
+                               "BBS/./DISP//../DISP/NEWFILES.BBS"},
+                    LookupCase{"TrailingSlashKept", "BBS/disp/", "BBS/DISP/"},
+                    LookupCase{"NoSuchFile", "BBS/DISP/NOTHERE.BBS", nullptr},
+                    LookupCase{"NoSuchFolder", "BBS/NOTHERE/NEWFILES.BBS", nullptr},
+                    // "bbs" exists (empty) in exactly that spelling, so it wins over BBS.
+                    LookupCase{"ExactFolderWinsThoughEmpty", "bbs/disp/newfiles.bbs", nullptr}),
+    [](const testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.name); });
+
+TEST(ViewCaseLookupRelative, RelativePathStartsInWorkingFolder) {
+  TempFolder folder;
+  std::filesystem::create_directories(folder.File("BBS/DISP"));
+  WriteTestFile(folder.File("BBS/DISP/NEWFILES.BBS"), "x");
+  std::filesystem::path saved = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path());
+  std::optional<std::string> found = FindIgnoringCase("bbs/disp/newfiles.bbs");
+  std::optional<std::string> missing = FindIgnoringCase("bbs/disp/newfiles.txt");
+  std::filesystem::current_path(saved);
+  EXPECT_EQ(found.value_or("(nothing)"), "BBS/DISP/NEWFILES.BBS");
+  EXPECT_FALSE(missing.has_value());
+}
+
+TEST(ViewCaseLookupRelative, OtherFailuresAreNotLookedUp) {
+  TempFolder folder;
+  WriteTestFile(folder.File("FILE"), "x");
+  // A file where a folder should be: the path is returned for its own error.
+  EXPECT_EQ(FindIgnoringCase(folder.File("FILE/x")), folder.File("FILE/x"));
+  EXPECT_FALSE(FindIgnoringCase("").has_value());
+}
+
+}  // namespace
+}  // namespace freshet
