@@ -82,7 +82,7 @@ TEST(SignalWhileWriting, NeverLeavesATemporaryFileOrHalfABulletin) {
   TestBoard board;
   std::vector<FileRecordSpec> records;
   for (int i = 0; i < 5000; ++i) {
-    records.push_back(NewUpload("F" + std::to_string(i) + ".ZIP", kTestToday,
+    records.push_back(NewUpload(std::string("F") + std::to_string(i) + ".ZIP", kTestToday,
                                 std::string(70, static_cast<char>('a' + i % 26))));
   }
   board.WriteAllfiles(records);
@@ -120,7 +120,8 @@ TEST(SignalWhileWriting, NeverLeavesATemporaryFileOrHalfABulletin) {
 TEST(FileSizeLimit, IsAWriteFailure) {
   TestBoard board;
   std::vector<FileRecordSpec> records;
-  for (int i = 0; i < 200; ++i) records.push_back(NewUpload("F" + std::to_string(i) + ".ZIP"));
+  for (int i = 0; i < 200; ++i)
+    records.push_back(NewUpload(std::string("F") + std::to_string(i) + ".ZIP"));
   board.WriteAllfiles(records);
   board.Write("c/BBS/DISP/NEWFILES.TXT", "old bulletin");
   board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEWFILES.TXT"});
