@@ -382,10 +382,8 @@ DosError DosMachine::OpenHandle(const ResolvedName& file, std::string_view dos_n
     }
   }
   if (slot < 0) return Fail(DosError::kTooManyOpenFiles, dos_name, host_path);
-  HostFileInfo info;
-  if (host_.GetFileInfo(host_path, &info).ok() && info.is_directory) {
-    return Fail(DosError::kAccessDenied, dos_name, host_path, HostError::IsADirectory());
-  }
+  // The host refuses a directory (and anything else that is not a regular
+  // file) that took the name's place since it was resolved.
   int fd = -1;
   HostFileInfo opened;
   HostError err = host_.OpenForReading(host_path, &fd, &opened);
