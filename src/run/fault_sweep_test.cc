@@ -9,11 +9,8 @@
 // completed before the failure); no temporary file and no open descriptor may
 // be left, and the board's own files must be unchanged.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <iostream>
 #include <map>
@@ -23,6 +20,7 @@
 #include "common/cp437.h"
 #include "run/run_sequence.h"
 #include "testing/fault_host.h"
+#include "testing/process.h"
 #include "testing/test_board.h"
 
 namespace freshet {
@@ -52,9 +50,6 @@ const char kNoMakewild[] = "Unable to locate MAKEWILD.DAT in the DOS path.";
 const char kPleaseWriteDown[] = ">>PLEASE WRITE DOWN THE ERROR INFORMATION<<";
 const char kFiveSeconds[] = " Program will terminate in 5 seconds - or strike any key ";
 const char kFifteenSeconds[] = "Program will terminate in 15 seconds - or strike any key";
-constexpr int kPathNotFoundFailure = 76;
-constexpr int kDosFileNotFoundResult = 258;
-constexpr int kDosPathNotFoundResult = 259;
 
 // A centred line inside the frame, as the screen dump shows it.
 std::string Centred(const std::string& text) {
@@ -133,6 +128,8 @@ struct Outcome {
   std::map<std::string, std::string> bulletin_folder;
   std::map<std::string, std::string> board_folder;
   std::vector<std::string> drive_root;
+  std::string root;  // the board's folder
+  std::string errors;
 
   std::string Row(int row) const { return DumpRow(screen, row); }
 };
@@ -155,85 +152,175 @@ Outcome RunBoard(int64_t fail_at, int err, bool with_rip_header = true) {
   out.bulletin_folder = Files(board.HostPath("BBS/DISP"));
   out.board_folder = Files(board.HostPath("WILDCAT"));
   out.drive_root = ListNames(board.HostPath(""));
+  out.root = board.root();
+  out.errors = disk.errors;
   return out;
 }
-
-// --- Where a call falls in the run.
-
-enum class Phase {
-  kLocateConfig,   // finding the configuration file, and resolving its name
-  kReadConfig,     // the configuration file open
-  kFindMakewild,   // finding MAKEWILD.DAT and resolving its name
-  kReadMakewild,   // MAKEWILD.DAT open
-  kFindDatabase,   // resolving the name of ALLFILES.DAT
-  kReadDatabase,   // ALLFILES.DAT opened and read (its header and the scan)
-  kBulletin,       // writing bulletin `bulletin`
-  kCloseDatabase,  // closing ALLFILES.DAT at the end
-};
-
-const char* PhaseName(Phase phase) {
-  switch (phase) {
-    case Phase::kLocateConfig:
-      return "locate configuration";
-    case Phase::kReadConfig:
-      return "read configuration";
-    case Phase::kFindMakewild:
-      return "find MAKEWILD.DAT";
-    case Phase::kReadMakewild:
-      return "read MAKEWILD.DAT";
-    case Phase::kFindDatabase:
-      return "find ALLFILES.DAT";
-    case Phase::kReadDatabase:
-      return "read ALLFILES.DAT";
-    case Phase::kBulletin:
-      return "bulletin";
-    case Phase::kCloseDatabase:
-      return "close ALLFILES.DAT";
-  }
-  return "?";
-}
-
-struct Place {
-  Phase phase = Phase::kLocateConfig;
-  int bulletin = 0;   // 1..3 while a bulletin is written
-  int completed = 0;  // bulletins that have taken their old one's place before this call
-};
 
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// The place of every call of the clean run, from the calls that mark the
-// steps: the opens and closes of the board's files and the bulletins' renames.
-std::vector<Place> Classify(const std::vector<HostCall>& calls) {
-  std::vector<Place> places;
-  Place now;
-  for (const HostCall& call : calls) {
-    const bool on_config = EndsWith(call.path, "/FRESHET.CFG");
-    const bool on_makewild = EndsWith(call.path, "/MAKEWILD.DAT");
-    const bool on_database = EndsWith(call.path, "/ALLFILES.DAT") && call.fd >= 0;
-    if (call.function == "OpenForReading" && on_config) now.phase = Phase::kReadConfig;
-    if (call.function == "OpenForReading" && on_makewild) now.phase = Phase::kReadMakewild;
-    if (call.function == "OpenForReading" && EndsWith(call.path, "/ALLFILES.DAT")) {
-      now.phase = Phase::kReadDatabase;
-    }
-    if (now.phase == Phase::kReadDatabase && !(on_database && call.function == "ReadAt") &&
-        call.function != "OpenForReading") {
-      now.phase = Phase::kBulletin;
-      now.bulletin = 1;
-    }
-    if (now.phase == Phase::kBulletin && now.bulletin > kBulletins) {
-      now.phase = Phase::kCloseDatabase;
-    }
-    places.push_back(now);
-    if (call.function == "Close" && on_config) now.phase = Phase::kFindMakewild;
-    if (call.function == "Close" && on_makewild) now.phase = Phase::kFindDatabase;
-    if (call.function == "Rename" && now.phase == Phase::kBulletin) {
-      ++now.bulletin;
-      ++now.completed;
-    }
+// --- What each call of the clean run is, and what its failure leads to.
+//
+// The clean run's calls, in order, with the one outcome that a failure of
+// each leads to. What a failure leads to follows from what the call is for:
+//  - the first look for a name's exact spelling (the directory is listed
+//    after it anyway), the ones that only help (the board's own temporary
+//    files, an old bulletin's attributes when it is gone, a close after the
+//    bulletin has its name): the run goes on as the clean one;
+//  - the count of the configuration file's or MAKEWILD.DAT's full name: the
+//    file is not found;
+//  - the current directory looked at before the path is searched: the search
+//    finds the file all the same;
+//  - reading the configuration file: the bad-format report;
+//  - opening, reading or closing MAKEWILD.DAT or ALLFILES.DAT: the
+//    "ECode error:" report with 256 + the DOS error;
+//  - everything a bulletin is written with: the fatal report with the
+//    failure number of the errno (of the DOS error, for a name that cannot
+//    be resolved); the RIP header is part of its bulletin, but a failed
+//    count of it only leaves it out.
+// The table has to change whenever the program makes other host calls: the
+// test says where the clean run first differs from it.
+
+enum class After {
+  kClean,                 // as the clean run
+  kCleanUnlessMissing,    // as the clean run for ENOENT, else a write failure
+  kHeaderlessRip,         // as the clean run, the RIP bulletin without its header
+  kNotFound,              // the configuration file's full name not found
+  kNoMakewild,            // "Unable to locate MAKEWILD.DAT in the DOS path."
+  kBadFormat,             // the configuration file's bad-format report
+  kResultCode,            // "ECode error: 256 + DOS error, Element: n"
+  kWriteFailure,          // the fatal report with the errno's failure number
+  kNewSpellingOrFailure,  // for ENOENT the text bulletin under the name as configured,
+                          // else the fatal report with the DOS error's failure number
+};
+
+struct CallRow {
+  const char* function;
+  const char* path;  // below the board's folder; a temporary file's random part as XXXXXXXX
+  After outcome;
+  int completed = 0;  // bulletins that have their new bytes before this call
+  int element = 1;    // the element of a result code
+  bool completion_shown = false;
+};
+
+constexpr int kAllListed = 13;  // one after the twelve listed uploads
+
+const CallRow kCleanRun[] = {
+    // The drive's folder and the working directory, resolved.
+    {"RealPath", "/c", After::kClean},
+    {"RealPath", "/c/WILDCAT", After::kClean},
+    // The configuration file: counted in the current directory ...
+    {"GetFileInfo", "/c/WILDCAT", After::kClean},
+    {"GetFileInfo", "/c/WILDCAT/FRESHET.CFG", After::kClean},
+    // ... its full name counted ...
+    {"GetFileInfo", "/c/WILDCAT", After::kClean},
+    {"GetFileInfo", "/c/WILDCAT", After::kNotFound},
+    {"GetFileInfo", "/c/WILDCAT/FRESHET.CFG", After::kClean},
+    // ... and read.
+    {"GetFileInfo", "/c/WILDCAT", After::kClean},
+    {"GetFileInfo", "/c/WILDCAT/FRESHET.CFG", After::kClean},
+    {"OpenForReading", "/c/WILDCAT/FRESHET.CFG", After::kBadFormat},
+    {"ReadAt", "/c/WILDCAT/FRESHET.CFG", After::kBadFormat},
+    {"ReadAt", "/c/WILDCAT/FRESHET.CFG", After::kBadFormat},
+    {"Close", "/c/WILDCAT/FRESHET.CFG", After::kClean},
+    // MAKEWILD.DAT: counted in the current directory, its full name
+    // counted, opened, read, closed.
+    {"GetFileInfo", "/c/WILDCAT", After::kClean},
+    {"GetFileInfo", "/c/WILDCAT/MAKEWILD.DAT", After::kClean},
+    {"GetFileInfo", "/c/WILDCAT", After::kClean},
+    {"GetFileInfo", "/c/WILDCAT", After::kNoMakewild},
+    {"GetFileInfo", "/c/WILDCAT/MAKEWILD.DAT", After::kClean},
+    {"GetFileInfo", "/c/WILDCAT", After::kClean},
+    {"GetFileInfo", "/c/WILDCAT/MAKEWILD.DAT", After::kClean},
+    {"OpenForReading", "/c/WILDCAT/MAKEWILD.DAT", After::kResultCode},
+    {"ReadAt", "/c/WILDCAT/MAKEWILD.DAT", After::kResultCode},
+    {"Close", "/c/WILDCAT/MAKEWILD.DAT", After::kResultCode},
+    // ALLFILES.DAT: opened, its header and records read.
+    {"GetFileInfo", "/c/WILDCAT", After::kClean},
+    {"GetFileInfo", "/c/WILDCAT/ALLFILES.DAT", After::kClean},
+    {"OpenForReading", "/c/WILDCAT/ALLFILES.DAT", After::kResultCode},
+    {"ReadAt", "/c/WILDCAT/ALLFILES.DAT", After::kResultCode},
+    {"ReadAt", "/c/WILDCAT/ALLFILES.DAT", After::kResultCode, 0, kAllListed},
+    // The RIP header noted as a file that the run reads.
+    {"GetFileInfo", "/c/WILDCAT/FRESHET.RIP", After::kClean},
+    {"GetFileInfo", "/c/WILDCAT/FRESHET.RIP", After::kClean},
+    // NEWFILES.BBS: its name resolved and checked, the old temporary files
+    // looked for, the temporary file made, written, synced, renamed, the
+    // folder synced, the file closed.
+    {"GetFileInfo", "/c/BBS", After::kClean},
+    {"GetFileInfo", "/c/BBS/DISP", After::kClean},
+    {"GetFileInfo", "/c/BBS/DISP/NEWFILES.BBS", After::kClean},
+    {"GetFileInfo", "/c/BBS/DISP/NEWFILES.BBS", After::kClean},
+    {"RealPath", "/c/BBS/DISP", After::kWriteFailure},
+    {"ListDirectory", "/c/BBS/DISP", After::kClean},
+    {"CreateTemporary", "/c/BBS/DISP/.NEWFILES.BBS.", After::kWriteFailure},
+    {"CopyAttributes", "/c/BBS/DISP/NEWFILES.BBS", After::kCleanUnlessMissing},
+    {"Write", "/c/BBS/DISP/.NEWFILES.BBS.XXXXXXXX.tmp", After::kWriteFailure},
+    {"Sync", "/c/BBS/DISP/.NEWFILES.BBS.XXXXXXXX.tmp", After::kWriteFailure},
+    {"Rename", "/c/BBS/DISP/.NEWFILES.BBS.XXXXXXXX.tmp -> /c/BBS/DISP/NEWFILES.BBS",
+     After::kWriteFailure},
+    {"SyncDirectory", "/c/BBS/DISP", After::kWriteFailure, 1},
+    {"Close", "/c/BBS/DISP/.NEWFILES.BBS.XXXXXXXX.tmp", After::kClean, 1},
+    // NEWFILES.RIP, with the RIP header counted, opened, read and closed.
+    {"GetFileInfo", "/c/BBS", After::kClean, 1},
+    {"GetFileInfo", "/c/BBS/DISP", After::kClean, 1},
+    {"GetFileInfo", "/c/BBS/DISP/NEWFILES.RIP", After::kClean, 1},
+    {"GetFileInfo", "/c/BBS/DISP/NEWFILES.RIP", After::kClean, 1},
+    {"RealPath", "/c/BBS/DISP", After::kWriteFailure, 1},
+    {"ListDirectory", "/c/BBS/DISP", After::kClean, 1},
+    {"CreateTemporary", "/c/BBS/DISP/.NEWFILES.RIP.", After::kWriteFailure, 1},
+    {"CopyAttributes", "/c/BBS/DISP/NEWFILES.RIP", After::kCleanUnlessMissing, 1},
+    {"GetFileInfo", "/c/WILDCAT", After::kHeaderlessRip, 1},
+    {"GetFileInfo", "/c/WILDCAT/FRESHET.RIP", After::kClean, 1},
+    {"GetFileInfo", "/c/WILDCAT/FRESHET.RIP", After::kClean, 1},
+    {"OpenForReading", "/c/WILDCAT/FRESHET.RIP", After::kWriteFailure, 1},
+    {"ReadAt", "/c/WILDCAT/FRESHET.RIP", After::kWriteFailure, 1},
+    {"ReadAt", "/c/WILDCAT/FRESHET.RIP", After::kWriteFailure, 1},
+    {"Close", "/c/WILDCAT/FRESHET.RIP", After::kClean, 1},
+    {"Write", "/c/BBS/DISP/.NEWFILES.RIP.XXXXXXXX.tmp", After::kWriteFailure, 1},
+    {"Sync", "/c/BBS/DISP/.NEWFILES.RIP.XXXXXXXX.tmp", After::kWriteFailure, 1},
+    {"Rename", "/c/BBS/DISP/.NEWFILES.RIP.XXXXXXXX.tmp -> /c/BBS/DISP/NEWFILES.RIP",
+     After::kWriteFailure, 1},
+    {"SyncDirectory", "/c/BBS/DISP", After::kWriteFailure, 2},
+    {"Close", "/c/BBS/DISP/.NEWFILES.RIP.XXXXXXXX.tmp", After::kClean, 2},
+    // NEWFILES.TXT, which is on the disk as NewFiles.txt: the exact
+    // spelling is not there, the folder is listed.
+    {"GetFileInfo", "/c/BBS", After::kClean, 2},
+    {"GetFileInfo", "/c/BBS/DISP", After::kClean, 2},
+    {"GetFileInfo", "/c/BBS/DISP/NEWFILES.TXT", After::kClean, 2},
+    {"ListDirectory", "/c/BBS/DISP", After::kNewSpellingOrFailure, 2},
+    {"GetFileInfo", "/c/BBS/DISP/NewFiles.txt", After::kClean, 2},
+    {"RealPath", "/c/BBS/DISP", After::kWriteFailure, 2},
+    {"ListDirectory", "/c/BBS/DISP", After::kClean, 2},
+    {"CreateTemporary", "/c/BBS/DISP/.NewFiles.txt.", After::kWriteFailure, 2},
+    {"CopyAttributes", "/c/BBS/DISP/NewFiles.txt", After::kCleanUnlessMissing, 2},
+    {"Write", "/c/BBS/DISP/.NewFiles.txt.XXXXXXXX.tmp", After::kWriteFailure, 2},
+    {"Sync", "/c/BBS/DISP/.NewFiles.txt.XXXXXXXX.tmp", After::kWriteFailure, 2},
+    {"Rename", "/c/BBS/DISP/.NewFiles.txt.XXXXXXXX.tmp -> /c/BBS/DISP/NewFiles.txt",
+     After::kWriteFailure, 2},
+    {"SyncDirectory", "/c/BBS/DISP", After::kWriteFailure, 3},
+    {"Close", "/c/BBS/DISP/.NewFiles.txt.XXXXXXXX.tmp", After::kClean, 3},
+    // ALLFILES.DAT closed at the end, after the completion line.
+    {"Close", "/c/WILDCAT/ALLFILES.DAT", After::kResultCode, 3, kAllListed, true},
+};
+
+// The path of a call below the board's folder, a temporary file's random
+// part as XXXXXXXX.
+std::string Relative(const std::string& path, const std::string& root) {
+  std::string out;
+  size_t at = 0;
+  while (true) {
+    size_t found = path.find(root, at);
+    out += path.substr(at, found == std::string::npos ? std::string::npos : found - at);
+    if (found == std::string::npos) break;
+    at = found + root.size();
   }
-  return places;
+  for (size_t tmp = out.find(".tmp"); tmp != std::string::npos; tmp = out.find(".tmp", tmp + 1)) {
+    if (tmp >= 8) out.replace(tmp - 8, 8, "XXXXXXXX");
+  }
+  return out;
 }
 
 // --- What a run may end in.
@@ -282,152 +369,127 @@ Report ExpectResultCode(int code, int element, bool completion_shown, int comple
   return r;
 }
 
+// The one outcome a failed call may have.
 struct Expected {
-  bool success = false;         // the clean run's result
-  bool headerless_rip = false;  // the RIP bulletin without its header (the header "not found")
-  bool new_spelling = false;    // the text bulletin written under the name as configured
-  std::vector<Report> reports;
-  bool classified = true;
+  enum class Kind { kClean, kHeaderlessRip, kNewSpelling, kReport } kind = Kind::kClean;
+  Report report;
+  std::string what;
 };
+
+Expected Expect(const CallRow& row, const ErrnoCase& e) {
+  Expected x;
+  auto report = [&x](Report r) {
+    x.kind = Expected::Kind::kReport;
+    x.what = r.what;
+    x.report = std::move(r);
+  };
+  switch (row.outcome) {
+    case After::kClean:
+      x.what = "as the clean run";
+      break;
+    case After::kCleanUnlessMissing:
+      if (e.err == ENOENT) {
+        x.what = "as the clean run";
+      } else {
+        report(ExpectFatal(kWriteNote, e.failure, row.completed));
+      }
+      break;
+    case After::kHeaderlessRip:
+      x.kind = Expected::Kind::kHeaderlessRip;
+      x.what = "as the clean run, the RIP bulletin without its header";
+      break;
+    case After::kNotFound:
+      report(ExpectFatal("C:\\WILDCAT\\FRESHET.CFG -- not found.  See documentation.", 0, 0));
+      break;
+    case After::kNoMakewild:
+      report(ExpectFatal(kNoMakewild, 0, 0));
+      break;
+    case After::kBadFormat:
+      report(ExpectFatal(kBadFormat, 0, 0));
+      break;
+    case After::kResultCode:
+      report(ExpectResultCode(256 + e.dos_error, row.element, row.completion_shown, row.completed));
+      break;
+    case After::kWriteFailure:
+      report(ExpectFatal(kWriteNote, e.failure, row.completed));
+      break;
+    case After::kNewSpellingOrFailure:
+      if (e.err == ENOENT) {
+        x.kind = Expected::Kind::kNewSpelling;
+        x.what = "as the clean run, the text bulletin written as NEWFILES.TXT";
+      } else {
+        report(ExpectFatal(kWriteNote, e.failure_via_dos, row.completed));
+      }
+      break;
+  }
+  return x;
+}
 
 class FaultSweep {
  public:
   FaultSweep() {
     clean_ = RunBoard(0, 0);
-    places_ = Classify(clean_.calls);
     headerless_ = RunBoard(0, 0, false);
-    int k = 1;
     for (const Upload& u : Uploads()) {
-      record_listed_[k++] = u.listed;
       if (u.listed) ++listed_;
     }
   }
 
   const Outcome& clean() const { return clean_; }
   const Outcome& headerless() const { return headerless_; }
-  const std::vector<Place>& places() const { return places_; }
   std::string Bulletin(const Outcome& o, int i) const {
     auto it = o.bulletin_folder.find(kBulletinNames[i]);
     return it == o.bulletin_folder.end() ? "<missing>" : it->second;
   }
+  int listed() const { return listed_; }
 
-  Expected Expect(const HostCall& call, const Place& place, const ErrnoCase& e) const {
-    Expected x;
-    const bool search = call.kind == HostCallKind::kDirectorySearch;
-    const int dos_result = 256 + e.dos_error;
-    switch (place.phase) {
-      case Phase::kLocateConfig:
-        // A failed search makes the file "not found" once, which a later
-        // search of the path may undo; a failure while its full name is
-        // resolved for reading is a configuration failure.
-        x.classified = search;
-        x.success = true;
-        x.reports = {
-            ExpectFatal("C:\\WILDCAT\\FRESHET.CFG -- not found.  See documentation.", 0, 0),
-            ExpectFatal("FRESHET.CFG -- not found.  See documentation.", 0, 0),
-            ExpectFatal(kBadFormat, 0, 0)};
-        break;
-      case Phase::kReadConfig:
-        if (call.kind == HostCallKind::kClose) {
-          x.success = true;  // the whole file was read
-        } else {
-          x.classified = call.kind == HostCallKind::kOpen || call.kind == HostCallKind::kRead;
-          x.reports = {ExpectFatal(kBadFormat, 0, 0)};
-        }
-        break;
-      case Phase::kFindMakewild:
-        x.classified = search;
-        x.success = true;
-        x.reports = {ExpectFatal(kNoMakewild, 0, 0), ExpectResultCode(dos_result, 1, false, 0),
-                     ExpectResultCode(kDosPathNotFoundResult, 1, false, 0)};
-        break;
-      case Phase::kReadMakewild:
-        x.classified = !search;
-        x.reports = {ExpectResultCode(dos_result, 1, false, 0)};
-        break;
-      case Phase::kFindDatabase:
-        x.classified = search;
-        x.success = true;
-        x.reports = {ExpectResultCode(dos_result, 1, false, 0),
-                     ExpectResultCode(kDosFileNotFoundResult, 1, false, 0),
-                     ExpectResultCode(kDosPathNotFoundResult, 1, false, 0)};
-        break;
-      case Phase::kReadDatabase:
-        x.classified = call.kind == HostCallKind::kOpen || call.kind == HostCallKind::kRead;
-        x.reports = {ExpectResultCode(dos_result, ElementAt(call), false, 0)};
-        break;
-      case Phase::kBulletin:
-        if (search) {
-          // Resolving the bulletin's name, or finding the RIP header file.
-          x.success = true;
-          x.reports = {ExpectFatal(kWriteNote, e.failure_via_dos, place.completed),
-                       ExpectFatal(kWriteNote, kPathNotFoundFailure, place.completed),
-                       ExpectFatal(kWriteNote, 53, place.completed)};
-          x.headerless_rip = place.bulletin == 2;
-          x.new_spelling = place.bulletin == 3 && e.err == ENOENT;
-        } else if (call.kind == HostCallKind::kClose && EndsWith(call.path, "/FRESHET.RIP")) {
-          x.success = true;  // the header was read to its end
-        } else {
-          x.reports = {ExpectFatal(kWriteNote, e.failure, place.completed)};
-        }
-        break;
-      case Phase::kCloseDatabase:
-        x.classified = call.kind == HostCallKind::kClose;
-        x.reports = {ExpectResultCode(dos_result, listed_ + 1, true, kBulletins)};
-        break;
+  // Where the clean run's calls first differ from the table; "" when they
+  // do not.
+  std::string TableDifference() const {
+    const size_t rows = std::size(kCleanRun);
+    for (size_t i = 0; i < std::max(rows, clean_.calls.size()); ++i) {
+      std::string want = i < rows ? std::string(kCleanRun[i].function) + " " + kCleanRun[i].path
+                                  : "(no more calls)";
+      std::string got = i < clean_.calls.size() ? clean_.calls[i].function + " " +
+                                                      Relative(clean_.calls[i].path, clean_.root)
+                                                : "(no more calls)";
+      if (want != got) {
+        return "call #" + std::to_string(i + 1) + " is " + got + ", the table has " + want;
+      }
     }
-    return x;
+    return "";
   }
 
   // What is wrong with the outcome of a faulted run; empty when nothing is.
   std::string Check(const Outcome& o, const Expected& x) const {
     std::string problems = CheckCommon(o);
-    if (!x.classified) problems += "the call is not one this step makes; ";
-    std::vector<std::string> misses;
-    if (x.success) {
-      std::string why = CheckSuccess(o, clean_.bulletin_folder);
-      if (why.empty()) return problems;
-      misses.push_back("as the clean run: " + why);
+    std::string why;
+    switch (x.kind) {
+      case Expected::Kind::kClean:
+        why = CheckSuccess(o, clean_.bulletin_folder);
+        break;
+      case Expected::Kind::kHeaderlessRip: {
+        std::map<std::string, std::string> want = clean_.bulletin_folder;
+        want[kBulletinNames[1]] = headerless_.bulletin_folder.at(kBulletinNames[1]);
+        why = CheckSuccess(o, want);
+        break;
+      }
+      case Expected::Kind::kNewSpelling: {
+        std::map<std::string, std::string> want = clean_.bulletin_folder;
+        want[kBulletinNames[2]] = kOldBulletins[2];
+        want["NEWFILES.TXT"] = clean_.bulletin_folder.at(kBulletinNames[2]);
+        why = CheckSuccess(o, want);
+        break;
+      }
+      case Expected::Kind::kReport:
+        why = CheckReport(o, x.report);
+        break;
     }
-    if (x.headerless_rip) {
-      std::map<std::string, std::string> want = clean_.bulletin_folder;
-      want[kBulletinNames[1]] = headerless_.bulletin_folder.at(kBulletinNames[1]);
-      std::string why = CheckSuccess(o, want);
-      if (why.empty()) return problems;
-      misses.push_back("as without a RIP header: " + why);
-    }
-    if (x.new_spelling) {
-      std::map<std::string, std::string> want = clean_.bulletin_folder;
-      want[kBulletinNames[2]] = kOldBulletins[2];
-      want["NEWFILES.TXT"] = clean_.bulletin_folder.at(kBulletinNames[2]);
-      std::string why = CheckSuccess(o, want);
-      if (why.empty()) return problems;
-      misses.push_back("as a new NEWFILES.TXT: " + why);
-    }
-    for (const Report& r : x.reports) {
-      std::string why = CheckReport(o, r);
-      if (why.empty()) return problems;
-      misses.push_back(r.what + ": " + why);
-    }
-    problems += "no accepted outcome matches:";
-    for (const std::string& m : misses) problems += "\n    " + m;
+    if (!why.empty()) problems += "expected " + x.what + ", but " + why;
     return problems;
   }
 
-  int listed() const { return listed_; }
-
  private:
-  // The element that the scan stores next when the read at the call's
-  // position fails: one after the listed records before that position.
-  int ElementAt(const HostCall& call) const {
-    int element = 1;
-    uint64_t record = call.position / AllfilesSpec().record_length;
-    for (const auto& [k, listed] : record_listed_) {
-      if (static_cast<uint64_t>(k) < record && listed) ++element;
-    }
-    return element;
-  }
-
   std::string CheckCommon(const Outcome& o) const {
     std::string p;
     if (o.status != 0 && o.status != 1) p += "status " + std::to_string(o.status) + "; ";
@@ -437,6 +499,8 @@ class FaultSweep {
     for (const auto& [name, bytes] : o.bulletin_folder) {
       if (EndsWith(name, ".tmp")) p += "temporary file " + name + " left; ";
     }
+    // Every report has its line on standard error; success has none.
+    if ((o.status == 0) != o.errors.empty()) p += "standard error is \"" + o.errors + "\"; ";
     return p;
   }
 
@@ -478,8 +542,6 @@ class FaultSweep {
 
   Outcome clean_;
   Outcome headerless_;
-  std::vector<Place> places_;
-  std::map<int, bool> record_listed_;
   int listed_ = 0;
 };
 
@@ -488,6 +550,7 @@ TEST(FaultSweep, CleanRunMakesEveryKindOfCall) {
   const Outcome& clean = sweep.clean();
   ASSERT_EQ(clean.status, 0) << clean.screen;
   EXPECT_EQ(clean.Row(12), Centred(kCompletion));
+  EXPECT_EQ(clean.errors, "");
   for (int i = 0; i < kBulletins; ++i) {
     EXPECT_NE(sweep.Bulletin(clean, i), kOldBulletins[i]) << kBulletinNames[i];
   }
@@ -495,26 +558,18 @@ TEST(FaultSweep, CleanRunMakesEveryKindOfCall) {
   EXPECT_NE(sweep.Bulletin(sweep.headerless(), 1), sweep.Bulletin(clean, 1));
   EXPECT_EQ(clean.bulletin_folder.size(), 3u);
   EXPECT_EQ(sweep.listed(), 12);
+  EXPECT_EQ(sweep.listed() + 1, kAllListed);
   EXPECT_NE(sweep.Bulletin(clean, 2).find("EPSILON.ZIP"), std::string::npos);
   EXPECT_EQ(sweep.Bulletin(clean, 2).find("HIDDEN.ZIP"), std::string::npos);
+  // The table is the clean run's calls, one for one.
+  EXPECT_EQ(sweep.TableDifference(), "");
 
   std::set<HostCallKind> kinds;
-  std::set<Phase> phases;
-  for (size_t i = 0; i < clean.calls.size(); ++i) {
-    kinds.insert(clean.calls[i].kind);
-    phases.insert(sweep.places()[i].phase);
-  }
+  for (const HostCall& call : clean.calls) kinds.insert(call.kind);
   for (HostCallKind kind :
        {HostCallKind::kOpen, HostCallKind::kRead, HostCallKind::kWrite, HostCallKind::kRename,
         HostCallKind::kClose, HostCallKind::kDirectorySearch}) {
     EXPECT_TRUE(kinds.count(kind)) << HostCallKindName(kind);
-  }
-  EXPECT_EQ(phases.size(), 8u) << "every step of the run makes host calls";
-  if (getenv("SHOW_CALLS")) {
-    for (size_t i = 0; i < clean.calls.size(); ++i) {
-      std::cout << PhaseName(sweep.places()[i].phase) << " " << sweep.places()[i].bulletin << ": "
-                << DescribeCall(clean.calls[i]) << "\n";
-    }
   }
 }
 
@@ -526,77 +581,40 @@ struct ChildResult {
   std::string problems;
 };
 
-constexpr int64_t kRunDeadlineMs = 30000;
+constexpr int kRunDeadlineMs = 30000;
 
-ChildResult RunChecked(const FaultSweep& sweep, int64_t n, const HostCall& call, const Place& place,
-                       const ErrnoCase& e) {
-  int fds[2];
-  if (pipe(fds) != 0) return {-1, "pipe failed"};
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    Outcome o = RunBoard(n, e.err);
-    std::string problems;
-    const HostCall* faulted = nullptr;
-    for (const HostCall& c : o.calls) {
-      if (c.faulted) faulted = &c;
-    }
-    if (faulted == nullptr) {
-      problems = "the run did not reach the call";
-    } else if (faulted->function != call.function) {
-      problems = "the run went another way: " + DescribeCall(*faulted);
-    } else {
-      problems = sweep.Check(o, sweep.Expect(call, place, e));
-    }
-    if (!problems.empty()) {
-      problems += "\n  screen rows 12, 20-23:\n    " + o.Row(12) + "\n    " + o.Row(20) + "\n    " +
-                  o.Row(21) + "\n    " + o.Row(22) + "\n    " + o.Row(23);
-    }
-    std::string message = std::to_string(o.status) + "\n" + problems;
-    ssize_t ignored = write(fds[1], message.data(), message.size());
-    (void)ignored;
-    close(fds[1]);
-    _exit(0);
-  }
-  close(fds[1]);
-  if (pid < 0) {
-    close(fds[0]);
-    return {-1, "fork failed"};
-  }
-  std::string message;
-  char buffer[4096];
-  int64_t waited = 0;
-  bool hung = false;
-  for (;;) {
-    struct pollfd pfd = {fds[0], POLLIN, 0};
-    int ready = poll(&pfd, 1, 100);
-    if (ready > 0) {
-      ssize_t got = read(fds[0], buffer, sizeof(buffer));
-      if (got <= 0) break;
-      message.append(buffer, static_cast<size_t>(got));
-    } else if ((waited += 100) >= kRunDeadlineMs) {
-      hung = true;
-      kill(pid, SIGKILL);
-      break;
-    }
-  }
-  close(fds[0]);
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
+ChildResult RunChecked(const FaultSweep& sweep, int64_t n, const CallRow& row, const ErrnoCase& e) {
   ChildResult result;
-  if (hung) {
-    result.problems = "the run did not end within 30 s";
-  } else if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) {
-    result.problems =
-        WIFSIGNALED(wstatus)
-            ? "the run crashed with signal " + std::to_string(WTERMSIG(wstatus))
-            : "the run's process ended with status " + std::to_string(WEXITSTATUS(wstatus)) +
-                  " before it could tell (a sanitizer's error report; see the output)";
-  } else {
-    size_t line_end = message.find('\n');
-    result.run_status = std::stoi(message.substr(0, line_end));
-    result.problems = message.substr(line_end + 1);
+  std::string message = RunIsolated(
+      [&]() -> std::string {
+        Outcome o = RunBoard(n, e.err);
+        std::string problems;
+        const HostCall* faulted = nullptr;
+        for (const HostCall& c : o.calls) {
+          if (c.faulted) faulted = &c;
+        }
+        if (faulted == nullptr) {
+          problems = "the run did not reach the call";
+        } else if (faulted->function != row.function) {
+          problems = "the run went another way: " + DescribeCall(*faulted);
+        } else {
+          problems = sweep.Check(o, Expect(row, e));
+        }
+        if (!problems.empty()) {
+          problems += "\n  screen rows 12, 20-23:\n    " + o.Row(12) + "\n    " + o.Row(20) +
+                      "\n    " + o.Row(21) + "\n    " + o.Row(22) + "\n    " + o.Row(23) +
+                      "\n  standard error: " + o.errors;
+        }
+        return std::to_string(o.status) + "\n" + problems;
+      },
+      kRunDeadlineMs);
+  size_t line_end = message.find('\n');
+  if (line_end == std::string::npos) {
+    result.problems = "the run's process " + message;
+    return result;
   }
+  result.run_status = std::stoi(message.substr(0, line_end));
+  result.problems = message.substr(line_end + 1);
   return result;
 }
 
@@ -604,24 +622,21 @@ TEST(FaultSweep, EveryCallFailingInTurn) {
   FaultSweep sweep;
   const Outcome& clean = sweep.clean();
   ASSERT_EQ(clean.status, 0) << clean.screen;
+  ASSERT_EQ(sweep.TableDifference(), "") << "the table of calls no longer fits the clean run";
   const int64_t m = static_cast<int64_t>(clean.calls.size());
-  ASSERT_GT(m, 0);
 
   int runs = 0, successes = 0, reports = 0, failed = 0;
   for (int64_t n = 1; n <= m; ++n) {
     const HostCall& call = clean.calls[n - 1];
-    const Place& place = sweep.places()[n - 1];
+    const CallRow& row = kCleanRun[n - 1];
     for (const ErrnoCase& e : kErrnoCases) {
-      ChildResult r = RunChecked(sweep, n, call, place, e);
+      ChildResult r = RunChecked(sweep, n, row, e);
       ++runs;
       if (r.run_status == 0) ++successes;
       if (r.run_status == 1) ++reports;
       if (r.problems.empty()) continue;
       ++failed;
-      ADD_FAILURE() << DescribeCall(call) << " failing with " << e.name << " in step \""
-                    << PhaseName(place.phase)
-                    << (place.phase == Phase::kBulletin ? " " + std::to_string(place.bulletin) : "")
-                    << "\": " << r.problems;
+      ADD_FAILURE() << DescribeCall(call) << " failing with " << e.name << ": " << r.problems;
     }
   }
   ::testing::Test::RecordProperty("host_calls", static_cast<int>(m));
