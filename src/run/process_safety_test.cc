@@ -105,11 +105,15 @@ TEST(SignalWhileWriting, NeverLeavesATemporaryFileOrHalfABulletin) {
     ASSERT_FALSE(run.killed_at_deadline);
     EXPECT_TRUE((run.exited && run.status == 0) || run.signal == spec.signal);
     if (!run.exited) ++interrupted;
-    EXPECT_EQ(Lines(run.out), 25);
+    // A signal that comes before the program has started (a busy machine)
+    // ends it as it ends any program: nothing is written then.
+    const bool before_start = !run.exited && run.out.empty();
+    if (!before_start) EXPECT_EQ(Lines(run.out), 25);
     EXPECT_EQ(TemporaryFiles(board), std::vector<std::string>{});
     for (int i = 0; i < 3; ++i) {
       std::string now = board.Bulletin(names[i]);
-      EXPECT_TRUE(now == "old" || now == fresh[i]) << names[i] << " is " << now.size() << " bytes";
+      EXPECT_TRUE(now == "old" || (!before_start && now == fresh[i]))
+          << names[i] << " is " << now.size() << " bytes";
     }
   }
   EXPECT_GT(interrupted, 0) << "no run was interrupted: the board is too small to test this";
