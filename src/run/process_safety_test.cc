@@ -108,7 +108,9 @@ TEST(SignalWhileWriting, NeverLeavesATemporaryFileOrHalfABulletin) {
     // A signal that comes before the program has started (a busy machine)
     // ends it as it ends any program: nothing is written then.
     const bool before_start = !run.exited && run.out.empty();
-    if (!before_start) EXPECT_EQ(Lines(run.out), 25);
+    if (!before_start) {
+      EXPECT_EQ(Lines(run.out), 25);
+    }
     EXPECT_EQ(TemporaryFiles(board), std::vector<std::string>{});
     for (int i = 0; i < 3; ++i) {
       std::string now = board.Bulletin(names[i]);
