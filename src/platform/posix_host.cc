@@ -256,10 +256,15 @@ HostError PosixHost::CopyAttributes(const std::string& from_path, int fd) {
   struct stat st;
   if (stat(from_path.c_str(), &st) != 0) return LastError();
   // Owner and group where the process may (root may give both, an owner
-  // the group it belongs to); the new file keeps its own otherwise.
-  if (fchown(fd, st.st_uid, st.st_gid) != 0) {
-    int ignored = fchown(fd, static_cast<uid_t>(-1), st.st_gid);
-    (void)ignored;
+  // the group it belongs to); the new file keeps its own otherwise. Only
+  // when they differ: a process that may not change owners at all (a
+  // sandbox that forbids the call) never needs to.
+  struct stat now;
+  if (fstat(fd, &now) == 0 && (now.st_uid != st.st_uid || now.st_gid != st.st_gid)) {
+    if (fchown(fd, st.st_uid, st.st_gid) != 0 && now.st_gid != st.st_gid) {
+      int ignored = fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+      (void)ignored;
+    }
   }
   // The permission bits, without set-id or sticky bits.
   if (fchmod(fd, st.st_mode & 0777) != 0) return LastError();
