@@ -87,6 +87,9 @@ Status ScanFileDatabase(DosServices& dos, RecordStore& store, const Settings& se
   }
   uploads.next_element = 1;
   int16_t handle = board.data_file_handle;
+  // Once the store takes no more, the rest of the file is read on to count
+  // the new uploads that are left out; a failure then only ends the count.
+  bool storing = true;
   // One positioned read of one record at a time, into one reused buffer; the
   // DOS machine serves them from its read-ahead window.
   std::string record(static_cast<size_t>(board.record_length), ' ');
@@ -96,11 +99,21 @@ Status ScanFileDatabase(DosServices& dos, RecordStore& store, const Settings& se
     int32_t position = static_cast<int32_t>(static_cast<uint32_t>(at));
     int16_t read = kBlockRead, count = static_cast<int16_t>(board.record_length);
     dos.ReadWriteBlock(handle, read, position, record, count, result_code);
+    if (!storing && result_code != 0) {
+      result_code = 0;
+      uploads.left_out_complete = false;
+      break;
+    }
     Status status = dos.Check(result_code, "cannot read", kDatabaseName);
     if (!status.ok()) return status;
     // A short read is the end of the file; a partial last record is ignored.
     if (count < static_cast<int16_t>(board.record_length)) break;
+    ++uploads.records_read;
     if (!IsSelected(record, settings.cutoff_day, settings.excluded_areas)) continue;
+    if (!storing) {
+      ++uploads.left_out;
+      continue;
+    }
     std::string entry = UploadEntryOf(record);
     int16_t upload_store = kUploadStore;
     store.StorePut(upload_store, uploads.next_element, entry, result_code);
@@ -108,7 +121,10 @@ Status ScanFileDatabase(DosServices& dos, RecordStore& store, const Settings& se
     // room is not listed.
     if (result_code == kStoreFull) {
       result_code = 0;
-      break;
+      storing = false;
+      uploads.store_full = true;
+      ++uploads.left_out;
+      continue;
     }
     status = CheckStoreResult(result_code, "cannot store an upload");
     if (!status.ok()) return status;
@@ -116,7 +132,10 @@ Status ScanFileDatabase(DosServices& dos, RecordStore& store, const Settings& se
       uploads.longest_entry_length = static_cast<int32_t>(entry.size());
     }
     ++uploads.next_element;
-    if (uploads.next_element - 1 >= uploads.store_capacity) break;
+    if (uploads.next_element - 1 >= uploads.store_capacity) {
+      storing = false;
+      uploads.at_capacity = true;
+    }
   }
   return Status::Ok();
 }

@@ -64,6 +64,15 @@ struct UploadList {
   bool store_creation_attempted = false;
   // Length of the longest stored upload entry.
   int32_t longest_entry_length = 0;
+
+  // What the scan saw: the records it read, and the new uploads it found
+  // but could not store once the store was full or at its capacity (counted
+  // to the end of the file, or as far as the file could be read).
+  int64_t records_read = 0;
+  int64_t left_out = 0;
+  bool store_full = false;        // the text area filled up
+  bool at_capacity = false;       // the capacity stopped the scan
+  bool left_out_complete = true;  // false when a read failed while counting
 };
 
 // The fatal report's context line: the failure note when it is not empty,

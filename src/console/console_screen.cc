@@ -44,9 +44,16 @@ void AppendCursorPosition(int r, int c, std::string* out) {
 
 }  // namespace
 
-ConsoleScreen::ConsoleScreen(Host& host)
-    : host_(host), terminal_(host.OutputIsTerminal()), colour_(true) {
-  colour_ = terminal_ ? host_.TerminalHasColour() : true;
+bool ConsoleScreen::CanDrawOn(Host& host) {
+  if (!host.OutputIsTerminal()) return false;
+  std::optional<std::string> term = host.GetEnv("TERM");
+  if (!term || term->empty() || *term == "dumb") return false;
+  return host.TerminalColumns() >= kScreenColumns && host.TerminalRows() >= kDumpRows;
+}
+
+ConsoleScreen::ConsoleScreen(Host& host) : host_(host), terminal_(CanDrawOn(host)), colour_(true) {
+  // NO_COLOR set, in any form, turns colour off.
+  colour_ = terminal_ ? !host_.GetEnv("NO_COLOR").has_value() : true;
   int probed = ProbeVideo().rows;
   rows_ = probed < 2 ? kFallbackRows : probed;
   if (rows_ > 200) rows_ = 200;
@@ -55,8 +62,8 @@ ConsoleScreen::ConsoleScreen(Host& host)
 }
 
 void ConsoleScreen::Begin() {
+  host_.BeginScreen(terminal_);
   if (!terminal_) return;
-  host_.BeginScreen();
   Write("\x1b[0m\x1b[H\x1b[2J");
   shown_ = cells_;
   shown_valid_ = true;
@@ -70,10 +77,10 @@ HostError ConsoleScreen::Finish() {
     AppendCursorPosition(rows_, kExitColumn, &out);
     out += "\x1b[0m\r\n";
     Write(out);
-    host_.EndScreen();
   } else {
     Write(Dump());
   }
+  host_.EndScreen();
   return write_error_;
 }
 

@@ -3,14 +3,17 @@
 // a timed wait that a key cuts short.
 //
 // Every operation writes into a screen of cells (a code page 437 byte and a
-// colour each). When standard output is a terminal the cells are drawn as
-// they change, with ANSI/VT sequences and the glyphs in UTF-8; otherwise the
-// final screen is printed as text when the program ends. No byte of a text
+// colour each). When standard output is a terminal that can show the screen
+// (TERM set and not "dumb", at least 80 columns and 25 rows) the cells are
+// drawn as they change, with ANSI/VT sequences and the glyphs in UTF-8;
+// otherwise the final screen is printed as text when the program ends. Keys
+// are read from standard input when it is a terminal, either way. No byte of a text
 // ever reaches the terminal raw: a cell is always drawn as its glyph.
 #ifndef FRESHET_CONSOLE_CONSOLE_SCREEN_H_
 #define FRESHET_CONSOLE_CONSOLE_SCREEN_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +56,10 @@ struct ScreenCell {
 class ConsoleScreen {
  public:
   explicit ConsoleScreen(Host& host);
+
+  // Whether the screen is drawn on the terminal at the host's standard
+  // output as the program goes.
+  static bool CanDrawOn(Host& host);
 
   // Starts drawing on a terminal; Finish ends it.
   void Begin();

@@ -11,18 +11,20 @@ namespace {
 // A terminal of a chosen size and colour, recording what is sent to it.
 class TerminalHost : public TestHost {
  public:
-  TerminalHost(int rows, bool colour) : rows_(rows), colour_(colour) {}
+  TerminalHost(int rows, bool colour) : rows_(rows) {
+    env["TERM"] = "xterm";
+    if (!colour) env["NO_COLOR"] = "";
+  }
   bool OutputIsTerminal() override { return true; }
   int TerminalRows() override { return rows_; }
-  bool TerminalHasColour() override { return colour_; }
-  void BeginScreen() override { ++begun; }
+  int TerminalColumns() override { return 80; }
+  void BeginScreen(bool) override { ++begun; }
   void EndScreen() override { ++ended; }
   int begun = 0;
   int ended = 0;
 
  private:
   int rows_;
-  bool colour_;
 };
 
 struct ColourCase {
@@ -91,7 +93,9 @@ TEST(ConsoleScreen, FrameFollowsTheRowsAndTheBanner) {
       {25, {"Title", "", ""}, 25, 3},
       {43, {"Title", "One", "Two"}, 43, 5},
       {50, {"Title", "One", ""}, 50, 4},
-      {0, {"", "", ""}, 24, 0},
+      // A terminal whose size is unknown cannot show the screen: it gets the
+      // 25 rows of the printed screen.
+      {0, {"", "", ""}, 25, 0},
   };
   for (const Case& c : cases) {
     TerminalHost host(c.terminal_rows, true);

@@ -91,6 +91,9 @@ class TextOutput {
   // Drops the temporary file; the old file stays as it was.
   void Abandon();
 
+  // Where the file's name led on the host: the file it replaces.
+  const std::string& host_path() const { return final_path_; }
+
  private:
   Status FlushBuffer();
   // Abandons the file and returns the failure.

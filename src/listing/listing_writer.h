@@ -29,9 +29,10 @@ struct ListingSource {
 
 // Writes one complete bulletin for one output spec from the sorted upload
 // store: the uploads' next element is the element being fetched (and one past
-// the last one when the bulletin is done).
+// the last one when the bulletin is done). *host_path is where it went.
 Status WriteOutputFile(const ListingSource& source, const std::string& output_spec,
-                       UploadList& uploads, PageBuffer& page, int16_t& result_code);
+                       UploadList& uploads, PageBuffer& page, int16_t& result_code,
+                       std::string* host_path);
 // The listing proper: frame, header, entries.
 Status WriteListing(const ListingSource& source, const std::string& output_spec,
                     UploadList& uploads, PageBuffer& page, int16_t& result_code,

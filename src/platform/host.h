@@ -111,10 +111,11 @@ class Host {
   // Rows and columns of the terminal (0 when unknown).
   virtual int TerminalRows() = 0;
   virtual int TerminalColumns() = 0;
-  // Whether the terminal shows colour (NO_COLOR unset, TERM set and not "dumb").
-  virtual bool TerminalHasColour() = 0;
-  // Raw keys without echo while the screen is drawn; restores the terminal.
-  virtual void BeginScreen() = 0;
+  // Keys raw and without echo when standard input is a terminal, for as
+  // long as the screen is up; `drawing` when the screen is drawn on the
+  // terminal at standard output (whose colours are then reset however the
+  // process ends). EndScreen restores the terminal.
+  virtual void BeginScreen(bool drawing) = 0;
   virtual void EndScreen() = 0;
   // Standard output, and standard error.
   virtual HostError WriteOutput(const std::string& bytes) = 0;

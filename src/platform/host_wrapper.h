@@ -70,8 +70,7 @@ class HostWrapper : public Host {
   bool InputIsTerminal() override { return target_->InputIsTerminal(); }
   int TerminalRows() override { return target_->TerminalRows(); }
   int TerminalColumns() override { return target_->TerminalColumns(); }
-  bool TerminalHasColour() override { return target_->TerminalHasColour(); }
-  void BeginScreen() override { target_->BeginScreen(); }
+  void BeginScreen(bool drawing) override { target_->BeginScreen(drawing); }
   void EndScreen() override { target_->EndScreen(); }
   HostError WriteOutput(const std::string& bytes) override { return target_->WriteOutput(bytes); }
   void WriteError(const std::string& text) override { target_->WriteError(text); }

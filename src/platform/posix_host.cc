@@ -457,13 +457,7 @@ int PosixHost::TerminalColumns() {
   return ws.ws_col;
 }
 
-bool PosixHost::TerminalHasColour() {
-  if (std::getenv("NO_COLOR") != nullptr) return false;
-  const char* term = std::getenv("TERM");
-  return term != nullptr && term[0] != '\0' && std::strcmp(term, "dumb") != 0;
-}
-
-void PosixHost::BeginScreen() {
+void PosixHost::BeginScreen(bool drawing) {
   if (InputIsTerminal() && tcgetattr(STDIN_FILENO, &g_saved_termios) == 0) {
     g_termios_saved = true;
     struct termios raw = g_saved_termios;
@@ -472,7 +466,7 @@ void PosixHost::BeginScreen() {
     raw.c_cc[VTIME] = 0;
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
   }
-  g_screen_active = 1;
+  g_screen_active = drawing ? 1 : 0;
 }
 
 void PosixHost::EndScreen() {

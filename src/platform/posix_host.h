@@ -52,8 +52,7 @@ class PosixHost : public Host {
   bool InputIsTerminal() override;
   int TerminalRows() override;
   int TerminalColumns() override;
-  bool TerminalHasColour() override;
-  void BeginScreen() override;
+  void BeginScreen(bool drawing) override;
   void EndScreen() override;
   HostError WriteOutput(const std::string& bytes) override;
   void WriteError(const std::string& text) override;

@@ -75,8 +75,10 @@ TEST(EndToEnd, HelpAndVersion) {
   ProcessResult version = board.RunReal({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "freshet 0.51\n");
-  // Anything else is the command line of a run.
-  EXPECT_EQ(board.RunReal({"--help", "x"}).status, 1);
+  // An option anywhere on the line: no run.
+  ProcessResult late = board.RunReal({"/CFG=X.CFG", "--help"});
+  EXPECT_EQ(late.status, 0);
+  EXPECT_EQ(late.out, help.out);
 }
 
 TEST(EndToEnd, SetmemFailure) {

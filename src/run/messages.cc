@@ -1,5 +1,7 @@
 #include "run/messages.h"
 
+#include <cstdio>
+
 namespace freshet {
 namespace {
 
@@ -54,6 +56,49 @@ std::string InterruptedLine(const std::string& signal_name) {
 
 std::string WarningLine(const std::string& text) {
   return Line("warning: " + text);
+}
+
+std::string WithThousands(int64_t n) {
+  std::string digits = std::to_string(n < 0 ? -n : n);
+  std::string out = n < 0 ? "-" : "";
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+std::string LeftOutWarning(const UploadList& uploads, int64_t largest_heap) {
+  if (uploads.left_out == 0) return "";
+  const int64_t listed = uploads.next_element - 1;
+  std::string text = "the bulletins list " + WithThousands(listed) + " uploads; " +
+                     (uploads.left_out_complete ? "" : "at least ") +
+                     WithThousands(uploads.left_out) +
+                     " more new uploads in ALLFILES.DAT are left out, because the record store ";
+  text += uploads.store_full
+              ? "is full"
+              : "holds at most " + WithThousands(uploads.store_capacity) + " entries";
+  text += ". A larger FRESHET_HEAP (up to " + std::to_string(largest_heap) +
+          "), a smaller DAYSOLD or more EXCLUDE= areas make room";
+  return WarningLine(text);
+}
+
+std::string SummaryLine(const UploadList& uploads, const std::vector<WrittenBulletin>& written,
+                        int64_t milliseconds) {
+  const int64_t listed = uploads.next_element - 1;
+  std::string text = "read " + WithThousands(uploads.records_read) + " records; " +
+                     WithThousands(listed + uploads.left_out) + " new uploads, " +
+                     WithThousands(listed) + " listed, " + WithThousands(uploads.left_out) +
+                     " left out; wrote ";
+  for (size_t i = 0; i < written.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += written[i].dos_name + " (" + written[i].host_path + ")";
+  }
+  if (written.empty()) text += "nothing";
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.3f", static_cast<double>(milliseconds) / 1000.0);
+  text += "; " + std::string(seconds) + " s";
+  return Line(text);
 }
 
 }  // namespace freshet

@@ -4,8 +4,11 @@
 #ifndef FRESHET_RUN_MESSAGES_H_
 #define FRESHET_RUN_MESSAGES_H_
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "common/run_state.h"
 #include "dos/status.h"
 #include "platform/host_error.h"
 
@@ -24,6 +27,23 @@ std::string InterruptedLine(const std::string& signal_name);
 
 // A warning that does not end the run.
 std::string WarningLine(const std::string& text);
+
+// A bulletin that the run wrote: its DOS name and where it went.
+struct WrittenBulletin {
+  std::string dos_name;
+  std::string host_path;
+};
+
+// The uploads that the store could not take, with what can be done; "" when
+// none were left out. largest_heap is FRESHET_HEAP's largest useful value.
+std::string LeftOutWarning(const UploadList& uploads, int64_t largest_heap);
+
+// The --verbose summary of a run.
+std::string SummaryLine(const UploadList& uploads, const std::vector<WrittenBulletin>& written,
+                        int64_t milliseconds);
+
+// 1234567 as "1,234,567".
+std::string WithThousands(int64_t n);
 
 // Control bytes (below 20h, and 7Fh) shown as \xNN, so that no name or text
 // of the board's can send a control sequence to the sysop's terminal.

@@ -21,6 +21,11 @@ constexpr int64_t kKeptHeap = 65536;
 // Bytes counted per entry.
 constexpr int64_t kBytesPerEntry = 43;
 
+// The largest heap that is of use: it gives the store's largest capacity
+// (13,049 entries); any larger one ends the run in "ECode error: 7".
+constexpr int64_t kLargestUsefulFarHeap =
+    kKeptHeap + (kMaximumElementSlots - 1) * kBytesPerEntry + kBytesPerEntry / 2;
+
 // The heap size that FRESHET_HEAP gives; nullopt when it is not a whole
 // number that the heap could have.
 std::optional<int64_t> FarHeapSize(const std::optional<std::string>& setting);

@@ -9,6 +9,7 @@
 #include "dos/dos_services.h"
 #include "dos/record_store.h"
 #include "platform/host.h"
+#include "run/messages.h"
 
 namespace freshet {
 
@@ -29,6 +30,8 @@ struct Program {
   RecordStore store;
   RunState state;
   FailureRegime regime = FailureRegime::kNone;
+  // For standard error: the bulletins written so far.
+  std::vector<WrittenBulletin> written;
 };
 
 }  // namespace freshet

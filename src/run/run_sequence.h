@@ -8,9 +8,15 @@
 
 namespace freshet {
 
-// Runs the program on a host with its command line as one text; returns the
-// exit status (0 after a successful run, 1 after every failure).
-int RunFreshet(Host& host, const std::string& command_line);
+// How the Linux program was asked to run.
+struct RunOptions {
+  // One summary line on standard error at the end.
+  bool verbose = false;
+};
+
+// Runs the program on a host with its DOS command line as one text; returns
+// the exit status (0 after a successful run, 1 after every failure).
+int RunFreshet(Host& host, const std::string& command_line, const RunOptions& options = {});
 
 // The configuration file's name from the command line: "FRESHET.CFG" unless
 // "/CFG=" names another.

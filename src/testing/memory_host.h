@@ -78,8 +78,7 @@ class MemoryHost : public Host {
   bool InputIsTerminal() override { return false; }
   int TerminalRows() override { return 0; }
   int TerminalColumns() override { return 0; }
-  bool TerminalHasColour() override { return true; }
-  void BeginScreen() override {}
+  void BeginScreen(bool) override {}
   void EndScreen() override {}
   HostError WriteOutput(const std::string& bytes) override {
     output_ += bytes;

@@ -40,8 +40,7 @@ class TestHost : public HostWrapper {
   bool InputIsTerminal() override { return false; }
   int TerminalRows() override { return 0; }
   int TerminalColumns() override { return 0; }
-  bool TerminalHasColour() override { return true; }
-  void BeginScreen() override {}
+  void BeginScreen(bool) override {}
   void EndScreen() override {}
   HostError WriteOutput(const std::string& bytes) override {
     output += bytes;

@@ -1,0 +1,37 @@
+// The program's command line as the shell passes it: the options of the
+// Linux program, and the rest, which is the DOS command line.
+#ifndef FRESHET_RUN_COMMAND_LINE_H_
+#define FRESHET_RUN_COMMAND_LINE_H_
+
+#include <string>
+#include <vector>
+
+namespace freshet {
+
+struct CommandLine {
+  bool help = false;     // --help, -h, /?
+  bool version = false;  // --version
+  bool verbose = false;  // --verbose, -v
+  // The other arguments joined with single blanks: what DOS hands the
+  // program ("/CFG=NIGHTLY.CFG").
+  std::string dos_command_line;
+  // An argument that starts with "-" and is no option: the run must not
+  // start. Empty when there is none.
+  std::string unknown_option;
+};
+
+// Reads the arguments after the program's name. Options may stand anywhere;
+// "--" ends them (what follows is all DOS command line).
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// The text of --help: the options, the environment and the exit statuses.
+std::string UsageText();
+
+// Exit statuses.
+constexpr int kExitSuccess = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+}  // namespace freshet
+
+#endif  // FRESHET_RUN_COMMAND_LINE_H_
