@@ -7,10 +7,18 @@ namespace {
 
 const char kMakewildName[] = "MAKEWILD.DAT";
 
-// The failure that the program found itself: its note on the context line.
-Status Refuse(ReportNotes& notes, const std::string& note, const std::string& reason) {
+// The failure that the program found itself in the file that full_name
+// names: its note on the context line.
+Status Refuse(DosServices& dos, ReportNotes& notes, const std::string& full_name,
+              const std::string& note, const std::string& reason) {
   notes.failure_note = note;
-  return Status::Fatal(FailureNumber::kNone, Problem::Found(kMakewildName, reason));
+  Problem problem = Problem::Found(kMakewildName, reason);
+  problem.dos_name = full_name;
+  ResolvedName resolved;
+  if (dos.machine().Resolve(full_name, &resolved) == DosError::kNone) {
+    problem.host_path = resolved.host_path;
+  }
+  return Status::Fatal(FailureNumber::kNone, problem);
 }
 
 // The full DOS name of MAKEWILD.DAT: in the current directory, else along the
@@ -88,7 +96,8 @@ Status ReadBbsConfig(DosServices& dos, BoardFiles& board, ReportNotes& notes,
   // leaves them there.
   const MakewildFields fields = DecodeMakewild(block);
   if (fields.layout == 0) {
-    return Refuse(notes, std::string("Unsupported MAKEWILD version: ") + fields.version,
+    return Refuse(dos, notes, full_name,
+                  std::string("Unsupported MAKEWILD version: ") + fields.version,
                   std::string("version \"") + fields.version + "\" is neither 3 nor 4");
   }
   board.board_name = fields.board_name;
@@ -97,11 +106,11 @@ Status ReadBbsConfig(DosServices& dos, BoardFiles& board, ReportNotes& notes,
       fields.layout == 4 ? makewild::kVersion4Layout : makewild::kVersion3Layout;
   const std::string limit = std::to_string(layout.limit);
   if (fields.max_conference == 0) {
-    return Refuse(notes, "Unable to determine maximum conference number.",
+    return Refuse(dos, notes, full_name, "Unable to determine maximum conference number.",
                   "the maximum conference number is not between 1 and " + limit);
   }
   if (fields.max_file_areas == 0) {
-    return Refuse(notes, "Unable to determine maximum file areas number.",
+    return Refuse(dos, notes, full_name, "Unable to determine maximum file areas number.",
                   "the maximum file areas number is not between 1 and " + limit);
   }
   notes.failure_note.clear();

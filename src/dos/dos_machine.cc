@@ -140,37 +140,46 @@ void DosMachine::ReadDriveMap() {
     return;
   }
   std::string_view rest = *map;
-  while (!rest.empty()) {
+  // The screen's text, and the same with which entry it is for standard
+  // error.
+  auto refuse = [this](const std::string& screen, const std::string& detail) {
+    drive_map_problem_ = "FRESHET_DRIVES: " + screen;
+    drive_map_detail_ = detail;
+  };
+  for (int number = 1; !rest.empty(); ++number) {
     size_t end = rest.find(';');
     std::string_view entry = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     if (entry.empty()) continue;
-    std::string shown(entry);
+    const std::string shown(entry);
+    const std::string which = "entry " + std::to_string(number) + " \"" + shown + "\": ";
     size_t eq = entry.find('=');
     if (eq == std::string_view::npos) {
-      drive_map_problem_ = "FRESHET_DRIVES: no '=' in \"" + shown + "\"";
+      refuse("no '=' in \"" + shown + "\"", which + "no '=' between the letter and the folder");
       return;
     }
     int letter = eq == 1 ? DriveNumber(entry[0]) : 0;
     if (letter == 0) {
-      drive_map_problem_ = "FRESHET_DRIVES: not a drive letter in \"" + shown + "\"";
+      refuse("not a drive letter in \"" + shown + "\"",
+             which + "not a single drive letter before '='");
       return;
     }
     std::string dir(entry.substr(eq + 1));
     if (dir.empty() || dir[0] != '/') {
-      drive_map_problem_ = "FRESHET_DRIVES: folder not absolute in \"" + shown + "\"";
+      refuse("folder not absolute in \"" + shown + "\"",
+             which + "the folder does not start with '/'");
       return;
     }
     if (drives_[letter].mapped) {
-      drive_map_problem_ =
-          "FRESHET_DRIVES: drive " + std::string(1, FoldCase(entry[0])) + ": mapped twice";
+      std::string drive(1, FoldCase(entry[0]));
+      refuse("drive " + drive + ": mapped twice", which + "drive " + drive + ": is mapped already");
       return;
     }
     while (!dir.empty() && dir.back() == '/') dir.pop_back();
     drives_[letter] = {true, dir, dir};
   }
   bool any = std::any_of(drives_.begin(), drives_.end(), [](const Drive& d) { return d.mapped; });
-  if (!any) drive_map_problem_ = "FRESHET_DRIVES: no drive mapped";
+  if (!any) refuse("no drive mapped", "no entry maps a drive");
 }
 
 void DosMachine::FindCurrentDirectory() {

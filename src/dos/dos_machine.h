@@ -48,8 +48,10 @@ class DosMachine {
 
   Host& host() { return host_; }
 
-  // Empty when FRESHET_DRIVES was understood; otherwise what is wrong with it.
+  // Empty when FRESHET_DRIVES was understood; otherwise what is wrong with it,
+  // as the screen shows it, and with the entry it is about.
   const std::string& drive_map_problem() const { return drive_map_problem_; }
+  const std::string& drive_map_detail() const { return drive_map_detail_; }
 
   // The current drive: 1 = A:.
   int current_drive() const { return current_drive_; }
@@ -170,6 +172,7 @@ class DosMachine {
   Host& host_;
   std::array<Drive, 27> drives_;  // 1 = A: ... 26 = Z:
   std::string drive_map_problem_;
+  std::string drive_map_detail_;
   int current_drive_ = 3;
   bool cwd_mapped_ = false;
   std::string cwd_;

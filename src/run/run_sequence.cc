@@ -119,7 +119,7 @@ Status LocateConfigurationFile(Program& p, std::string name) {
   if (!p.machine.drive_map_problem().empty()) {
     s.notes.step_note = p.machine.drive_map_problem();
     return Status::Fatal(FailureNumber::kNone,
-                         Problem::Found("FRESHET_DRIVES", p.machine.drive_map_problem()));
+                         Problem::Found("FRESHET_DRIVES", p.machine.drive_map_detail()));
   }
   // A name with a drive and a root is a full name already.
   if (!HasDriveAndRoot(name)) {
