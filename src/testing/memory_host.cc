@@ -36,13 +36,30 @@ MemoryHost::MemoryHost() {
 
 void MemoryHost::MakeDirectory(const std::string& raw) {
   std::string path = Normal(raw);
-  while (path != "/" && directories_.insert(path).second) path = ParentOf(path);
+  // Parents first, so that each is listed before what it holds.
+  std::vector<std::string> made;
+  while (path != "/" && directories_.insert(path).second) {
+    made.push_back(path);
+    path = ParentOf(path);
+  }
+  for (auto it = made.rbegin(); it != made.rend(); ++it) Made(*it);
 }
 
 void MemoryHost::WriteFile(const std::string& raw, const std::string& bytes) {
   std::string path = Normal(raw);
   MakeDirectory(ParentOf(path));
   files_[path] = std::make_shared<std::string>(bytes);
+  Made(path);
+}
+
+void MemoryHost::AppendFile(const std::string& raw, const std::string& bytes) {
+  std::string path = Normal(raw);
+  auto it = files_.find(path);
+  if (it == files_.end()) {
+    WriteFile(path, bytes);
+    return;
+  }
+  it->second->append(bytes);
 }
 
 bool MemoryHost::Exists(const std::string& path) const {
@@ -102,6 +119,7 @@ HostError MemoryHost::CreateNew(const std::string& raw, int* fd) {
   if (files_.count(path) != 0 || directories_.count(path) != 0) return Errno(EEXIST);
   Contents contents = std::make_shared<std::string>();
   files_[path] = contents;
+  Made(path);
   *fd = next_fd_++;
   open_[*fd] = {contents};
   return HostError();
@@ -147,9 +165,12 @@ HostError MemoryHost::Rename(const std::string& raw_from, const std::string& raw
   auto it = files_.find(from);
   if (it == files_.end()) return Errno(directories_.count(from) != 0 ? EISDIR : ENOENT);
   if (directories_.count(to) != 0) return Errno(EISDIR);
+  if (from == to) return HostError();
   Contents contents = it->second;
   files_.erase(it);
+  made_.erase(from);
   files_[to] = contents;
+  Made(to);
   return HostError();
 }
 
@@ -158,7 +179,9 @@ HostError MemoryHost::Remove(const std::string& raw) {
   HostError parent = ParentError(path);
   if (!parent.ok()) return parent;
   if (directories_.count(path) != 0) return Errno(EISDIR);
-  return files_.erase(path) != 0 ? HostError() : Errno(ENOENT);
+  if (files_.erase(path) == 0) return Errno(ENOENT);
+  made_.erase(path);
+  return HostError();
 }
 
 HostError MemoryHost::ListDirectory(const std::string& raw, std::vector<HostDirEntry>* entries) {
@@ -171,12 +194,16 @@ HostError MemoryHost::ListDirectory(const std::string& raw, std::vector<HostDirE
     return p.size() > prefix.size() && p.compare(0, prefix.size(), prefix) == 0 &&
            p.find('/', prefix.size()) == std::string::npos;
   };
+  std::vector<std::pair<uint64_t, HostDirEntry>> found;
   for (const auto& [p, contents] : files_) {
-    if (child(p)) entries->push_back({p.substr(prefix.size()), false});
+    if (child(p)) found.push_back({made_.at(p), {p.substr(prefix.size()), false}});
   }
   for (const std::string& p : directories_) {
-    if (child(p)) entries->push_back({p.substr(prefix.size()), true});
+    if (child(p)) found.push_back({made_.at(p), {p.substr(prefix.size()), true}});
   }
+  std::sort(found.begin(), found.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [made, entry] : found) entries->push_back(std::move(entry));
   return HostError();
 }
 

@@ -6,8 +6,10 @@
 // Linux disk. Files behave as on POSIX: a file that is removed or replaced
 // while it is open stays readable through its descriptor, a write goes to
 // the end of what the descriptor wrote so far, a rename over a file replaces
-// it. Failures are the host's errno values (ENOENT, ENOTDIR, EEXIST, EISDIR,
-// EBADF).
+// it. A directory lists its entries in the order they were made, not sorted:
+// a real directory promises no order either, and code that needs one must
+// sort. Failures are the host's errno values (ENOENT, ENOTDIR, EEXIST,
+// EISDIR, EBADF).
 //
 // Everything else (the environment, the clock, the terminal) is a plain
 // stand-in: wrap the MemoryHost in a TestHost for a fake date, clock and
@@ -30,7 +32,13 @@ class MemoryHost : public Host {
   MemoryHost();
 
   // --- Setting up and looking at the tree. Parents are made as needed.
+  // Gives the file these bytes as a new file that takes the old one's place:
+  // a descriptor open on the old file keeps reading the old bytes.
   void WriteFile(const std::string& path, const std::string& bytes);
+  // Adds bytes at the end of the file in place, as another program writing
+  // to it: a descriptor open on it sees them. Makes the file when it is not
+  // there.
+  void AppendFile(const std::string& path, const std::string& bytes);
   void MakeDirectory(const std::string& path);
   bool Exists(const std::string& path) const;
   bool IsDirectory(const std::string& path) const;
@@ -81,9 +89,14 @@ class MemoryHost : public Host {
   // The error of reaching path's parent directory: ENOENT when a directory on
   // the way is missing, ENOTDIR when one is a file; ok() when it is there.
   HostError ParentError(const std::string& path) const;
+  // Notes when a new entry was made (its place in its directory's listing).
+  void Made(const std::string& path) { made_.emplace(path, next_made_++); }
 
   std::map<std::string, Contents> files_;
   std::set<std::string> directories_;
+  // When each file and directory was made.
+  std::map<std::string, uint64_t> made_;
+  uint64_t next_made_ = 0;
   std::map<int, OpenFile> open_;
   int next_fd_ = 3;
   int64_t clock_ms_ = 0;

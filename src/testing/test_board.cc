@@ -1,5 +1,7 @@
 #include "testing/test_board.h"
 
+#include <unistd.h>
+
 #include "run/run_sequence.h"
 
 namespace freshet {
@@ -46,6 +48,11 @@ void TestBoard::MakeDir(const std::string& relative) {
   } else {
     dir.MakeDir(relative);
   }
+}
+
+bool TestBoard::Remove(const std::string& relative) {
+  if (storage_ == Storage::kMemory) return memory_.Remove(root_ + "/" + relative).ok();
+  return unlink((root_ + "/" + relative).c_str()) == 0;
 }
 
 std::string TestBoard::Read(const std::string& relative) const {

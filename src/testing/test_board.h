@@ -50,6 +50,8 @@ class TestBoard {
   // as needed.
   void Write(const std::string& relative, const std::string& bytes);
   void MakeDir(const std::string& relative);
+  // Removes a file; false when there was none to remove.
+  bool Remove(const std::string& relative);
   std::string Read(const std::string& relative) const;
   std::vector<std::string> List(const std::string& relative) const;
   bool Exists(const std::string& relative) const;
