@@ -17,14 +17,23 @@ std::string ParentOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// "/a//b/" is "/a/b".
+// "/a//b/./c/../d/" is "/a/b/d" (".." above the root stays at the root).
 std::string Normal(const std::string& path) {
-  std::string out;
-  for (char c : path) {
-    if (c == '/' && !out.empty() && out.back() == '/') continue;
-    out += c;
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    std::string part = path.substr(start, slash - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = slash + 1;
   }
-  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  std::string out;
+  for (const std::string& part : parts) out += "/" + part;
   return out.empty() ? "/" : out;
 }
 

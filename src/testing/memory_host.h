@@ -2,7 +2,8 @@
 //
 // For the unit tests of the phases: nothing touches the disk, and a test can
 // set up any tree of files in a few lines. Paths are absolute host paths
-// ("/board/c/WILDCAT/ALLFILES.DAT"); names are compared exactly, as on a
+// ("/board/c/WILDCAT/ALLFILES.DAT"; "." and ".." are taken by the name
+// alone, as for a tree without links); names are compared exactly, as on a
 // Linux disk. Files behave as on POSIX: a file that is removed or replaced
 // while it is open stays readable through its descriptor, a write goes to
 // the end of what the descriptor wrote so far, a rename over a file replaces

@@ -43,6 +43,17 @@ TEST(MemoryHost, FilesAndDirectoriesAsOnADisk) {
   EXPECT_EQ(host.ListDirectory("/a/b/file.txt", &entries), Errno(ENOTDIR));
 }
 
+TEST(MemoryHost, DotAndDotDotAreResolvedAsOnADisk) {
+  MemoryHost host;
+  host.WriteFile("/a/./b/../c//file.txt/", "bytes");
+  EXPECT_EQ(host.ReadFile("/a/c/file.txt"), "bytes");
+  EXPECT_EQ(host.List("/a"), std::vector<std::string>{"c"});
+  EXPECT_EQ(host.ReadFile("/../a/c/./file.txt"), "bytes");
+  int fd = -1;
+  ASSERT_TRUE(host.OpenForReading("/a/c/../c/file.txt", &fd).ok());
+  EXPECT_TRUE(host.Close(fd).ok());
+}
+
 TEST(MemoryHost, ReplacedFileStaysReadableWhileOpen) {
   MemoryHost host;
   host.WriteFile("/d/old", "old bytes");
