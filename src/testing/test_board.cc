@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "common/cp437.h"
 #include "run/run_sequence.h"
 
 namespace freshet {
@@ -107,6 +108,13 @@ ProcessResult TestBoard::RunReal(const std::vector<std::string>& args) const {
     if (it != host.env.end()) env[name] = it->second;
   }
   return RunBinary(FRESHET_BINARY, args, env, host.working_directory);
+}
+
+std::string FramedRow(const std::string& text) {
+  int column = 40 - static_cast<int>(text.size() / 2);
+  int used = column - 1 + static_cast<int>(text.size());
+  return "\u2551" + std::string(column - 2, ' ') + Cp437ToUtf8(text) + std::string(78 - used, ' ') +
+         "\u2551";
 }
 
 FileRecordSpec NewUpload(const std::string& name, uint16_t day, const std::string& description) {

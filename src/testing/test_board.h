@@ -73,6 +73,10 @@ class TestBoard {
   ProcessResult RunReal(const std::vector<std::string>& args = {}) const;
 };
 
+// A row of the program's framed screen as the dump shows it: the text (in
+// code page 437) centred between the frame's two sides.
+std::string FramedRow(const std::string& text);
+
 // A record that passes every test of the selection.
 FileRecordSpec NewUpload(const std::string& name, uint16_t day = kTestToday,
                          const std::string& description = "A file");
