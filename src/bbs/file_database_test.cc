@@ -98,20 +98,12 @@ int Listed(const std::string& bulletin) {
   return n;
 }
 
-// A bulletin of "Test Board" with DAYSOLD=14 that lists no upload.
-std::string HeadOnly() {
-  const std::string rule(12, '\xCD'), indent(34, ' '), margin(20, ' ');
-  return indent + "\xC9" + rule + "\xBB\r\n" + indent + "\xBA Test Board \xBA\r\n" + indent +
-         "\xC8" + rule + "\xBC\r\n \r\n" + margin + "Listing Of Files Uploaded Since 12/06/26\r\n" +
-         margin + std::string(40, '\xCD') + "\r\n \r\n";
-}
-
 class ScanTest : public ::testing::Test {
  protected:
   void SetUp() override { board_.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"}); }
   void ExpectCompleteHeadOnly() {
     EXPECT_EQ(board_.Row(12), FramedRow("Output file is complete."));
-    EXPECT_EQ(board_.Bulletin("NEW.TXT"), HeadOnly());
+    EXPECT_EQ(board_.Bulletin("NEW.TXT"), PlainBulletinHead("12/06/26"));
   }
   // The scan found a record length that it cannot read: the report names the
   // step alone, and no bulletin is written.

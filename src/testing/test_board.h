@@ -77,6 +77,11 @@ class TestBoard {
 // code page 437) centred between the frame's two sides.
 std::string FramedRow(const std::string& text);
 
+// The head of a bulletin without colour codes on a test board (its board
+// name is "Test Board"), for uploads since the date text: all that a
+// bulletin holds when it lists no upload.
+std::string PlainBulletinHead(const std::string& since);
+
 // A record that passes every test of the selection.
 FileRecordSpec NewUpload(const std::string& name, uint16_t day = kTestToday,
                          const std::string& description = "A file");
