@@ -158,8 +158,11 @@ TEST(ConsoleScreen, TimedWaitAndBeep) {
   EXPECT_EQ(host.waits, std::vector<int64_t>{5000});
   int64_t before = host.clock_ms;
   screen.Beep(660);
-  EXPECT_GE(host.clock_ms - before, 100);  // two clock ticks
-  EXPECT_EQ(host.output, "");              // no BEL without a terminal
+  // A tone lasts two ticks of the 18.2 Hz clock, 110 ms, and is no wait for
+  // a key.
+  EXPECT_EQ(host.clock_ms - before, 110);
+  EXPECT_EQ(host.waits, std::vector<int64_t>{5000});
+  EXPECT_EQ(host.output, "");  // no BEL without a terminal
 }
 
 TEST(ConsoleScreen, DumpShowsGlyphsAndTrimsBlanks) {
