@@ -199,6 +199,27 @@ TEST_F(RunTest, HostileCommandLines) {
   }
 }
 
+// FAULT, left as it is (the test is disabled until the program is changed):
+// an OUTFILE= line that names one of the board's own files replaces that file
+// with a bulletin, and the run reports success. A slip in FRESHET.CFG
+// (OUTFILE=C:\WILDCAT\ALLFILES.DAT) so destroys the file database; the
+// program promises never to write any of the board's files. It should leave
+// them as they are and end in a failure.
+TEST_F(RunTest, DISABLED_AnOutfileThatNamesABoardFileLeavesItAlone) {
+  board_.WriteAllfiles({NewUpload("A.ZIP")});
+  board_.Write("c/WILDCAT/FRESHET.RIP", "!|header\r\n");
+  board_.WriteConfig({"OUTFILE=C:\\WILDCAT\\ALLFILES.DAT", "OUTFILE=C:\\WILDCAT\\MAKEWILD.DAT",
+                      "OUTFILE=C:\\WILDCAT\\FRESHET.RIP", "OUTFILE=C:\\WILDCAT\\FRESHET.CFG"});
+  const std::vector<std::string> names = {"ALLFILES.DAT", "MAKEWILD.DAT", "FRESHET.RIP",
+                                          "FRESHET.CFG"};
+  std::vector<std::string> before;
+  for (const std::string& name : names) before.push_back(board_.Read("c/WILDCAT/" + name));
+  EXPECT_EQ(board_.Run(), 1);
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(board_.Read("c/WILDCAT/" + names[i]), before[i]) << names[i];
+  }
+}
+
 // The heap decides the store's capacity, shown on row 22; a heap that cannot
 // be used ends the run before the frame is drawn.
 struct HeapCase {
