@@ -74,12 +74,14 @@ class TestBoard {
 };
 
 // A row of the program's framed screen as the dump shows it: the text (in
-// code page 437) centred between the frame's two sides.
+// code page 437, at most the 76 columns the screen shows) centred between
+// the frame's two sides.
 std::string FramedRow(const std::string& text);
 
 // The head of a bulletin without colour codes on a test board (its board
-// name is "Test Board"), for uploads since the date text: all that a
-// bulletin holds when it lists no upload.
+// name is "Test Board"), for uploads since the date text (mm/dd/yy, or empty
+// without a DAYSOLD= line): all that a bulletin holds when it lists no
+// upload.
 std::string PlainBulletinHead(const std::string& since);
 
 // A record that passes every test of the selection.
