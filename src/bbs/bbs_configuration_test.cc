@@ -1,12 +1,13 @@
 #include "bbs/bbs_configuration.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "testing/test_board.h"
 
 namespace freshet {
 namespace {
+
+const char kPleaseWriteDown[] = ">>PLEASE WRITE DOWN THE ERROR INFORMATION<<";
 
 class BbsConfigurationTest : public ::testing::Test {
  protected:
@@ -21,16 +22,19 @@ class BbsConfigurationTest : public ::testing::Test {
     return spec;
   }
   void WriteMakewildAt(const std::string& dir, const MakewildSpec& spec) {
-    board_.dir.Write("c/" + dir + "/MAKEWILD.DAT", BuildMakewild(spec));
+    board_.Write("c/" + dir + "/MAKEWILD.DAT", BuildMakewild(spec));
   }
-  void RemoveCurrentMakewild() { unlink(board_.HostPath("WILDCAT/MAKEWILD.DAT").c_str()); }
+  void RemoveCurrentMakewild() { ASSERT_TRUE(board_.Remove("c/WILDCAT/MAKEWILD.DAT")); }
   bool Listed(const std::string& board_name) const {
     return board_.Bulletin("NEW.TXT").find("\xBA " + board_name + " \xBA") != std::string::npos;
   }
-  bool Context(const std::string& text) const {
-    return board_.Row(20).find(text) != std::string::npos;
+  // The run fails with this context line, and writes no bulletin.
+  void ExpectFailure(const std::string& context) {
+    EXPECT_EQ(board_.Run(), 1);
+    EXPECT_EQ(board_.Row(20), FramedRow(context));
+    EXPECT_FALSE(board_.Exists("c/BBS/DISP/NEW.TXT"));
   }
-  TestBoard board_;
+  TestBoard board_{TestBoard::Storage::kMemory};
 };
 
 TEST_F(BbsConfigurationTest, CurrentDirectoryBeforeThePath) {
@@ -53,8 +57,8 @@ TEST_F(BbsConfigurationTest, PathEntriesInOrder) {
 }
 
 TEST_F(BbsConfigurationTest, RootDirectoryAsCurrentDirectory) {
-  board_.host.working_directory = board_.dir.path() + "/c";
-  board_.dir.Write("c/FRESHET.CFG", "OUTFILE=C:\\BBS\\DISP\\NEW.TXT\r\n");
+  board_.host.working_directory = board_.root() + "/c";
+  board_.Write("c/FRESHET.CFG", "OUTFILE=C:\\BBS\\DISP\\NEW.TXT\r\n");
   WriteMakewildAt(".", Spec("Root"));
   ASSERT_EQ(board_.Run(), 0) << board_.host.output;
   EXPECT_TRUE(Listed("Root"));
@@ -63,12 +67,12 @@ TEST_F(BbsConfigurationTest, RootDirectoryAsCurrentDirectory) {
 TEST_F(BbsConfigurationTest, NotFoundAnywhere) {
   RemoveCurrentMakewild();
   board_.host.env["FRESHET_PATH"] = "C:\\P1";
-  EXPECT_EQ(board_.Run(), 1);
-  EXPECT_TRUE(Context("Unable to locate MAKEWILD.DAT in the DOS path."));
-  EXPECT_NE(board_.Row(22).find(">>PLEASE WRITE DOWN THE ERROR INFORMATION<<"), std::string::npos);
+  ExpectFailure("Unable to locate MAKEWILD.DAT in the DOS path.");
+  EXPECT_EQ(board_.Row(22), FramedRow(kPleaseWriteDown));
 }
 
 struct VersionCase {
+  const char* name;
   const char* version;
   int layout;  // the layout the file is written in
   bool accepted;
@@ -86,20 +90,24 @@ TEST_P(MakewildVersionTest, ChoosesTheLayout) {
     ASSERT_EQ(board_.Run(), 0) << board_.host.output;
     EXPECT_TRUE(Listed("Versioned"));
   } else {
-    EXPECT_EQ(board_.Run(), 1);
-    EXPECT_TRUE(Context("Unsupported MAKEWILD version: " + std::string(GetParam().version)));
+    ExpectFailure("Unsupported MAKEWILD version: " + std::string(GetParam().version));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MakewildVersionTest,
-                         ::testing::Values(VersionCase{"4.10", 4, true}, VersionCase{"4", 4, true},
-                                           VersionCase{"43.1", 4, true},
-                                           VersionCase{"13.2", 3, true},
-                                           VersionCase{"3.21", 3, true}, VersionCase{"3", 3, false},
-                                           VersionCase{"5.0", 4, false},
-                                           VersionCase{"", 4, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MakewildVersionTest,
+    ::testing::Values(VersionCase{"FourTen", "4.10", 4, true},
+                      VersionCase{"FourAlone", "4", 4, true},
+                      VersionCase{"AnyVersionStartingWithFourIsFour", "43.1", 4, true},
+                      VersionCase{"ThreeDotAnywhereIsThree", "13.2", 3, true},
+                      VersionCase{"ThreeTwentyOne", "3.21", 3, true},
+                      VersionCase{"ThreeWithoutTheDotIsRefused", "3", 3, false},
+                      VersionCase{"FiveIsRefused", "5.0", 4, false},
+                      VersionCase{"EmptyVersionIsRefused", "", 4, false}),
+    [](const ::testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
 
 struct LimitCase {
+  const char* name;
   int layout;
   uint16_t areas;
   uint16_t conferences;
@@ -117,10 +125,10 @@ TEST_P(MakewildLimitTest, Numbers) {
   spec.max_conference = GetParam().conferences;
   board_.WriteMakewild(spec);
   if (GetParam().failure == nullptr) {
-    EXPECT_EQ(board_.Run(), 0) << board_.host.output;
+    ASSERT_EQ(board_.Run(), 0) << board_.host.output;
+    EXPECT_TRUE(Listed("Limits"));
   } else {
-    EXPECT_EQ(board_.Run(), 1);
-    EXPECT_TRUE(Context(GetParam().failure)) << board_.Row(20);
+    ExpectFailure(GetParam().failure);
   }
 }
 
@@ -129,26 +137,34 @@ const char kAreas[] = "Unable to determine maximum file areas number.";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MakewildLimitTest,
-    ::testing::Values(LimitCase{3, 1000, 1000, nullptr}, LimitCase{3, 1000, 1001, kConference},
-                      LimitCase{3, 1001, 1000, kAreas}, LimitCase{4, 32760, 32760, nullptr},
-                      LimitCase{4, 32760, 32761, kConference}, LimitCase{4, 32761, 1, kAreas},
-                      LimitCase{4, 0, 0, kConference}, LimitCase{4, 0, 5, kAreas},
-                      LimitCase{4, 65535, 65535, kConference}));
+    ::testing::Values(LimitCase{"VersionThreeAtItsLimits", 3, 1000, 1000, nullptr},
+                      LimitCase{"VersionThreeConferencesAboveTheLimit", 3, 1000, 1001, kConference},
+                      LimitCase{"VersionThreeFileAreasAboveTheLimit", 3, 1001, 1000, kAreas},
+                      LimitCase{"VersionFourAtItsLimits", 4, 32760, 32760, nullptr},
+                      LimitCase{"VersionFourConferencesAboveTheLimit", 4, 32760, 32761,
+                                kConference},
+                      LimitCase{"VersionFourFileAreasAboveTheLimit", 4, 32761, 1, kAreas},
+                      LimitCase{"BothZeroReportsTheConferences", 4, 0, 0, kConference},
+                      LimitCase{"NoFileAreas", 4, 0, 5, kAreas},
+                      LimitCase{"LargestNumbersAreAboveTheLimit", 4, 65535, 65535, kConference}),
+    [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
 TEST_F(BbsConfigurationTest, ShortAndOddFiles) {
-  board_.dir.Write("c/WILDCAT/MAKEWILD.DAT", "");
-  EXPECT_EQ(board_.Run(), 1);
-  EXPECT_TRUE(Context("Unsupported MAKEWILD version:"));
-  board_.dir.Write("c/WILDCAT/MAKEWILD.DAT", "\x04");
-  EXPECT_EQ(board_.Run(), 1);
-  EXPECT_TRUE(Context("Unsupported MAKEWILD version:"));
+  // An empty file leaves the block blank: a length byte of 32, too long for
+  // a version, gives no version text.
+  board_.Write("c/WILDCAT/MAKEWILD.DAT", "");
+  ExpectFailure("Unsupported MAKEWILD version: ");
+  // A length byte of 4 and nothing after it: four of the block's blanks.
+  board_.Write("c/WILDCAT/MAKEWILD.DAT", "\x04");
+  ExpectFailure("Unsupported MAKEWILD version:     ");
 }
 
 TEST_F(BbsConfigurationTest, DirectoryNamedMakewild) {
   RemoveCurrentMakewild();
-  board_.dir.MakeDir("c/WILDCAT/MAKEWILD.DAT");
+  board_.MakeDir("c/WILDCAT/MAKEWILD.DAT");
   EXPECT_EQ(board_.Run(), 1);
-  EXPECT_NE(board_.Row(22).find("ECode error: 261, Element: 1"), std::string::npos);
+  EXPECT_EQ(board_.Row(22), FramedRow("ECode error: 261, Element: 1"));
+  EXPECT_FALSE(board_.Exists("c/BBS/DISP/NEW.TXT"));
 }
 
 TEST_F(BbsConfigurationTest, OverlongBoardNameAndEmptyDatabaseDirectory) {
@@ -158,17 +174,20 @@ TEST_F(BbsConfigurationTest, OverlongBoardNameAndEmptyDatabaseDirectory) {
   board_.WriteMakewild(spec);
   ASSERT_EQ(board_.Run(), 0) << board_.host.output;
   // No frame; ALLFILES.DAT was taken from the current directory.
-  std::string bulletin = board_.Bulletin("NEW.TXT");
-  EXPECT_EQ(bulletin.substr(0, 3), " \r\n");
-  EXPECT_NE(bulletin.find("A.ZIP"), std::string::npos);
+  EXPECT_EQ(board_.Bulletin("NEW.TXT"), " \r\n" + std::string(24, ' ') +
+                                            "Listing Of Files Uploaded Since \r\n" +
+                                            std::string(24, ' ') + std::string(32, '\xCD') +
+                                            "\r\n \r\n"
+                                            "A.ZIP        Size:     1,000 | A file\r\n"
+                                            "Date: 12/20/26  DL's:      3 | \r\n"
+                                            " \r\n");
 }
 
 TEST_F(BbsConfigurationTest, LaterFailureIsNotReportedAsLocation) {
   AllfilesSpec allfiles;
   allfiles.record_length = 100;
   board_.WriteAllfiles(allfiles);
-  EXPECT_EQ(board_.Run(), 1);
-  EXPECT_TRUE(Context("ERROR -- first pass: ALLFILES.DAT"));
+  ExpectFailure("ERROR -- first pass: ALLFILES.DAT");
 }
 
 }  // namespace

@@ -72,11 +72,23 @@ TEST(DateTextToDayNumber, IsTheCalendarCountFrom1901To1999AndInvertsTheText) {
   }
 }
 
-TEST(DateTextToDayNumber, OddTextsGiveSomeNumberWithoutFault) {
-  EXPECT_EQ(DateTextToDayNumber(""), -2);  // 0-0-00 by the formula
-  DateTextToDayNumber("9");
-  DateTextToDayNumber("99-99-99");
-  DateTextToDayNumber("ab-cd-ef");
+// Nothing is checked: an odd text gives the formula's number, month by month.
+TEST(DateTextToDayNumber, OddTextsGiveTheFormulasNumber) {
+  const TextCase cases[] = {
+      // 0-0-00: no day, and 00 is a leap year that has not had its 29 February.
+      {-2, ""},
+      {-2, "ab-cd-ef"},
+      // "9" is month 9 and year 9, no day: 365 * 9 + (January to August, 243) + 2 - 1.
+      {3529, "9"},
+      // Month 99 counts all twelve months (365 in 99), day 99 counts as 99 days:
+      // 365 * 99 + 365 + 99 + 24 - 1.
+      {36622, "99-99-99"},
+      // 02-30-95 is 2 March 1995.
+      {34758, "02-30-95"},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(DateTextToDayNumber(c.text), c.day) << c.text;
+  }
 }
 
 TEST(DayNumberOfDate, IsTheTrueCountForFullYears) {

@@ -1,7 +1,6 @@
 #include "bbs/file_database.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <random>
 
@@ -102,44 +101,61 @@ int Listed(const std::string& bulletin) {
 class ScanTest : public ::testing::Test {
  protected:
   void SetUp() override { board_.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"}); }
-  TestBoard board_;
+  void ExpectCompleteHeadOnly() {
+    EXPECT_EQ(board_.Row(12), FramedRow("Output file is complete."));
+    EXPECT_EQ(board_.Bulletin("NEW.TXT"), PlainBulletinHead("12/06/26"));
+  }
+  // The scan found a record length that it cannot read: the report names the
+  // step alone, and no bulletin is written.
+  void ExpectScanRefused() {
+    EXPECT_EQ(board_.Row(20), FramedRow("ERROR -- first pass: ALLFILES.DAT"));
+    EXPECT_EQ(board_.Row(21), FramedRow(""));
+    EXPECT_FALSE(board_.Exists("c/BBS/DISP/NEW.TXT"));
+  }
+  TestBoard board_{TestBoard::Storage::kMemory};
 };
 
 TEST_F(ScanTest, EmptyAndShortFilesListNothing) {
   for (const std::string& bytes :
        {std::string(), std::string("\x01\x02\x03", 3), EncodeAllfilesHeader(256, 256)}) {
-    board_.dir.Write("c/WILDCAT/ALLFILES.DAT", bytes);
+    SCOPED_TRACE(bytes.size());
+    board_.Write("c/WILDCAT/ALLFILES.DAT", bytes);
     ASSERT_EQ(board_.Run(), 0) << board_.host.output;
-    EXPECT_EQ(Listed(board_.Bulletin("NEW.TXT")), 0);
+    ExpectCompleteHeadOnly();
   }
 }
 
 TEST_F(ScanTest, RecordLengthsThatCannotBeRead) {
   for (uint16_t length : {0, 163, 32768, 65535}) {
-    board_.dir.Write("c/WILDCAT/ALLFILES.DAT", EncodeAllfilesHeader(length, 16));
-    EXPECT_EQ(board_.Run(), 1) << length;
-    EXPECT_NE(board_.Row(20).find("ERROR -- first pass: ALLFILES.DAT"), std::string::npos);
-    EXPECT_EQ(board_.Row(21).find("TRACEBACK"), std::string::npos);
+    SCOPED_TRACE(length);
+    board_.Write("c/WILDCAT/ALLFILES.DAT", EncodeAllfilesHeader(length, 16));
+    EXPECT_EQ(board_.Run(), 1);
+    ExpectScanRefused();
   }
 }
 
 TEST_F(ScanTest, OtherRecordLengthsAndAPartialLastRecord) {
   for (uint16_t length : {164, 200, 1000, 32767}) {
+    SCOPED_TRACE(length);
     AllfilesSpec spec;
     spec.record_length = length;
     spec.records = {NewUpload("A.ZIP"), NewUpload("B.ZIP")};
     spec.partial_tail = 100;
     board_.WriteAllfiles(spec);
-    ASSERT_EQ(board_.Run(), 0) << length;
-    EXPECT_EQ(Listed(board_.Bulletin("NEW.TXT")), 2) << length;
+    ASSERT_EQ(board_.Run(), 0);
+    std::string bulletin = board_.Bulletin("NEW.TXT");
+    EXPECT_EQ(Listed(bulletin), 2);
+    EXPECT_NE(bulletin.find("\r\nA.ZIP        Size:     1,000 | A file\r\n"), std::string::npos);
+    EXPECT_NE(bulletin.find("\r\nB.ZIP        Size:     1,000 | A file\r\n"), std::string::npos);
   }
 }
 
 TEST_F(ScanTest, MissingDatabase) {
-  unlink(board_.HostPath("WILDCAT/ALLFILES.DAT").c_str());
+  ASSERT_TRUE(board_.Remove("c/WILDCAT/ALLFILES.DAT"));
   EXPECT_EQ(board_.Run(), 1);
-  EXPECT_NE(board_.Row(22).find("ECode error: 258, Element: 1"), std::string::npos);
+  EXPECT_EQ(board_.Row(22), FramedRow("ECode error: 258, Element: 1"));
   EXPECT_TRUE(board_.host.waits.empty());
+  EXPECT_FALSE(board_.Exists("c/BBS/DISP/NEW.TXT"));
 }
 
 TEST_F(ScanTest, FullStoreEndsTheScanAndListsWhatItHolds) {
@@ -154,8 +170,12 @@ TEST_F(ScanTest, FullStoreEndsTheScanAndListsWhatItHolds) {
   EXPECT_EQ(Listed(board_.Bulletin("NEW.TXT")), 794);
 }
 
-TEST_F(ScanTest, RandomBytesNeverCrash) {
+// Random bytes as ALLFILES.DAT: the run ends as the record length in the
+// header says, never in a fault. The header is read into a buffer of blanks,
+// so a file too short to hold the length reads it from blanks: 2020h, 8224.
+TEST_F(ScanTest, RandomBytesEndAsTheRecordLengthSays) {
   std::mt19937 random(7);
+  int completed = 0, refused = 0;
   for (int round = 0; round < 20; ++round) {
     std::string bytes(random() % 5000, '\0');
     for (char& c : bytes) c = static_cast<char>(random());
@@ -163,10 +183,27 @@ TEST_F(ScanTest, RandomBytesNeverCrash) {
       bytes[12] = static_cast<char>(164 + round);
       bytes[13] = 0;
     }
-    board_.dir.Write("c/WILDCAT/ALLFILES.DAT", bytes);
-    int status = board_.Run();
-    EXPECT_TRUE(status == 0 || status == 1);
+    std::string header = bytes.substr(0, 16);
+    header.resize(16, ' ');
+    const int length = static_cast<uint8_t>(header[12]) | (static_cast<uint8_t>(header[13]) << 8);
+    SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(bytes.size()) +
+                 " bytes, record length " + std::to_string(length));
+    board_.Remove("c/BBS/DISP/NEW.TXT");
+    board_.Write("c/WILDCAT/ALLFILES.DAT", bytes);
+    if (length >= 164 && length <= 32767) {
+      ++completed;
+      ASSERT_EQ(board_.Run(), 0) << board_.host.output;
+      // A record of random bytes has a status other than 0.
+      ExpectCompleteHeadOnly();
+    } else {
+      ++refused;
+      ASSERT_EQ(board_.Run(), 1) << board_.host.output;
+      ExpectScanRefused();
+    }
   }
+  // Both ends were reached.
+  EXPECT_GE(completed, 10);
+  EXPECT_GE(refused, 1);
 }
 
 }  // namespace

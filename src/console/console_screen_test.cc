@@ -28,6 +28,7 @@ class TerminalHost : public TestHost {
 };
 
 struct ColourCase {
+  const char* name;
   bool colour;
   int16_t fg, bg, want_fg, want_bg;
 };
@@ -48,11 +49,20 @@ TEST_P(SetColoursTest, Adapts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SetColoursTest,
-    ::testing::Values(ColourCase{true, 15, 0, 14, 1}, ColourCase{true, 7, 0, 11, 1},
-                      ColourCase{true, 11, 0, 11, 1}, ColourCase{true, 31, 0, 30, 1},
-                      ColourCase{true, 4, 3, 4, 3}, ColourCase{false, 11, 0, 15, 0},
-                      ColourCase{false, 7, 0, 7, 0}, ColourCase{false, 3, 7, 0, 7},
-                      ColourCase{false, 15, 0, 15, 0}, ColourCase{false, 2, 5, 7, 0}));
+    ::testing::Values(
+        // A colour screen: white, grey and the blank background are changed.
+        ColourCase{"WhiteIsYellowOnBlue", true, 15, 0, 14, 1},
+        ColourCase{"GreyIsLightCyanOnBlue", true, 7, 0, 11, 1},
+        ColourCase{"LightCyanStaysAndBlackIsBlue", true, 11, 0, 11, 1},
+        ColourCase{"BlinkingWhiteIsBlinkingYellow", true, 31, 0, 30, 1},
+        ColourCase{"OtherColoursStay", true, 4, 3, 4, 3},
+        // A monochrome screen: grey or bright white on black, or black on grey.
+        ColourCase{"MonochromeBrightColourIsBrightWhite", false, 11, 0, 15, 0},
+        ColourCase{"MonochromeGreyStays", false, 7, 0, 7, 0},
+        ColourCase{"MonochromeGreyBackgroundGivesBlackOnGrey", false, 3, 7, 0, 7},
+        ColourCase{"MonochromeBrightWhiteStays", false, 15, 0, 15, 0},
+        ColourCase{"MonochromeDarkColourIsGreyOnBlack", false, 2, 5, 7, 0}),
+    [](const ::testing::TestParamInfo<ColourCase>& info) { return std::string(info.param.name); });
 
 TEST(ConsoleScreen, ADumpIsAlwaysAColourScreenOf25Rows) {
   TestHost host;
@@ -130,7 +140,17 @@ TEST(ConsoleScreen, ClearRowsAndBlankFrameLine) {
   screen.BlankFrameLine(10);
   EXPECT_EQ(screen.cell(10, 1).ch, 0xBA);
   EXPECT_EQ(screen.cell(10, 79).ch, 0xBA);
-  screen.ClearRows(12, 11);  // nothing
+  // A range that ends before it starts clears nothing.
+  for (int row : {11, 12}) {
+    screen.Locate(row, 1);
+    screen.Print(std::string(79, 'y'));
+  }
+  screen.ClearRows(12, 11);
+  for (int row : {11, 12}) {
+    for (int column = 1; column <= 79; ++column) {
+      ASSERT_EQ(screen.cell(row, column).ch, 'y') << row << ", " << column;
+    }
+  }
 }
 
 TEST(ConsoleScreen, TimedWaitAndBeep) {
@@ -142,8 +162,11 @@ TEST(ConsoleScreen, TimedWaitAndBeep) {
   EXPECT_EQ(host.waits, std::vector<int64_t>{5000});
   int64_t before = host.clock_ms;
   screen.Beep(660);
-  EXPECT_GE(host.clock_ms - before, 100);  // two clock ticks
-  EXPECT_EQ(host.output, "");              // no BEL without a terminal
+  // A tone lasts two ticks of the 18.2 Hz clock, 110 ms, and is no wait for
+  // a key.
+  EXPECT_EQ(host.clock_ms - before, 110);
+  EXPECT_EQ(host.waits, std::vector<int64_t>{5000});
+  EXPECT_EQ(host.output, "");  // no BEL without a terminal
 }
 
 TEST(ConsoleScreen, DumpShowsGlyphsAndTrimsBlanks) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/failure_codes.h"
+#include "testing/memory_host.h"
 #include "testing/test_host.h"
 
 namespace freshet {
@@ -11,26 +12,35 @@ namespace {
 TEST(DosMachine, DriveMapProblems) {
   struct Case {
     const char* map;
-    bool ok;
+    const char* problem;  // "" when the map is understood
   } cases[] = {
-      {"", true},        {"C=/tmp", true},     {"c=/tmp;D=/", true}, {"C=/tmp;", true},
-      {"C:/tmp", false}, {"CC=/tmp", false},   {"1=/tmp", false},    {"C=tmp", false},
-      {"C=", false},     {"C=/a;c=/b", false}, {";;", false},
+      {"", ""},
+      {"C=/tmp", ""},
+      {"c=/tmp;D=/", ""},
+      {"C=/tmp;", ""},
+      {"C:/tmp", "FRESHET_DRIVES: no '=' in \"C:/tmp\""},
+      {"CC=/tmp", "FRESHET_DRIVES: not a drive letter in \"CC=/tmp\""},
+      {"1=/tmp", "FRESHET_DRIVES: not a drive letter in \"1=/tmp\""},
+      {"C=tmp", "FRESHET_DRIVES: folder not absolute in \"C=tmp\""},
+      {"C=", "FRESHET_DRIVES: folder not absolute in \"C=\""},
+      {"C=/a;c=/b", "FRESHET_DRIVES: drive C: mapped twice"},
+      {";;", "FRESHET_DRIVES: no drive mapped"},
   };
   for (const Case& c : cases) {
-    TestHost host;
+    MemoryHost files;
+    TestHost host(&files);
     host.env["FRESHET_DRIVES"] = c.map;
     DosMachine machine(host);
-    EXPECT_EQ(machine.drive_map_problem().empty(), c.ok) << c.map;
+    EXPECT_EQ(machine.drive_map_problem(), c.problem) << c.map;
   }
 }
 
 TEST(DosMachine, CurrentDirectoryFromTheLongestMappedPrefix) {
-  TempDir dir;
-  dir.MakeDir("c/bbs/wildcat");
-  TestHost host;
-  host.env["FRESHET_DRIVES"] = "C=" + dir.path() + "/c;D=" + dir.path() + "/c/bbs";
-  host.working_directory = dir.path() + "/c/bbs/wildcat";
+  MemoryHost files;
+  files.MakeDirectory("/board/c/bbs/wildcat");
+  TestHost host(&files);
+  host.env["FRESHET_DRIVES"] = "C=/board/c;D=/board/c/bbs";
+  host.working_directory = "/board/c/bbs/wildcat";
   DosMachine machine(host);
   EXPECT_EQ(machine.current_drive(), 4);
   std::string current;
@@ -42,52 +52,57 @@ TEST(DosMachine, CurrentDirectoryFromTheLongestMappedPrefix) {
 }
 
 TEST(DosMachine, ResolveIgnoresCaseAndKeepsNewNames) {
-  TempDir dir;
-  dir.Write("c/Bbs/Disp/newfiles.bbs", "x");
-  dir.Write("c/Bbs/Disp/NEWFILES.BBS.old", "x");
-  TestHost host;
-  host.env["FRESHET_DRIVES"] = "C=" + dir.path() + "/c";
-  host.working_directory = dir.path() + "/c/Bbs";
+  MemoryHost files;
+  files.WriteFile("/board/c/Bbs/Disp/newfiles.bbs", "x");
+  files.WriteFile("/board/c/Bbs/Disp/NEWFILES.BBS.old", "x");
+  TestHost host(&files);
+  host.env["FRESHET_DRIVES"] = "C=/board/c";
+  host.working_directory = "/board/c/Bbs";
   DosMachine machine(host);
   ResolvedName r;
   ASSERT_EQ(machine.Resolve("C:\\BBS\\DISP\\NEWFILES.BBS", &r), DosError::kNone);
   EXPECT_TRUE(r.exists);
-  EXPECT_EQ(r.host_path, dir.path() + "/c/Bbs/Disp/newfiles.bbs");
+  EXPECT_EQ(r.host_path, "/board/c/Bbs/Disp/newfiles.bbs");
   ASSERT_EQ(machine.Resolve("disp/NEW.BBS", &r), DosError::kNone);
   EXPECT_FALSE(r.exists);
-  EXPECT_EQ(r.host_path, dir.path() + "/c/Bbs/Disp/NEW.BBS");
+  EXPECT_EQ(r.host_path, "/board/c/Bbs/Disp/NEW.BBS");
   ASSERT_EQ(machine.Resolve("C:\\\\BBS\\.\\DISP\\..\\DISP\\NEWFILES.BBS", &r), DosError::kNone);
   EXPECT_TRUE(r.exists);
+  EXPECT_EQ(r.host_path, "/board/c/Bbs/Disp/newfiles.bbs");
   // Never above the drive's root.
   ASSERT_EQ(machine.Resolve("C:\\..\\..\\BBS", &r), DosError::kNone);
-  EXPECT_EQ(r.host_path, dir.path() + "/c/Bbs");
+  EXPECT_EQ(r.host_path, "/board/c/Bbs");
   EXPECT_EQ(machine.Resolve("C:\\NONE\\X.BBS", &r), DosError::kPathNotFound);
   EXPECT_EQ(machine.Resolve("C:\\BBS\\DISP\\NEWFILES.BBS\\X", &r), DosError::kPathNotFound);
   EXPECT_EQ(machine.Resolve("E:\\X", &r), DosError::kInvalidDrive);
 }
 
 TEST(DosMachine, ExactSpellingWinsThenByteOrder) {
-  TempDir dir;
-  dir.Write("c/x.cfg", "lower");
-  dir.Write("c/X.CFG", "upper");
-  dir.Write("c/X.cfg", "mixed");
-  TestHost host;
-  host.env["FRESHET_DRIVES"] = "C=" + dir.path() + "/c";
+  MemoryHost files;
+  // Made (and so listed) in an order that is not the byte order of the names.
+  files.WriteFile("/board/c/x.cfg", "lower");
+  files.WriteFile("/board/c/X.cfg", "mixed");
+  files.WriteFile("/board/c/X.CFG", "upper");
+  TestHost host(&files);
+  host.env["FRESHET_DRIVES"] = "C=/board/c";
   DosMachine machine(host);
   ResolvedName r;
   ASSERT_EQ(machine.Resolve("C:\\x.cfg", &r), DosError::kNone);
   EXPECT_EQ(r.entry_name, "x.cfg");
+  ASSERT_EQ(machine.Resolve("C:\\X.cfg", &r), DosError::kNone);
+  EXPECT_EQ(r.entry_name, "X.cfg");
   ASSERT_EQ(machine.Resolve("C:\\x.CFG", &r), DosError::kNone);
   EXPECT_EQ(r.entry_name, "X.CFG");  // "X.CFG" < "X.cfg" < "x.cfg"
+  EXPECT_EQ(r.host_path, "/board/c/X.CFG");
 }
 
 TEST(DosMachine, ReadAheadGivesTheSameBytesAndEnd) {
-  TempDir dir;
+  MemoryHost files;
   std::string data;
   for (int i = 0; i < 3 * 1024 * 1024 + 17; ++i) data.push_back(static_cast<char>(i * 7));
-  dir.Write("c/big.dat", data);
-  TestHost host;
-  host.env["FRESHET_DRIVES"] = "C=" + dir.path() + "/c";
+  files.WriteFile("/board/c/big.dat", data);
+  TestHost host(&files);
+  host.env["FRESHET_DRIVES"] = "C=/board/c";
   DosMachine machine(host);
   int16_t handle = 0;
   ResolvedName file;
@@ -103,7 +118,7 @@ TEST(DosMachine, ReadAheadGivesTheSameBytesAndEnd) {
   }
   EXPECT_EQ(back, data);
   // The file grows after the end was seen: the next read sees it.
-  dir.Write("c/big.dat", data + "tail");
+  files.AppendFile("/board/c/big.dat", "tail");
   size_t got = 0;
   ASSERT_EQ(machine.Read(handle, nullptr, buffer.data(), buffer.size(), &got), DosError::kNone);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer.data()), got), "tail");

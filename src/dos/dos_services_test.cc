@@ -3,22 +3,23 @@
 #include <gtest/gtest.h>
 
 #include "common/failure_codes.h"
+#include "testing/memory_host.h"
 #include "testing/test_host.h"
 
 namespace freshet {
 namespace {
 
-// A board on drive C: with its working directory in C:\WILDCAT.
+// A board in memory on drive C: with its working directory in C:\WILDCAT.
 class DosServicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_.Write("c/wildcat/MakeWild.dat", std::string(1000, 'x'));
-    dir_.Write("c/wildcat/FRESHET.CFG", "OUTFILE=C:\\X.BBS\r\n");
-    dir_.Write("c/util/tool.cfg", "a");
-    dir_.Write("c/util2/only2.cfg", "b");
-    dir_.MakeDir("c/wildcat/sub.dir");
-    host_.env["FRESHET_DRIVES"] = "C=" + dir_.path() + "/c";
-    host_.working_directory = dir_.path() + "/c/wildcat";
+    files_.WriteFile("/board/c/wildcat/MakeWild.dat", std::string(1000, 'x'));
+    files_.WriteFile("/board/c/wildcat/FRESHET.CFG", "OUTFILE=C:\\X.BBS\r\n");
+    files_.WriteFile("/board/c/util/tool.cfg", "a");
+    files_.WriteFile("/board/c/util2/only2.cfg", "b");
+    files_.MakeDirectory("/board/c/wildcat/sub.dir");
+    host_.env["FRESHET_DRIVES"] = "C=/board/c";
+    host_.working_directory = "/board/c/wildcat";
   }
   DosServices& Services() {
     if (!machine_) {
@@ -41,8 +42,8 @@ class DosServicesTest : public ::testing::Test {
     return {rc, directory.substr(0, directory.find('\0'))};
   }
 
-  TempDir dir_;
-  TestHost host_;
+  MemoryHost files_;
+  TestHost host_{&files_};
   std::unique_ptr<DosMachine> machine_;
   std::unique_ptr<DosServices> services_;
 };
@@ -79,10 +80,11 @@ TEST_F(DosServicesTest, WorkingDirectoryUnderNoDriveIsPathNotFound) {
 }
 
 struct PathCase {
-  const char* path;  // FRESHET_PATH, nullptr = unset
   const char* name;
+  const char* path;  // FRESHET_PATH, nullptr = unset
+  const char* file;
   int16_t rc;
-  const char* directory;
+  const char* directory;  // when found
 };
 
 class FindOnPathTest : public DosServicesTest, public ::testing::WithParamInterface<PathCase> {};
@@ -90,7 +92,7 @@ class FindOnPathTest : public DosServicesTest, public ::testing::WithParamInterf
 TEST_P(FindOnPathTest, SearchesCurrentDirectoryThenPath) {
   const PathCase& c = GetParam();
   if (c.path) host_.env["FRESHET_PATH"] = c.path;
-  auto [rc, directory] = Find(c.name);
+  auto [rc, directory] = Find(c.file);
   EXPECT_EQ(rc, c.rc);
   if (rc == 0) {
     EXPECT_EQ(directory, c.directory);
@@ -101,19 +103,25 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FindOnPathTest,
     ::testing::Values(
         // In the current directory: the directory text is empty, whatever the path holds.
-        PathCase{"C:\\UTIL", "FRESHET.CFG", 0, ""}, PathCase{"C:\\UTIL", "TOOL.CFG", 0, "C:\\UTIL"},
-        PathCase{"c:\\util\\", "TOOL.CFG", 0, "c:\\util\\"},
-        PathCase{"C:\\UTIL;C:\\UTIL2\\", "ONLY2.CFG", 0, "C:\\UTIL2\\"},
+        PathCase{"InTheCurrentDirectoryTheDirectoryTextIsEmpty", "C:\\UTIL", "FRESHET.CFG", 0, ""},
+        PathCase{"NameFoundInThePathElement", "C:\\UTIL", "TOOL.CFG", 0, "C:\\UTIL"},
+        PathCase{"PathElementComesBackAsWritten", "c:\\util\\", "TOOL.CFG", 0, "c:\\util\\"},
+        PathCase{"NameFoundInTheSecondPathElement", "C:\\UTIL;C:\\UTIL2\\", "ONLY2.CFG", 0,
+                 "C:\\UTIL2\\"},
         // An empty element ends the search.
-        PathCase{"C:\\UTIL;;C:\\UTIL2", "ONLY2.CFG", 258, ""},
-        PathCase{";C:\\UTIL", "TOOL.CFG", 258, ""}, PathCase{"", "TOOL.CFG", 258, ""},
-        PathCase{nullptr, "TOOL.CFG", 258, ""}, PathCase{"C:\\UTIL", "", 258, ""},
-        PathCase{"Q:\\UTIL;C:\\UTIL", "TOOL.CFG", 0, "C:\\UTIL"}));
+        PathCase{"EmptyElementEndsTheSearch", "C:\\UTIL;;C:\\UTIL2", "ONLY2.CFG", 258, ""},
+        PathCase{"EmptyFirstElementEndsTheSearch", ";C:\\UTIL", "TOOL.CFG", 258, ""},
+        PathCase{"EmptyPathFindsNothing", "", "TOOL.CFG", 258, ""},
+        PathCase{"NoPathVariableFindsNothing", nullptr, "TOOL.CFG", 258, ""},
+        PathCase{"EmptyNameIsNotFound", "C:\\UTIL", "", 258, ""},
+        PathCase{"UnmappedDriveInThePathIsPassedOver", "Q:\\UTIL;C:\\UTIL", "TOOL.CFG", 0,
+                 "C:\\UTIL"}),
+    [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DosServicesTest, LongPathElementIsCutToTheBuffer) {
   std::string element = "C:\\UTIL\\" + std::string(80, 'A');
   host_.env["FRESHET_PATH"] = "C:\\NONE;" + element;
-  dir_.Write("c/util/" + std::string(80, 'A') + "/X.CFG", "x");
+  files_.WriteFile("/board/c/util/" + std::string(80, 'A') + "/X.CFG", "x");
   std::string file = std::string("X.CFG") + '\0';
   std::string directory(67, ' ');
   int16_t attribute = 0, rc = -1;
@@ -137,14 +145,20 @@ TEST_F(DosServicesTest, OpenReadSizeAndClose) {
   EXPECT_EQ(buffer[999], 'x');
   EXPECT_EQ(buffer[1000], ' ');
   count = 1280;
+  rc = -1;
   dos.ReadWriteBlock(handle, read, position, buffer, count, rc);
+  EXPECT_EQ(rc, 0);
   EXPECT_EQ(count, 0);
   int32_t size = 0;
+  rc = -1;
   dos.FileSize(handle, size, rc);
+  EXPECT_EQ(rc, 0);
   EXPECT_EQ(size, 1000);
   count = 10;
   position = 995;
+  rc = -1;
   dos.ReadWriteBlock(handle, read, position, buffer, count, rc);
+  EXPECT_EQ(rc, 0);
   EXPECT_EQ(count, 5);
   std::string empty;
   dos.OpenClose(op, empty, access, attr, handle, rc);
@@ -160,6 +174,7 @@ TEST_F(DosServicesTest, OpenReadSizeAndClose) {
 
 struct OpenCase {
   const char* name;
+  const char* file;
   int16_t operation;
   int16_t access;
   int16_t rc;
@@ -170,22 +185,32 @@ class OpenCloseTest : public DosServicesTest, public ::testing::WithParamInterfa
 TEST_P(OpenCloseTest, ResultCodes) {
   const OpenCase& c = GetParam();
   int16_t op = c.operation, access = c.access, attr = 0, handle = 0, rc = 0;
-  std::string name = std::string(c.name) + '\0';
-  Services().OpenClose(op, name, access, attr, handle, rc);
+  std::string file = std::string(c.file) + '\0';
+  Services().OpenClose(op, file, access, attr, handle, rc);
   EXPECT_EQ(rc, c.rc);
+  // A handle comes back exactly when the file was opened.
+  EXPECT_EQ(Services().machine().IsOpen(handle), c.rc == 0) << handle;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OpenCloseTest,
-    ::testing::Values(OpenCase{"NOSUCH.DAT", 0, 0, DosResult(DosError::kFileNotFound)},
-                      OpenCase{"C:\\NODIR\\X.DAT", 0, 0, DosResult(DosError::kPathNotFound)},
-                      OpenCase{"Q:\\X.DAT", 0, 0, DosResult(DosError::kInvalidDrive)},
-                      OpenCase{"SUB.DIR", 0, 0, DosResult(DosError::kAccessDenied)},
-                      OpenCase{"FRESHET.CFG", 0, 0, 0}, OpenCase{"FRESHET.CFG", 0, 64, 0},
-                      // Nothing is ever created or opened for writing.
-                      OpenCase{"NEW.DAT", 1, 0, DosResult(DosError::kAccessDenied)},
-                      OpenCase{"FRESHET.CFG", 0, 2, DosResult(DosError::kAccessDenied)},
-                      OpenCase{"FRESHET.CFG", 4, 0, 1}, OpenCase{"FRESHET.CFG", -1, 0, 1}));
+    ::testing::Values(
+        OpenCase{"MissingFileIsFileNotFound", "NOSUCH.DAT", 0, 0,
+                 DosResult(DosError::kFileNotFound)},
+        OpenCase{"MissingDirectoryIsPathNotFound", "C:\\NODIR\\X.DAT", 0, 0,
+                 DosResult(DosError::kPathNotFound)},
+        OpenCase{"UnmappedDriveIsInvalidDrive", "Q:\\X.DAT", 0, 0,
+                 DosResult(DosError::kInvalidDrive)},
+        OpenCase{"DirectoryIsAccessDenied", "SUB.DIR", 0, 0, DosResult(DosError::kAccessDenied)},
+        OpenCase{"OpenForReading", "FRESHET.CFG", 0, 0, 0},
+        OpenCase{"OpenForReadingSharedWithEveryone", "FRESHET.CFG", 0, 64, 0},
+        // Nothing is ever created or opened for writing.
+        OpenCase{"CreateIsAccessDenied", "NEW.DAT", 1, 0, DosResult(DosError::kAccessDenied)},
+        OpenCase{"OpenForReadingAndWritingIsAccessDenied", "FRESHET.CFG", 0, 2,
+                 DosResult(DosError::kAccessDenied)},
+        OpenCase{"OperationFourIsRefused", "FRESHET.CFG", 4, 0, 1},
+        OpenCase{"NegativeOperationIsRefused", "FRESHET.CFG", -1, 0, 1}),
+    [](const ::testing::TestParamInfo<OpenCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DosServicesTest, TooManyOpenFiles) {
   DosServices& dos = Services();

@@ -47,6 +47,14 @@ std::vector<std::string> ColourHead() {
           " "};
 }
 
+// The two lines of the Zmodem() upload, and the blank line after them.
+const std::vector<std::string> kZmodemPlain = {
+    "ZMODEM.ZIP   Size:   184,320 | Zmodem protocol driver", "Date: 12/16/26  DL's:     17 | ",
+    " "};
+const std::vector<std::string> kZmodemColour = {
+    "@0E@ZMODEM.ZIP  @0A@ Size:   184,320@0C@ | @0E@Zmodem protocol driver",
+    "@0B@Date: 12/16/26  @0F@DL's:     17@0C@ | @0E@", " "};
+
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -65,46 +73,37 @@ class BulletinTest : public ::testing::Test {
     board_.WriteConfig(config);
     ASSERT_EQ(board_.Run(), 0) << board_.host.output;
   }
-  TestBoard board_;
+  TestBoard board_{TestBoard::Storage::kMemory};
 };
 
 TEST_F(BulletinTest, PlainText) {
   board_.WriteAllfiles({Zmodem()});
   Run({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"});
-  EXPECT_EQ(board_.Bulletin("NEW.TXT"),
-            Lines(PlainHead() +
-                  std::vector<std::string>{"ZMODEM.ZIP   Size:   184,320 | Zmodem protocol driver",
-                                           "Date: 12/16/26  DL's:     17 | ", " "}));
+  EXPECT_EQ(board_.Bulletin("NEW.TXT"), Lines(PlainHead() + kZmodemPlain));
 }
 
 TEST_F(BulletinTest, ColourCodesWithClearAndPause) {
   board_.WriteAllfiles({Zmodem()});
   Run({"outfile=c:\\bbs\\disp\\new.bbs /pause /cls", "DAYSOLD=14"});
-  EXPECT_EQ(board_.Bulletin("NEW.BBS"),
-            Lines(std::vector<std::string>{"@CLS@"} + ColourHead() +
-                  std::vector<std::string>{
-                      "@0E@ZMODEM.ZIP  @0A@ Size:   184,320@0C@ | @0E@Zmodem protocol driver",
-                      "@0B@Date: 12/16/26  @0F@DL's:     17@0C@ | @0E@", " ", "@PAUSE@"}));
+  EXPECT_EQ(board_.Bulletin("NEW.BBS"), Lines(std::vector<std::string>{"@CLS@"} + ColourHead() +
+                                              kZmodemColour + std::vector<std::string>{"@PAUSE@"}));
 }
 
 TEST_F(BulletinTest, ColourFromTheOptionsAndPlainWithClear) {
   board_.WriteAllfiles({Zmodem()});
   Run({"OUTFILE=C:\\BBS\\DISP\\A.TXT /CLS", "OUTFILE=C:\\BBS\\DISP\\B.TXT X.BBS", "DAYSOLD=14"});
-  std::string a = board_.Bulletin("A.TXT");
-  EXPECT_EQ(a.substr(0, 7), "@CLS@\r\n");
-  EXPECT_EQ(a.find("@0"), std::string::npos);
-  EXPECT_EQ(board_.Bulletin("B.TXT").substr(0, 4), "@07@");
+  EXPECT_EQ(board_.Bulletin("A.TXT"),
+            Lines(std::vector<std::string>{"@CLS@"} + PlainHead() + kZmodemPlain));
+  // ".BBS" anywhere on the line gives the colour codes.
+  EXPECT_EQ(board_.Bulletin("B.TXT"), Lines(ColourHead() + kZmodemColour));
 }
 
 TEST_F(BulletinTest, RipPreambleWithoutItsEmptyLines) {
   board_.WriteAllfiles({Zmodem()});
-  board_.dir.Write("c/WILDCAT/FRESHET.RIP", "!|a\r\n\r\n \r\n!|b\n");
+  board_.Write("c/WILDCAT/FRESHET.RIP", "!|a\r\n\r\n \r\n!|b\n");
   Run({"OUTFILE=C:\\BBS\\DISP\\A.RIP", "OUTFILE=C:\\BBS\\DISP\\B.RIP",
        "OUTFILE=C:\\BBS\\DISP\\C.BBS", "DAYSOLD=14"});
-  std::string listing = Lines(
-      ColourHead() + std::vector<std::string>{
-                         "@0E@ZMODEM.ZIP  @0A@ Size:   184,320@0C@ | @0E@Zmodem protocol driver",
-                         "@0B@Date: 12/16/26  @0F@DL's:     17@0C@ | @0E@", " "});
+  std::string listing = Lines(ColourHead() + kZmodemColour);
   std::string preamble = Lines({"!|a", " ", "!|b"});
   EXPECT_EQ(board_.Bulletin("A.RIP"), preamble + listing);
   EXPECT_EQ(board_.Bulletin("B.RIP"), preamble + listing);
@@ -114,7 +113,8 @@ TEST_F(BulletinTest, RipPreambleWithoutItsEmptyLines) {
 TEST_F(BulletinTest, RipWithoutHeaderFileIsLikeBbs) {
   board_.WriteAllfiles({Zmodem()});
   Run({"OUTFILE=C:\\BBS\\DISP\\A.RIP", "OUTFILE=C:\\BBS\\DISP\\A.BBS", "DAYSOLD=14"});
-  EXPECT_EQ(board_.Bulletin("A.RIP"), board_.Bulletin("A.BBS"));
+  EXPECT_EQ(board_.Bulletin("A.RIP"), Lines(ColourHead() + kZmodemColour));
+  EXPECT_EQ(board_.Bulletin("A.BBS"), Lines(ColourHead() + kZmodemColour));
 }
 
 TEST_F(BulletinTest, LongRipHeaderIsCopiedWhole) {
@@ -124,7 +124,7 @@ TEST_F(BulletinTest, LongRipHeaderIsCopiedWhole) {
     lines.push_back(std::string("!|line ") + std::to_string(i));
     header += lines.back() + "\r\n";
   }
-  board_.dir.Write("c/WILDCAT/FRESHET.RIP", header);
+  board_.Write("c/WILDCAT/FRESHET.RIP", header);
   Run({"OUTFILE=C:\\BBS\\DISP\\A.RIP"});
   EXPECT_EQ(board_.Bulletin("A.RIP").substr(0, header.size()), Lines(lines));
 }
@@ -175,8 +175,15 @@ TEST_F(BulletinTest, EqualNamesKeepFileOrder) {
   board_.WriteAllfiles(
       {NewUpload("SAME.ZIP", kTestToday, "first"), NewUpload("SAME.ZIP", kTestToday, "second")});
   Run({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"});
-  std::string text = board_.Bulletin("NEW.TXT");
-  EXPECT_LT(text.find("first"), text.find("second"));
+  EXPECT_EQ(board_.Bulletin("NEW.TXT"),
+            Lines(PlainHead("") + std::vector<std::string>{
+                                      "SAME.ZIP     Size:     1,000 | first ",
+                                      "Date: 12/20/26  DL's:      3 | ",
+                                      " ",
+                                      "SAME.ZIP     Size:     1,000 | second",
+                                      "Date: 12/20/26  DL's:      3 | ",
+                                      " ",
+                                  }));
 }
 
 TEST_F(BulletinTest, DescriptionSplitAndCut) {
@@ -213,11 +220,12 @@ TEST(SplitDescription, Cases) {
 }
 
 TEST_F(BulletinTest, ReplacedBulletinLeavesNoTemporaryFile) {
-  board_.dir.Write("c/BBS/DISP/NEW.TXT", "old");
+  board_.Write("c/BBS/DISP/NEW.TXT", "old");
   board_.WriteAllfiles({Zmodem()});
   Run({"OUTFILE=C:\\BBS\\DISP\\new.txt"});
-  EXPECT_EQ(ListNames(board_.HostPath("BBS/DISP")), std::vector<std::string>{"NEW.TXT"});
-  EXPECT_NE(board_.Bulletin("NEW.TXT"), "old");
+  // The old bulletin's name is kept.
+  EXPECT_EQ(board_.List("c/BBS/DISP"), std::vector<std::string>{"NEW.TXT"});
+  EXPECT_EQ(board_.Bulletin("NEW.TXT"), Lines(PlainHead("") + kZmodemPlain));
 }
 
 // A bulletin's folder that cannot take the new bulletin: the run ends in the

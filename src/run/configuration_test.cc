@@ -87,6 +87,7 @@ TEST(ConfigurationLines, TwelveOutfilesKeepTheFirstTen) {
         ApplyConfigurationLine("OUTFILE=C:\\B" + std::to_string(i) + ".TXT", kToday, state).ok());
   }
   ASSERT_EQ(state.output_specs.size(), 10u);
+  EXPECT_EQ(state.output_specs[0], "C:\\B1.TXT");
   EXPECT_EQ(state.output_specs[9], "C:\\B10.TXT");
 }
 
@@ -114,41 +115,41 @@ TEST(ConfigurationLines, TwoExcludeLines) {
 class ConfigurationFileTest : public ::testing::Test {
  protected:
   int RunWith(const std::string& bytes) {
-    board_.dir.Write("c/WILDCAT/FRESHET.CFG", bytes);
+    board_.Write("c/WILDCAT/FRESHET.CFG", bytes);
     return board_.Run();
   }
-  bool BadFormat() const {
-    return board_.Row(20).find("Configuration file: FRESHET.CFG bad format. See documentation.") !=
-           std::string::npos;
+  // The run ended in the bad format report and wrote no bulletin.
+  void ExpectBadFormat() {
+    EXPECT_EQ(board_.Row(20),
+              FramedRow("Configuration file: FRESHET.CFG bad format. See documentation."));
+    EXPECT_EQ(board_.Row(22), FramedRow(">>PLEASE WRITE DOWN THE ERROR INFORMATION<<"));
+    EXPECT_EQ(board_.List("c/BBS/DISP"), std::vector<std::string>{});
   }
-  TestBoard board_;
+  TestBoard board_{TestBoard::Storage::kMemory};
 };
 
 TEST_F(ConfigurationFileTest, ShowsTheStepOnRowSeven) {
-  board_.dir.Write("c/WILDCAT/FRESHET.CFG", "DAYSOLD=14\r\n");
-  EXPECT_EQ(board_.Run(), 1);
-  EXPECT_NE(board_.Row(7).find("Reading Configuration File"), std::string::npos);
-  EXPECT_TRUE(BadFormat());
-  EXPECT_EQ(board_.Row(22).find(">>PLEASE WRITE DOWN THE ERROR INFORMATION<<") == std::string::npos,
-            false);
+  EXPECT_EQ(RunWith("DAYSOLD=14\r\n"), 1);
+  EXPECT_EQ(board_.Row(7), FramedRow("Reading Configuration File"));
+  ExpectBadFormat();
 }
 
 TEST_F(ConfigurationFileTest, BadFormatNamesTheDefaultNameWhateverTheFile) {
-  board_.dir.Write("c/WILDCAT/OTHER.CFG", "EXCLUDE=,5\r\n");
+  board_.Write("c/WILDCAT/OTHER.CFG", "EXCLUDE=,5\r\n");
   EXPECT_EQ(board_.Run("/CFG=OTHER.CFG"), 1);
-  EXPECT_TRUE(BadFormat());
+  ExpectBadFormat();
 }
 
 TEST_F(ConfigurationFileTest, LineEndsAndCtrlZ) {
   EXPECT_EQ(RunWith("OUTFILE=C:\\BBS\\DISP\\A.TXT\nOUTFILE=C:\\BBS\\DISP\\B.TXT\r\n\x1A"
                     "OUTFILE=C:\\BBS\\DISP\\C.TXT\r\n"),
             0);
-  EXPECT_TRUE(FileExists(board_.HostPath("BBS/DISP/A.TXT")));
-  EXPECT_TRUE(FileExists(board_.HostPath("BBS/DISP/B.TXT")));
-  EXPECT_FALSE(FileExists(board_.HostPath("BBS/DISP/C.TXT")));
+  EXPECT_EQ(board_.List("c/BBS/DISP"), (std::vector<std::string>{"A.TXT", "B.TXT"}));
+  EXPECT_EQ(board_.Bulletin("A.TXT"), PlainBulletinHead(""));
+  EXPECT_EQ(board_.Bulletin("B.TXT"), PlainBulletinHead(""));
   // A last line without a line end counts.
   EXPECT_EQ(RunWith("OUTFILE=C:\\BBS\\DISP\\D.TXT"), 0);
-  EXPECT_TRUE(FileExists(board_.HostPath("BBS/DISP/D.TXT")));
+  EXPECT_EQ(board_.Bulletin("D.TXT"), PlainBulletinHead(""));
 }
 
 TEST_F(ConfigurationFileTest, HostileFilesEndInTheBadFormatReport) {
@@ -167,8 +168,9 @@ TEST_F(ConfigurationFileTest, HostileFilesEndInTheBadFormatReport) {
           "\r\nDAYSOLD=" + std::string(400, '9') + "\r\n",
   };
   for (const std::string& bytes : cases) {
+    SCOPED_TRACE(bytes.substr(0, 40));
     EXPECT_EQ(RunWith(bytes), 1);
-    EXPECT_TRUE(BadFormat()) << bytes.substr(0, 40);
+    ExpectBadFormat();
   }
 }
 
@@ -176,18 +178,25 @@ TEST_F(ConfigurationFileTest, LongLinesAndNulBytesAreJustLines) {
   EXPECT_EQ(RunWith(std::string(1 << 20, 'x') + "\r\n" + std::string("REM \0\0\r\n", 8) +
                     "OUTFILE=C:\\BBS\\DISP\\A.TXT\r\n"),
             0);
+  EXPECT_EQ(board_.Bulletin("A.TXT"), PlainBulletinHead(""));
 }
 
-TEST_F(ConfigurationFileTest, DirectoryOrUnreadableFile) {
-  board_.dir.MakeDir("c/WILDCAT/FRESHET.CFG");
+TEST_F(ConfigurationFileTest, DirectoryNamedAsTheFile) {
+  board_.MakeDir("c/WILDCAT/FRESHET.CFG");
   EXPECT_EQ(board_.Run(), 1);
-  EXPECT_TRUE(BadFormat());
-  if (geteuid() != 0) {
-    board_.dir.Write("c/WILDCAT/OTHER.CFG", "OUTFILE=C:\\BBS\\DISP\\A.TXT\r\n");
-    chmod(board_.HostPath("WILDCAT/OTHER.CFG").c_str(), 0);
-    EXPECT_EQ(board_.Run("/CFG=OTHER.CFG"), 1);
-    EXPECT_TRUE(BadFormat());
-  }
+  ExpectBadFormat();
+}
+
+// File permissions need the real disk, and a user whom they bind.
+TEST(ConfigurationFileOnDisk, UnreadableFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads a file without read permission";
+  TestBoard board;
+  board.Write("c/WILDCAT/OTHER.CFG", "OUTFILE=C:\\BBS\\DISP\\A.TXT\r\n");
+  ASSERT_EQ(chmod(board.HostPath("WILDCAT/OTHER.CFG").c_str(), 0), 0);
+  EXPECT_EQ(board.Run("/CFG=OTHER.CFG"), 1);
+  EXPECT_EQ(board.Row(20),
+            FramedRow("Configuration file: FRESHET.CFG bad format. See documentation."));
+  EXPECT_FALSE(board.Exists("c/BBS/DISP/A.TXT"));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ namespace {
 using Ranges = std::vector<std::pair<int, int>>;  // inclusive
 
 struct ExcludeCase {
+  const char* name;
   const char* value;
   bool ok;
   Ranges marked;  // the areas marked on success
@@ -53,39 +54,58 @@ TEST_P(ExcludeListTest, MarksTheNamedAreasOrFindsTheFormatError) {
 INSTANTIATE_TEST_SUITE_P(
     ExcludeList, ExcludeListTest,
     ::testing::Values(
-        ExcludeCase{"3,10-12,200", true, {{3, 3}, {10, 12}, {200, 200}}},
-        ExcludeCase{"7,20-30", true, {{7, 7}, {20, 30}}},
-        ExcludeCase{"1 0, 2 0", true, {{10, 10}, {20, 20}}}, ExcludeCase{"  5  ", true, {{5, 5}}},
+        ExcludeCase{"NumbersAndRanges", "3,10-12,200", true, {{3, 3}, {10, 12}, {200, 200}}},
+        ExcludeCase{"ANumberAndARange", "7,20-30", true, {{7, 7}, {20, 30}}},
+        ExcludeCase{"BlanksInsideNumbersAreSkipped", "1 0, 2 0", true, {{10, 10}, {20, 20}}},
+        ExcludeCase{"BlanksAroundANumber", "  5  ", true, {{5, 5}}},
         // Only the first four characters of a last single number are read.
-        ExcludeCase{"12345", true, {{1234, 1234}}}, ExcludeCase{"1234,5", false, {}},
-        ExcludeCase{"123,5", true, {{5, 5}, {123, 123}}}, ExcludeCase{"1000-1010", false, {}},
-        ExcludeCase{"999-1010", true, {{999, 1010}}}, ExcludeCase{"5-10-15", false, {}},
-        ExcludeCase{"5-10,12-15", true, {{5, 10}, {12, 15}}},
-        ExcludeCase{"5-10,-15", false, {}},  // an element that begins with a dash
-        ExcludeCase{"-5", false, {}}, ExcludeCase{"3,-5", false, {}}, ExcludeCase{"", false, {}},
-        ExcludeCase{"   ", false, {}}, ExcludeCase{"0", false, {}}, ExcludeCase{",5", false, {}},
-        ExcludeCase{"5,,6", false, {}}, ExcludeCase{"A", false, {}}, ExcludeCase{"5,A", false, {}},
+        ExcludeCase{"LastNumberIsReadFromItsFirstFourCharacters", "12345", true, {{1234, 1234}}},
+        ExcludeCase{"CommaAfterFourDigitsIsTooFarIn", "1234,5", false, {}},
+        ExcludeCase{"CommaAfterThreeDigits", "123,5", true, {{5, 5}, {123, 123}}},
+        ExcludeCase{"DashAfterFourDigitsIsTooFarIn", "1000-1010", false, {}},
+        ExcludeCase{"RangeEndingInAFourDigitNumber", "999-1010", true, {{999, 1010}}},
+        ExcludeCase{"TwoDashesInOneElement", "5-10-15", false, {}},
+        ExcludeCase{"TwoRanges", "5-10,12-15", true, {{5, 10}, {12, 15}}},
+        ExcludeCase{"ElementStartingWithADash", "5-10,-15", false, {}},
+        ExcludeCase{"LeadingDash", "-5", false, {}},
+        ExcludeCase{"DashAfterAComma", "3,-5", false, {}}, ExcludeCase{"Empty", "", false, {}},
+        ExcludeCase{"OnlyBlanks", "   ", false, {}}, ExcludeCase{"AreaZero", "0", false, {}},
+        ExcludeCase{"LeadingComma", ",5", false, {}}, ExcludeCase{"TwoCommas", "5,,6", false, {}},
+        ExcludeCase{"Letter", "A", false, {}}, ExcludeCase{"LetterAfterAComma", "5,A", false, {}},
         // A range that marks nothing leaves its end to be read as a number.
-        ExcludeCase{"9-3", true, {{3, 3}}}, ExcludeCase{"9-3,7", true, {{7, 7}}},
-        ExcludeCase{"5-", false, {}}, ExcludeCase{"5-,7", true, {{7, 7}}},
-        ExcludeCase{"100-40000", false, {}}, ExcludeCase{"100-32760", true, {{100, 32760}}},
-        ExcludeCase{"32760", true, {{3276, 3276}}},  // four characters are read
-        ExcludeCase{"1-32761", false, {}}, ExcludeCase{"0-5", false, {}},
-        ExcludeCase{"0-0", false, {}}, ExcludeCase{"5-0", false, {}},  // marks nothing, then area 0
+        ExcludeCase{"BackwardRangeMarksItsEnd", "9-3", true, {{3, 3}}},
+        ExcludeCase{"BackwardRangeBeforeANumberMarksNothing", "9-3,7", true, {{7, 7}}},
+        ExcludeCase{"DashAtTheEnd", "5-", false, {}},
+        ExcludeCase{"RangeWithoutAnEndMarksNothing", "5-,7", true, {{7, 7}}},
+        ExcludeCase{"RangeEndAboveTheLastArea", "100-40000", false, {}},
+        ExcludeCase{"RangeUpToTheLastArea", "100-32760", true, {{100, 32760}}},
+        // Four characters are read.
+        ExcludeCase{"LastAreaAloneIsReadAs3276", "32760", true, {{3276, 3276}}},
+        ExcludeCase{"RangeEndOneAboveTheLastArea", "1-32761", false, {}},
+        ExcludeCase{"RangeFromAreaZero", "0-5", false, {}},
+        ExcludeCase{"RangeOfAreaZero", "0-0", false, {}},
+        ExcludeCase{"BackwardRangeToAreaZero", "5-0", false, {}},  // marks nothing, then area 0
         // A trailing comma ends the list.
-        ExcludeCase{"5,", true, {{5, 5}}}, ExcludeCase{"5-7,", true, {{5, 7}}},
-        ExcludeCase{"9-3,", true, {{3, 3}}},
+        ExcludeCase{"TrailingCommaEndsTheList", "5,", true, {{5, 5}}},
+        ExcludeCase{"TrailingCommaAfterARange", "5-7,", true, {{5, 7}}},
+        ExcludeCase{"TrailingCommaAfterABackwardRange", "9-3,", true, {{3, 3}}},
         // Whole parts before separators, rounding half to even at the end.
-        ExcludeCase{"2.5", true, {{2, 2}}}, ExcludeCase{"3.5", true, {{4, 4}}},
-        ExcludeCase{"0.5", false, {}}, ExcludeCase{"1.9,", true, {{1, 1}}},
-        ExcludeCase{"1.9-3.9", true, {{1, 4}}},  // the end 3.9 rounds to 4 when read again
-        ExcludeCase{"+4,+6-+8", true, {{4, 4}, {6, 8}}},
-        ExcludeCase{"3x,7", true, {{3, 3}, {7, 7}}},
-        ExcludeCase{"12-15,12-20,1-3", true, {{1, 3}, {12, 20}}},
-        ExcludeCase{"20-30,25-27", true, {{20, 30}}},
+        ExcludeCase{"HalfRoundsDownToEvenTwo", "2.5", true, {{2, 2}}},
+        ExcludeCase{"HalfRoundsUpToEvenFour", "3.5", true, {{4, 4}}},
+        ExcludeCase{"HalfRoundsToAreaZero", "0.5", false, {}},
+        ExcludeCase{"WholePartBeforeAComma", "1.9,", true, {{1, 1}}},
+        // The end 3.9 rounds to 4 when it is read again.
+        ExcludeCase{"WholePartBeforeADashAndRoundedEnd", "1.9-3.9", true, {{1, 4}}},
+        ExcludeCase{"PlusSigns", "+4,+6-+8", true, {{4, 4}, {6, 8}}},
+        ExcludeCase{"CharactersAfterANumberAreIgnored", "3x,7", true, {{3, 3}, {7, 7}}},
+        ExcludeCase{"OverlappingRanges", "12-15,12-20,1-3", true, {{1, 3}, {12, 20}}},
+        ExcludeCase{"RangeInsideARange", "20-30,25-27", true, {{20, 30}}},
         // Separators too far in.
-        ExcludeCase{"1.25,3", false, {}}, ExcludeCase{"12.5-20", false, {}},
-        ExcludeCase{"1,2,3,4,5", true, {{1, 5}}}, ExcludeCase{"1,2,3,-", false, {}}));
+        ExcludeCase{"CommaAfterFourCharactersWithAPointIsTooFarIn", "1.25,3", false, {}},
+        ExcludeCase{"DashAfterFourCharactersWithAPointIsTooFarIn", "12.5-20", false, {}},
+        ExcludeCase{"FiveSingleNumbers", "1,2,3,4,5", true, {{1, 5}}},
+        ExcludeCase{"DashAfterTheLastComma", "1,2,3,-", false, {}}),
+    [](const ::testing::TestParamInfo<ExcludeCase>& info) { return std::string(info.param.name); });
 
 TEST(ExcludeListLines, TwoLinesAddTheirMarks) {
   auto areas = std::make_unique<ExcludedAreas>();

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "common/cp437.h"
 #include "dos/dos_services.h"
 #include "testing/test_board.h"
 
@@ -11,15 +10,7 @@ namespace {
 
 const char kPleaseWriteDown[] = ">>PLEASE WRITE DOWN THE ERROR INFORMATION<<";
 const char kFiveSeconds[] = " Program will terminate in 5 seconds - or strike any key ";
-
-// What a centred line of the frame looks like in the dump (text in code page 437).
-std::string Centred(const std::string& text) {
-  int column = 40 - static_cast<int>(text.size() / 2);
-  std::string row = "\u2551" + std::string(column - 2, ' ') + Cp437ToUtf8(text);
-  int used = column - 1 + static_cast<int>(text.size());
-  row += std::string(78 - used, ' ') + "\u2551";
-  return row;
-}
+const char kWritesA[] = "OUTFILE=C:\\BBS\\DISP\\A.TXT\r\n";
 
 TEST(ConfigurationFileName, FromTheCommandLine) {
   struct Case {
@@ -53,152 +44,219 @@ TEST(DirectoryPrefix, Forms) {
   EXPECT_EQ(DirectoryPrefix("\\UTIL" + nul, 4, true), "D:\\\\UTIL\\");
 }
 
-class RunTest : public ::testing::Test {
- protected:
-  TestBoard board_;
-};
-
-TEST_F(RunTest, NoConfigurationFileAnywhere) {
-  EXPECT_EQ(board_.Run(), 1);
-  EXPECT_EQ(board_.Row(20), Centred("FRESHET.CFG -- not found.  See documentation."));
-  EXPECT_EQ(board_.Row(21), Centred(""));
-  EXPECT_EQ(board_.Row(22), Centred(kPleaseWriteDown));
-  EXPECT_EQ(board_.Row(23), Centred(kFiveSeconds));
-  EXPECT_EQ(board_.host.waits, std::vector<int64_t>{5000});
-  // The 25-row dump.
-  EXPECT_EQ(std::count(board_.host.output.begin(), board_.host.output.end(), '\n'), 25);
+size_t Lines(const std::string& dump) {
+  return static_cast<size_t>(std::count(dump.begin(), dump.end(), '\n'));
 }
 
+class RunTest : public ::testing::Test {
+ protected:
+  // A failure found by the program: its note on row 20, the 5-second wait,
+  // no bulletin.
+  void ExpectFoundFailure(const std::string& note) {
+    EXPECT_EQ(board_.Row(20), FramedRow(note));
+    EXPECT_EQ(board_.Row(21), FramedRow(""));
+    EXPECT_EQ(board_.Row(22), FramedRow(kPleaseWriteDown));
+    EXPECT_EQ(board_.Row(23), FramedRow(kFiveSeconds));
+    EXPECT_EQ(board_.host.waits, std::vector<int64_t>{5000});
+    EXPECT_EQ(Lines(board_.host.output), 25u);  // the 25-row dump
+    EXPECT_EQ(board_.List("c/BBS/DISP"), std::vector<std::string>{});
+  }
+  TestBoard board_{TestBoard::Storage::kMemory};
+};
+
+// Where the configuration file is looked for, and what is reported when it
+// is not found.
+struct LocateCase {
+  const char* name;
+  const char* config_at;  // where "OUTFILE=C:\BBS\DISP\A.TXT" is written; nullptr: nowhere
+  const char* command_line;
+  const char* path;  // FRESHET_PATH; nullptr: unset
+  // Row 20 of the failure; nullptr: the run writes A.TXT.
+  const char* report;
+  const char* drives = nullptr;             // FRESHET_DRIVES instead of the board's
+  const char* working_directory = nullptr;  // instead of C:\WILDCAT
+};
+
+class LocateConfigurationTest : public RunTest, public ::testing::WithParamInterface<LocateCase> {};
+
+TEST_P(LocateConfigurationTest, FindsItOrReportsIt) {
+  const LocateCase& c = GetParam();
+  if (c.config_at != nullptr) board_.Write(c.config_at, kWritesA);
+  if (c.path != nullptr) board_.host.env["FRESHET_PATH"] = c.path;
+  if (c.drives != nullptr) board_.host.env["FRESHET_DRIVES"] = c.drives;
+  if (c.working_directory != nullptr) board_.host.working_directory = c.working_directory;
+  if (c.report == nullptr) {
+    ASSERT_EQ(board_.Run(c.command_line), 0) << board_.host.output;
+    EXPECT_EQ(board_.Row(12), FramedRow("Output file is complete."));
+    EXPECT_EQ(board_.List("c/BBS/DISP"), std::vector<std::string>{"A.TXT"});
+    EXPECT_EQ(board_.Bulletin("A.TXT"), PlainBulletinHead(""));
+    EXPECT_TRUE(board_.host.waits.empty());
+  } else {
+    ASSERT_EQ(board_.Run(c.command_line), 1) << board_.host.output;
+    ExpectFoundFailure(c.report);
+  }
+}
+
+const char kDefaultNotFound[] = "FRESHET.CFG -- not found.  See documentation.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LocateConfigurationTest,
+    ::testing::Values(
+        LocateCase{"NoConfigurationFileAnywhere", nullptr, "", nullptr, kDefaultNotFound},
+        LocateCase{"InTheCurrentDirectory", "c/WILDCAT/FRESHET.CFG", "", nullptr, nullptr},
+        LocateCase{"NamedWithItsFullPath", "c/CFGS/MY.CFG", "/CFG=c:\\cfgs\\my.cfg", nullptr,
+                   nullptr},
+        LocateCase{"FullPathToNoFile", "c/CFGS/MY.CFG", "/CFG=C:\\CFGS\\NONE.CFG", nullptr,
+                   "C:\\CFGS\\NONE.CFG -- not found.  See documentation."},
+        LocateCase{"NameWithABlankAndAnOption", nullptr, "/CFG=A.CFG /Q", nullptr,
+                   "A.CFG /Q -- not found.  See documentation."},
+        LocateCase{"InASubdirectoryOfTheCurrentOne", "c/WILDCAT/SUB/A.CFG", "/CFG=SUB\\A.CFG",
+                   nullptr, nullptr},
+        LocateCase{"FoundAlongThePath", "c/UTIL/FRESHET.CFG", "", "C:\\UTIL", nullptr},
+        LocateCase{"PathElementEndingInABackslash", "c/UTIL/FRESHET.CFG", "", "C:\\UTIL\\",
+                   nullptr},
+        LocateCase{"PathElementInSmallLetters", "c/UTIL/FRESHET.CFG", "", "c:\\util", nullptr},
+        LocateCase{"FoundInTheSecondPathElement", "c/UTIL/FRESHET.CFG", "", "C:\\X;C:\\UTIL",
+                   nullptr},
+        LocateCase{"PathElementWithoutADrive", "c/UTIL/FRESHET.CFG", "", "\\UTIL", nullptr},
+        // A relative entry is looked up from the current directory, which has no UTIL.
+        LocateCase{"RelativePathElementIsUnderTheCurrentDirectory", "c/UTIL/FRESHET.CFG", "",
+                   "UTIL", kDefaultNotFound},
+        LocateCase{"EmptyPathElementEndsTheSearch", "c/UTIL/FRESHET.CFG", "", "C:\\X;;C:\\UTIL",
+                   kDefaultNotFound},
+        LocateCase{"PathElementsWithoutTheFile", "c/UTIL/FRESHET.CFG", "", "C:\\NONE",
+                   kDefaultNotFound},
+        LocateCase{"MalformedDriveMap", "c/WILDCAT/FRESHET.CFG", "", nullptr,
+                   "FRESHET_DRIVES: no '=' in \"C:/tmp\"", "C:/tmp"},
+        LocateCase{"WorkingDirectoryUnderNoDrive", "c/WILDCAT/FRESHET.CFG", "", nullptr,
+                   kDefaultNotFound, nullptr, "/"}),
+    [](const ::testing::TestParamInfo<LocateCase>& info) { return std::string(info.param.name); });
+
 TEST_F(RunTest, RefusedConfigurationName) {
+  board_.Write("c/WILDCAT/X.DAT", kWritesA);
   EXPECT_EQ(board_.Run("/CFG=X.DAT"), 1);
   EXPECT_EQ(board_.Row(10), "         X.DAT - not a valid configuration file.");
   EXPECT_EQ(board_.Row(1), "");
   EXPECT_TRUE(board_.host.waits.empty());
+  EXPECT_EQ(board_.List("c/BBS/DISP"), std::vector<std::string>{});
 }
 
 TEST_F(RunTest, StartScreenAndCompletion) {
   board_.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"});
   EXPECT_EQ(board_.Run(), 0);
-  EXPECT_EQ(
-      board_.Row(1), "\u2554" + [] {
-        std::string s;
-        for (int i = 0; i < 77; ++i) s += "\u2550";
-        return s;
-      }() + "\u2557");
-  EXPECT_EQ(board_.Row(2), Centred(" FRESHET version 0.51\xE1 for Wildcat! 4.x "));
-  EXPECT_EQ(board_.Row(12), Centred("Output file is complete."));
-  EXPECT_EQ(board_.Row(22), Centred("System memory allows processing up to 12429 files."));
-  EXPECT_EQ(board_.Row(23), Centred("Remove memory resident software if more files are needed."));
-  for (int row : {7, 8, 10, 11}) EXPECT_EQ(board_.Row(row), Centred("")) << row;
-  EXPECT_TRUE(FileExists(board_.HostPath("BBS/DISP/NEW.TXT")));
+  std::string rule;
+  for (int i = 0; i < 77; ++i) rule += "\u2550";
+  EXPECT_EQ(board_.Row(1), "\u2554" + rule + "\u2557");
+  EXPECT_EQ(board_.Row(2), FramedRow(" FRESHET version 0.51\xE1 for Wildcat! 4.x "));
+  EXPECT_EQ(board_.Row(12), FramedRow("Output file is complete."));
+  EXPECT_EQ(board_.Row(22), FramedRow("System memory allows processing up to 12429 files."));
+  EXPECT_EQ(board_.Row(23), FramedRow("Remove memory resident software if more files are needed."));
+  for (int row : {7, 8, 10, 11}) EXPECT_EQ(board_.Row(row), FramedRow("")) << row;
+  EXPECT_EQ(board_.Bulletin("NEW.TXT"), PlainBulletinHead("12/06/26"));
 }
 
 TEST_F(RunTest, PluralCompletion) {
   board_.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\A.TXT", "OUTFILE=C:\\BBS\\DISP\\B.TXT"});
   EXPECT_EQ(board_.Run(), 0);
-  EXPECT_EQ(board_.Row(12), Centred("Output files are complete."));
+  EXPECT_EQ(board_.Row(12), FramedRow("Output files are complete."));
+  EXPECT_EQ(board_.Bulletin("A.TXT"), PlainBulletinHead(""));
+  EXPECT_EQ(board_.Bulletin("B.TXT"), PlainBulletinHead(""));
 }
 
-TEST_F(RunTest, ConfigurationNamedWithFullPath) {
-  board_.dir.Write("c/CFGS/MY.CFG", "OUTFILE=C:\\BBS\\DISP\\A.TXT\r\n");
-  EXPECT_EQ(board_.Run("/CFG=c:\\cfgs\\my.cfg"), 0);
-  EXPECT_EQ(board_.Run("/CFG=C:\\CFGS\\NONE.CFG"), 1);
-  EXPECT_EQ(board_.Row(20), Centred("C:\\CFGS\\NONE.CFG -- not found.  See documentation."));
-}
-
-TEST_F(RunTest, ConfigurationNameWithBlankAndOption) {
-  EXPECT_EQ(board_.Run("/CFG=A.CFG /Q"), 1);
-  EXPECT_EQ(board_.Row(20), Centred("A.CFG /Q -- not found.  See documentation."));
-}
-
-TEST_F(RunTest, ConfigurationInASubdirectoryOfTheCurrentOne) {
-  board_.dir.Write("c/WILDCAT/SUB/A.CFG", "OUTFILE=C:\\BBS\\DISP\\A.TXT\r\n");
-  EXPECT_EQ(board_.Run("/CFG=SUB\\A.CFG"), 0);
-}
-
-struct PathCase {
-  const char* path;
-  int status;
-};
-
-class ConfigurationOnPathTest : public RunTest, public ::testing::WithParamInterface<PathCase> {};
-
-TEST_P(ConfigurationOnPathTest, FoundAlongThePath) {
-  board_.dir.Write("c/UTIL/FRESHET.CFG", "OUTFILE=C:\\BBS\\DISP\\A.TXT\r\n");
-  board_.host.env["FRESHET_PATH"] = GetParam().path;
-  EXPECT_EQ(board_.Run(), GetParam().status) << board_.host.output;
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, ConfigurationOnPathTest,
-                         ::testing::Values(PathCase{"C:\\UTIL", 0}, PathCase{"C:\\UTIL\\", 0},
-                                           PathCase{"c:\\util", 0}, PathCase{"C:\\X;C:\\UTIL", 0},
-                                           PathCase{"\\UTIL", 0},
-                                           // A relative entry is looked up from the current
-                                           // directory, which has no UTIL.
-                                           PathCase{"UTIL", 1}, PathCase{"C:\\X;;C:\\UTIL", 1},
-                                           PathCase{"C:\\NONE", 1}));
-
-TEST_F(RunTest, AnyCommandLineEndsInAReport) {
+// Whatever the command line holds, the run ends in its report or its
+// completion, and the dump has its 25 rows. A valid FRESHET.CFG is there, so
+// a line that names no other file completes.
+TEST_F(RunTest, HostileCommandLines) {
+  board_.Write("c/WILDCAT/FRESHET.CFG", kWritesA);
   std::string all_bytes;
   for (int b = 1; b < 256; ++b) all_bytes.push_back(static_cast<char>(b));
-  const std::string lines[] = {
-      std::string(100000, 'A'),
-      all_bytes,
-      "/CFG=" + all_bytes,
-      "/CFG=" + std::string(100000, 'x') + ".DAT",
-      "/CFG=" + std::string(5000, '\\') + "X.CFG",
-      "/CFG=C:\\" + std::string(300, 'D') + "\\X.CFG",
+  const std::string long_name = std::string(5000, '\\') + "X.CFG";
+  const std::string deep_name = "C:\\" + std::string(300, 'D') + "\\X.CFG";
+  struct Case {
+    std::string line;
+    int status;
+    int row;           // the row that tells
+    std::string text;  // what it shows
+  } cases[] = {
+      {std::string(100000, 'A'), 0, 12, FramedRow("Output file is complete.")},
+      {all_bytes, 0, 12, FramedRow("Output file is complete.")},
+      // A note longer than the screen is cut to its 76 columns.
+      {"/CFG=" + all_bytes, 1, 20, FramedRow(all_bytes.substr(0, 76))},
+      // The refusal starts at row 10, column 10 and runs on over the screen,
+      // which scrolls: 9 + 100,000 characters fill whole rows but for 9.
+      {"/CFG=" + std::string(100000, 'x') + ".DAT", 1, 24,
+       std::string(9, 'X') + ".DAT - not a valid configuration file."},
+      {"/CFG=" + long_name, 1, 20, FramedRow(long_name.substr(0, 76))},
+      {"/CFG=" + deep_name, 1, 20, FramedRow(deep_name.substr(0, 76))},
   };
-  for (const std::string& line : lines) {
-    EXPECT_EQ(board_.Run(line), 1) << line.substr(0, 30);
-    EXPECT_EQ(std::count(board_.host.output.begin(), board_.host.output.end(), '\n'), 25);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line.substr(0, 30));
+    board_.Remove("c/BBS/DISP/A.TXT");
+    EXPECT_EQ(board_.Run(c.line), c.status);
+    EXPECT_EQ(Lines(board_.host.output), 25u);
+    EXPECT_EQ(board_.Row(c.row), c.text);
+    EXPECT_EQ(board_.Exists("c/BBS/DISP/A.TXT"), c.status == 0);
   }
 }
 
-TEST_F(RunTest, MalformedDriveMap) {
-  board_.host.env["FRESHET_DRIVES"] = "C:/tmp";
+// An OUTFILE= line that names one of the board's own files (a slip in
+// FRESHET.CFG) leaves it as it is and ends in a failure: the program never
+// writes any of the board's files.
+TEST_F(RunTest, AnOutfileThatNamesABoardFileLeavesItAlone) {
+  board_.WriteAllfiles({NewUpload("A.ZIP")});
+  board_.Write("c/WILDCAT/FRESHET.RIP", "!|header\r\n");
+  board_.WriteConfig({"OUTFILE=C:\\WILDCAT\\ALLFILES.DAT", "OUTFILE=C:\\WILDCAT\\MAKEWILD.DAT",
+                      "OUTFILE=C:\\WILDCAT\\FRESHET.RIP", "OUTFILE=C:\\WILDCAT\\FRESHET.CFG"});
+  const std::vector<std::string> names = {"ALLFILES.DAT", "MAKEWILD.DAT", "FRESHET.RIP",
+                                          "FRESHET.CFG"};
+  std::vector<std::string> before;
+  for (const std::string& name : names) before.push_back(board_.Read("c/WILDCAT/" + name));
   EXPECT_EQ(board_.Run(), 1);
-  EXPECT_EQ(board_.Row(20), Centred("FRESHET_DRIVES: no '=' in \"C:/tmp\""));
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(board_.Read("c/WILDCAT/" + names[i]), before[i]) << names[i];
+  }
 }
 
-TEST_F(RunTest, WorkingDirectoryUnderNoDrive) {
-  board_.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\A.TXT"});
-  board_.host.working_directory = "/";
-  EXPECT_EQ(board_.Run(), 1);
-  EXPECT_EQ(board_.Row(20), Centred("FRESHET.CFG -- not found.  See documentation."));
-}
-
+// The heap decides the store's capacity, shown on row 22; a heap that cannot
+// be used ends the run before the frame is drawn.
 struct HeapCase {
-  const char* heap;
-  const char* row22;
-  int column;
+  const char* name;
+  const char* heap;  // FRESHET_HEAP; nullptr: unset
+  int status;
+  std::string row22;
 };
 
 class HeapTest : public RunTest, public ::testing::WithParamInterface<HeapCase> {};
 
 TEST_P(HeapTest, CapacityStep) {
-  board_.host.env["FRESHET_HEAP"] = GetParam().heap;
-  EXPECT_EQ(board_.Run(), 1);
-  std::string row = board_.Row(22);
-  EXPECT_EQ(row, std::string(GetParam().column - 1, ' ') + GetParam().row22);
+  board_.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\A.TXT"});
+  if (GetParam().heap != nullptr) board_.host.env["FRESHET_HEAP"] = GetParam().heap;
+  EXPECT_EQ(board_.Run(), GetParam().status);
+  EXPECT_EQ(board_.Row(22), GetParam().row22);
+  if (GetParam().status == 0) {
+    EXPECT_EQ(board_.Bulletin("A.TXT"), PlainBulletinHead(""));
+  } else {
+    EXPECT_EQ(board_.List("c/BBS/DISP"), std::vector<std::string>{});
+  }
 }
+
+const std::string kNoSetmem = std::string(29, ' ') + "Unable to use Setmem";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HeapTest,
-    ::testing::Values(HeapCase{"65536", "Unable to use Setmem", 30},
-                      HeapCase{"abc", "Unable to use Setmem", 30},
-                      HeapCase{"", "Unable to use Setmem", 30},
-                      HeapCase{"600000.5", "Unable to use Setmem", 30},
+    ::testing::Values(HeapCase{"DefaultHeap", nullptr, 0,
+                               FramedRow("System memory allows processing up to 12429 files.")},
+                      // floor((34464 + 21) / 43) = 801
+                      HeapCase{"SmallerHeapShowsItsCapacity", "100000", 0,
+                               FramedRow("System memory allows processing up to 801 files.")},
+                      HeapCase{"HeapNotAbove65536", "65536", 1, kNoSetmem},
+                      HeapCase{"HeapNotANumber", "abc", 1, kNoSetmem},
+                      HeapCase{"EmptyHeap", "", 1, kNoSetmem},
+                      HeapCase{"HeapWithAFraction", "600000.5", 1, kNoSetmem},
                       // 1,934,464 bytes give a capacity of 44,988: more than the store holds.
-                      HeapCase{"2000000", "ECode error: 7, Element: 44988", 25}));
-
-TEST_F(RunTest, SmallerHeapShowsItsCapacity) {
-  board_.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\A.TXT"});
-  board_.host.env["FRESHET_HEAP"] = "100000";
-  EXPECT_EQ(board_.Run(), 0);
-  // floor((34464 + 21) / 43) = 801
-  EXPECT_EQ(board_.Row(22), Centred("System memory allows processing up to 801 files."));
-}
+                      HeapCase{"HeapLargerThanTheStoreHolds", "2000000", 1,
+                               std::string(24, ' ') + "ECode error: 7, Element: 44988"}),
+    [](const ::testing::TestParamInfo<HeapCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace freshet

@@ -17,14 +17,23 @@ std::string ParentOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// "/a//b/" is "/a/b".
+// "/a//b/./c/../d/" is "/a/b/d" (".." above the root stays at the root).
 std::string Normal(const std::string& path) {
-  std::string out;
-  for (char c : path) {
-    if (c == '/' && !out.empty() && out.back() == '/') continue;
-    out += c;
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    std::string part = path.substr(start, slash - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = slash + 1;
   }
-  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  std::string out;
+  for (const std::string& part : parts) out += "/" + part;
   return out.empty() ? "/" : out;
 }
 
@@ -36,7 +45,13 @@ MemoryHost::MemoryHost() {
 
 void MemoryHost::MakeDirectory(const std::string& raw) {
   std::string path = Normal(raw);
-  while (path != "/" && directories_.insert(path).second) path = ParentOf(path);
+  // Parents first, so that each is listed before what it holds.
+  std::vector<std::string> made;
+  while (path != "/" && directories_.insert(path).second) {
+    made.push_back(path);
+    path = ParentOf(path);
+  }
+  for (auto it = made.rbegin(); it != made.rend(); ++it) Made(*it);
 }
 
 MemoryHost::Contents MemoryHost::NewNode(const std::string& bytes, bool regular) {
@@ -58,12 +73,24 @@ void MemoryHost::WriteFile(const std::string& raw, const std::string& bytes) {
   std::string path = Normal(raw);
   MakeDirectory(ParentOf(path));
   files_[path] = NewNode(bytes, true);
+  Made(path);
+}
+
+void MemoryHost::AppendFile(const std::string& raw, const std::string& bytes) {
+  std::string path = Normal(raw);
+  auto it = files_.find(path);
+  if (it == files_.end()) {
+    WriteFile(path, bytes);
+    return;
+  }
+  it->second->bytes.append(bytes);
 }
 
 void MemoryHost::MakeSpecialFile(const std::string& raw) {
   std::string path = Normal(raw);
   MakeDirectory(ParentOf(path));
   files_[path] = NewNode("", false);
+  Made(path);
 }
 
 void MemoryHost::Link(const std::string& existing, const std::string& raw) {
@@ -72,6 +99,7 @@ void MemoryHost::Link(const std::string& existing, const std::string& raw) {
   std::string path = Normal(raw);
   MakeDirectory(ParentOf(path));
   files_[path] = it->second;
+  Made(path);
 }
 
 bool MemoryHost::Exists(const std::string& path) const {
@@ -136,6 +164,7 @@ HostError MemoryHost::CreateTemporary(const std::string& directory, const std::s
   } while (Exists(name));
   Contents contents = NewNode("", true);
   files_[name] = contents;
+  Made(name);
   *fd = next_fd_++;
   open_[*fd] = {contents, true};
   *path = name;
@@ -147,6 +176,7 @@ HostError MemoryHost::RemoveAbandoned(const std::string& raw, bool* removed) {
   auto it = files_.find(Normal(raw));
   if (it == files_.end()) return HostError();
   if (!it->second->regular || IsLocked(it->second)) return HostError();
+  made_.erase(it->first);
   files_.erase(it);
   *removed = true;
   return HostError();
@@ -197,9 +227,13 @@ HostError MemoryHost::Rename(const std::string& raw_from, const std::string& raw
   auto it = files_.find(from);
   if (it == files_.end()) return Errno(directories_.count(from) != 0 ? EISDIR : ENOENT);
   if (directories_.count(to) != 0) return Errno(EISDIR);
+  if (from == to) return HostError();
   Contents contents = it->second;
   files_.erase(it);
+  made_.erase(from);
   files_[to] = contents;
+  made_.erase(to);
+  Made(to);
   return HostError();
 }
 
@@ -208,7 +242,9 @@ HostError MemoryHost::Remove(const std::string& raw) {
   HostError parent = ParentError(path);
   if (!parent.ok()) return parent;
   if (directories_.count(path) != 0) return Errno(EISDIR);
-  return files_.erase(path) != 0 ? HostError() : Errno(ENOENT);
+  if (files_.erase(path) == 0) return Errno(ENOENT);
+  made_.erase(path);
+  return HostError();
 }
 
 HostError MemoryHost::SyncDirectory(const std::string& path) {
@@ -225,12 +261,17 @@ HostError MemoryHost::ListDirectory(const std::string& raw, std::vector<HostDirE
     return p.size() > prefix.size() && p.compare(0, prefix.size(), prefix) == 0 &&
            p.find('/', prefix.size()) == std::string::npos;
   };
+  // In the order they were made, as a disk may list them: never sorted.
+  std::vector<std::pair<uint64_t, HostDirEntry>> found;
   for (const auto& [p, contents] : files_) {
-    if (child(p)) entries->push_back({p.substr(prefix.size()), false});
+    if (child(p)) found.push_back({made_.at(p), {p.substr(prefix.size()), false}});
   }
   for (const std::string& p : directories_) {
-    if (child(p)) entries->push_back({p.substr(prefix.size()), true});
+    if (child(p)) found.push_back({made_.at(p), {p.substr(prefix.size()), true}});
   }
+  std::sort(found.begin(), found.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [made, entry] : found) entries->push_back(std::move(entry));
   return HostError();
 }
 

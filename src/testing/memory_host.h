@@ -2,12 +2,15 @@
 //
 // For the unit tests of the phases: nothing touches the disk, and a test can
 // set up any tree of files in a few lines. Paths are absolute host paths
-// ("/board/c/WILDCAT/ALLFILES.DAT"); names are compared exactly, as on a
+// ("/board/c/WILDCAT/ALLFILES.DAT"; "." and ".." are taken by the name
+// alone, as for a tree without links); names are compared exactly, as on a
 // Linux disk. Files behave as on POSIX: a file that is removed or replaced
 // while it is open stays readable through its descriptor, a write goes to
 // the end of what the descriptor wrote so far, a rename over a file replaces
-// it. Failures are the host's errno values (ENOENT, ENOTDIR, EEXIST, EISDIR,
-// EBADF).
+// it. A directory lists its entries in the order they were made, not sorted:
+// a real directory promises no order either, and code that needs one must
+// sort. Failures are the host's errno values (ENOENT, ENOTDIR, EEXIST,
+// EISDIR, EBADF).
 //
 // Everything else (the environment, the clock, the terminal) is a plain
 // stand-in: wrap the MemoryHost in a TestHost for a fake date, clock and
@@ -30,7 +33,13 @@ class MemoryHost : public Host {
   MemoryHost();
 
   // --- Setting up and looking at the tree. Parents are made as needed.
+  // Gives the file these bytes as a new file that takes the old one's place:
+  // a descriptor open on the old file keeps reading the old bytes.
   void WriteFile(const std::string& path, const std::string& bytes);
+  // Adds bytes at the end of the file in place, as another program writing
+  // to it: a descriptor open on it sees them. Makes the file when it is not
+  // there.
+  void AppendFile(const std::string& path, const std::string& bytes);
   // A FIFO, device or socket: there, but not a regular file.
   void MakeSpecialFile(const std::string& path);
   // A second name for the file at `existing` (a hard link).
@@ -110,8 +119,14 @@ class MemoryHost : public Host {
   // the way is missing, ENOTDIR when one is a file; ok() when it is there.
   HostError ParentError(const std::string& path) const;
 
+  // Notes when a new entry was made (its place in its directory's listing).
+  void Made(const std::string& path) { made_.emplace(path, next_made_++); }
+
   std::map<std::string, Contents> files_;
   std::set<std::string> directories_;
+  // When each file and directory was made.
+  std::map<std::string, uint64_t> made_;
+  uint64_t next_made_ = 0;
   std::map<int, OpenFile> open_;
   int next_fd_ = 3;
   uint64_t next_inode_ = 1;

@@ -49,6 +49,18 @@ TEST(MemoryHost, FilesAndDirectoriesAsOnADisk) {
   EXPECT_EQ(host.ListDirectory("/a/b/file.txt", &entries), Errno(ENOTDIR));
 }
 
+TEST(MemoryHost, DotAndDotDotAreResolvedAsOnADisk) {
+  MemoryHost host;
+  host.WriteFile("/a/./b/../c//file.txt/", "bytes");
+  EXPECT_EQ(host.ReadFile("/a/c/file.txt"), "bytes");
+  EXPECT_EQ(host.List("/a"), std::vector<std::string>{"c"});
+  EXPECT_EQ(host.ReadFile("/../a/c/./file.txt"), "bytes");
+  int fd = -1;
+  HostFileInfo info;
+  ASSERT_TRUE(host.OpenForReading("/a/c/../c/file.txt", &fd, &info).ok());
+  EXPECT_TRUE(host.Close(fd).ok());
+}
+
 TEST(MemoryHost, ReplacedFileStaysReadableWhileOpen) {
   MemoryHost host;
   host.WriteFile("/d/old", "old bytes");
@@ -76,6 +88,59 @@ TEST(MemoryHost, ReplacedFileStaysReadableWhileOpen) {
   EXPECT_TRUE(host.Remove("/d/old").ok());
   EXPECT_EQ(host.Remove("/d/old"), Errno(ENOENT));
   EXPECT_EQ(host.Remove("/d"), Errno(EISDIR));
+}
+
+TEST(MemoryHost, AppendedBytesReachAnOpenDescriptorAReplacedFileDoesNot) {
+  MemoryHost host;
+  host.WriteFile("/d/grows", "start");
+  host.WriteFile("/d/replaced", "old");
+  int grows = -1, replaced = -1;
+  HostFileInfo info;
+  ASSERT_TRUE(host.OpenForReading("/d/grows", &grows, &info).ok());
+  ASSERT_TRUE(host.OpenForReading("/d/replaced", &replaced, &info).ok());
+  host.AppendFile("/d/grows", " and more");
+  host.WriteFile("/d/replaced", "new and longer");
+  char buffer[32];
+  size_t got = 0;
+  ASSERT_TRUE(host.ReadAt(grows, 0, buffer, sizeof buffer, &got).ok());
+  EXPECT_EQ(std::string(buffer, got), "start and more");
+  uint64_t size = 0;
+  ASSERT_TRUE(host.SeekEnd(grows, &size).ok());
+  EXPECT_EQ(size, 14u);
+  ASSERT_TRUE(host.ReadAt(replaced, 0, buffer, sizeof buffer, &got).ok());
+  EXPECT_EQ(std::string(buffer, got), "old");
+  EXPECT_EQ(host.ReadFile("/d/replaced"), "new and longer");
+  // A file that is not there is made.
+  host.AppendFile("/e/new", "first");
+  EXPECT_EQ(host.ReadFile("/e/new"), "first");
+  EXPECT_TRUE(host.IsDirectory("/e"));
+}
+
+// As a real directory, the listing is in no sorted order: here, the order
+// the entries were made in.
+TEST(MemoryHost, ADirectoryListsItsEntriesInTheOrderTheyWereMade) {
+  MemoryHost host;
+  host.WriteFile("/d/x.cfg", "1");
+  host.MakeDirectory("/d/SUB");
+  host.WriteFile("/d/X.cfg", "2");
+  host.WriteFile("/d/A.CFG", "3");
+  host.WriteFile("/d/x.cfg", "4");  // the same entry, new bytes
+  auto names = [&] {
+    std::vector<HostDirEntry> entries;
+    EXPECT_TRUE(host.ListDirectory("/d", &entries).ok());
+    std::vector<std::string> out;
+    for (const HostDirEntry& e : entries) out.push_back(e.name + (e.is_directory ? "/" : ""));
+    return out;
+  };
+  EXPECT_EQ(names(), (std::vector<std::string>{"x.cfg", "SUB/", "X.cfg", "A.CFG"}));
+  // A renamed entry is a new one; a removed one is gone.
+  ASSERT_TRUE(host.Rename("/d/x.cfg", "/d/B.CFG").ok());
+  ASSERT_TRUE(host.Remove("/d/X.cfg").ok());
+  EXPECT_EQ(names(), (std::vector<std::string>{"SUB/", "A.CFG", "B.CFG"}));
+  ASSERT_TRUE(host.Rename("/d/A.CFG", "/d/A.CFG").ok());
+  EXPECT_EQ(names(), (std::vector<std::string>{"SUB/", "A.CFG", "B.CFG"}));
+  // List() is the sorted view, for tests.
+  EXPECT_EQ(host.List("/d"), (std::vector<std::string>{"A.CFG", "B.CFG", "SUB"}));
 }
 
 // The same board in memory and on the disk: the same screen, waits and

@@ -1,5 +1,8 @@
 #include "testing/test_board.h"
 
+#include <unistd.h>
+
+#include "common/cp437.h"
 #include "run/run_sequence.h"
 
 namespace freshet {
@@ -46,6 +49,11 @@ void TestBoard::MakeDir(const std::string& relative) {
   } else {
     dir.MakeDir(relative);
   }
+}
+
+bool TestBoard::Remove(const std::string& relative) {
+  if (storage_ == Storage::kMemory) return memory_.Remove(root_ + "/" + relative).ok();
+  return unlink((root_ + "/" + relative).c_str()) == 0;
 }
 
 std::string TestBoard::Read(const std::string& relative) const {
@@ -100,6 +108,22 @@ ProcessResult TestBoard::RunReal(const std::vector<std::string>& args) const {
     if (it != host.env.end()) env[name] = it->second;
   }
   return RunBinary(FRESHET_BINARY, args, env, host.working_directory);
+}
+
+std::string FramedRow(const std::string& text) {
+  int column = 40 - static_cast<int>(text.size() / 2);
+  int used = column - 1 + static_cast<int>(text.size());
+  return "\u2551" + std::string(column - 2, ' ') + Cp437ToUtf8(text) + std::string(78 - used, ' ') +
+         "\u2551";
+}
+
+std::string PlainBulletinHead(const std::string& since) {
+  const std::string rule(12, '\xCD'), indent(34, ' ');
+  const std::string header = "Listing Of Files Uploaded Since " + since;
+  const std::string margin(40 - header.size() / 2, ' ');
+  return indent + "\xC9" + rule + "\xBB\r\n" + indent + "\xBA Test Board \xBA\r\n" + indent +
+         "\xC8" + rule + "\xBC\r\n \r\n" + margin + header + "\r\n" + margin +
+         std::string(header.size(), '\xCD') + "\r\n \r\n";
 }
 
 FileRecordSpec NewUpload(const std::string& name, uint16_t day, const std::string& description) {

@@ -50,6 +50,8 @@ class TestBoard {
   // as needed.
   void Write(const std::string& relative, const std::string& bytes);
   void MakeDir(const std::string& relative);
+  // Removes a file; false when there was none to remove.
+  bool Remove(const std::string& relative);
   std::string Read(const std::string& relative) const;
   std::vector<std::string> List(const std::string& relative) const;
   bool Exists(const std::string& relative) const;
@@ -70,6 +72,17 @@ class TestBoard {
   // board only).
   ProcessResult RunReal(const std::vector<std::string>& args = {}) const;
 };
+
+// A row of the program's framed screen as the dump shows it: the text (in
+// code page 437, at most the 76 columns the screen shows) centred between
+// the frame's two sides.
+std::string FramedRow(const std::string& text);
+
+// The head of a bulletin without colour codes on a test board (its board
+// name is "Test Board"), for uploads since the date text (mm/dd/yy, or empty
+// without a DAYSOLD= line): all that a bulletin holds when it lists no
+// upload.
+std::string PlainBulletinHead(const std::string& since);
 
 // A record that passes every test of the selection.
 FileRecordSpec NewUpload(const std::string& name, uint16_t day = kTestToday,
