@@ -16,6 +16,12 @@ std::string Render(const std::string& bytes, bool terminal = false) {
   return RenderAnsi(ReadBulletin(bytes), terminal);
 }
 
+// A byte in two hexadecimal digits, for a test's name: "0E".
+std::string HexName(uint8_t value) {
+  static const char kHex[] = "0123456789ABCDEF";
+  return {kHex[value >> 4], kHex[value & 15]};
+}
+
 struct SgrCase {
   uint8_t attribute;
   const char* sgr;
@@ -42,7 +48,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ViewAnsiColours,
                                          SgrCase{0x43, "\x1b[36;41m"},   // cyan on red
                                          SgrCase{0x59, "\x1b[94;45m"},   // light blue on magenta
                                          SgrCase{0x8D, "\x1b[95;100m"},  // bright background
-                                         SgrCase{0xF0, "\x1b[30;107m"}));
+                                         SgrCase{0xF0, "\x1b[30;107m"}),
+                         [](const testing::TestParamInfo<SgrCase>& info) {
+                           return "Attribute" + HexName(info.param.attribute);
+                         });
 
 TEST(ViewAnsiRender, ColouredLinesResetAtEveryLineEnd) {
   EXPECT_EQ(Render("@0E@DOOR@0A@ Size\r\n\r\nx"),
@@ -83,7 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
         GlyphCase{0x19, "↓"}, GlyphCase{0x1A, "→"}, GlyphCase{0x1B, "←"}, GlyphCase{0x1C, "∟"},
         GlyphCase{0x1D, "↔"}, GlyphCase{0x1E, "▲"}, GlyphCase{0x1F, "▼"}, GlyphCase{0x7F, "⌂"},
         GlyphCase{0xC9, "╔"}, GlyphCase{0xCD, "═"}, GlyphCase{0xBB, "╗"}, GlyphCase{0xBA, "║"},
-        GlyphCase{0xC8, "╚"}, GlyphCase{0xBC, "╝"}, GlyphCase{0xFF, "\u00a0"}));
+        GlyphCase{0xC8, "╚"}, GlyphCase{0xBC, "╝"}, GlyphCase{0xFF, "\u00a0"}),
+    [](const testing::TestParamInfo<GlyphCase>& info) {
+      return "Byte" + HexName(info.param.byte);
+    });
 
 TEST(ViewAnsiRender, LineFeedByteEndsLineAndIsNeverAGlyph) {
   // 0Ah always ends a line, so it never reaches the glyph table.
@@ -166,7 +178,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ViewAnsiMonochrome,
                                          MonochromeCase{0x7F, "\x1b[0;1;7m"},  // white on grey
                                          MonochromeCase{0xF0, "\x1b[0;7m"},    // on white
                                          MonochromeCase{0x87, "\x1b[0m"},      // on dark grey
-                                         MonochromeCase{0x04, "\x1b[0m"}));    // red
+                                         MonochromeCase{0x04, "\x1b[0m"}),     // red
+                         [](const testing::TestParamInfo<MonochromeCase>& info) {
+                           return "Attribute" + HexName(info.param.attribute);
+                         });
 
 // The bulletin's text with every escape sequence taken out.
 std::string WithoutEscapes(const std::string& out) {

@@ -71,7 +71,12 @@ INSTANTIATE_TEST_SUITE_P(
                     ColourCase{"@0A@", "color:#55ff55;background-color:#000000"},
                     ColourCase{"@0B@", "color:#55ffff;background-color:#000000"},
                     ColourCase{"@46@", "color:#aa5500;background-color:#aa0000"},
-                    ColourCase{"@E8@", "color:#555555;background-color:#ffff55"}));
+                    ColourCase{"@E8@", "color:#555555;background-color:#ffff55"}),
+    [](const testing::TestParamInfo<ColourCase>& info) {
+      std::string code = info.param.code;
+      // "@0c@" is named "Code0c", no code at all "NoCode".
+      return code.empty() ? std::string("NoCode") : "Code" + code.substr(1, 2);
+    });
 
 TEST(ViewHtmlRender, GlyphsAsUnicodeAndNoControlBytes) {
   std::string page = Page(std::string("\xc9\xcd\xbb\x01\x00\x1b\x7f\r\n", 9));
