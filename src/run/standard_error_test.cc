@@ -1,0 +1,345 @@
+// What the real binary tells the sysop on standard error: one line for every
+// report, saying what failed, the DOS name, the host path and the reason; a
+// warning when uploads are left out; nothing after a clean run; a summary
+// on request; a refused option before anything is read. The screen stays as
+// it is.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/cp437.h"
+#include "testing/process.h"
+#include "testing/test_board.h"
+
+namespace freshet {
+namespace {
+
+ProcessSpec SpecFor(const TestBoard& board, const std::vector<std::string>& args = {}) {
+  ProcessSpec spec;
+  spec.binary = FRESHET_BINARY;
+  spec.args = args;
+  for (const char* name : {"FRESHET_DRIVES", "FRESHET_PATH", "FRESHET_HEAP"}) {
+    auto it = board.host.env.find(name);
+    if (it != board.host.env.end()) spec.env[name] = it->second;
+  }
+  spec.cwd = board.host.working_directory;
+  return spec;
+}
+
+// The arguments as DOS sees them: joined with blanks.
+std::string JoinedArgs(const std::vector<std::string>& args) {
+  std::string line;
+  for (const std::string& arg : args) line += (line.empty() ? "" : " ") + arg;
+  return line;
+}
+
+// "<root>" in a text stands for the board's folder.
+std::string WithRoot(std::string text, const std::string& root) {
+  for (size_t at = text.find("<root>"); at != std::string::npos; at = text.find("<root>", at)) {
+    text.replace(at, 6, root);
+    at += root.size();
+  }
+  return text;
+}
+
+struct ReportCase {
+  const char* name;
+  std::vector<std::string> config;  // none: no FRESHET.CFG
+  std::function<void(TestBoard&)> setup;
+  std::vector<std::string> args;
+  int row;                // a row of the screen that shows the report
+  std::string row_holds;  // what that row holds
+  std::string error;      // standard error, exactly
+};
+
+const std::vector<ReportCase>& ReportCases() {
+  static const std::vector<ReportCase> cases = {
+      {"AllfilesMissing",
+       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"},
+       [](TestBoard& b) { unlink(b.HostPath("WILDCAT/ALLFILES.DAT").c_str()); },
+       {},
+       22,
+       "ECode error: 258, Element: 1",
+       "freshet: cannot open ALLFILES.DAT: C:\\WILDCAT\\ALLFILES.DAT "
+       "(<root>/c/WILDCAT/ALLFILES.DAT): No such file or directory\n"},
+      {"ConfigurationFileNotFound",
+       {},
+       nullptr,
+       {},
+       20,
+       "FRESHET.CFG -- not found.  See documentation.",
+       "freshet: cannot find configuration file: FRESHET.CFG: looked in the current directory "
+       "C:\\WILDCAT (<root>/c/WILDCAT); FRESHET_PATH is not set\n"},
+      {"ConfigurationFileNotFoundAlongThePath",
+       {},
+       [](TestBoard& b) {
+         b.MakeDir("c/UTIL");
+         b.host.env["FRESHET_PATH"] = "C:\\UTIL;C:\\NONE;Q:\\BIN";
+       },
+       {"/CFG=NIGHTLY.CFG"},
+       20,
+       "NIGHTLY.CFG -- not found.  See documentation.",
+       "freshet: cannot find configuration file: NIGHTLY.CFG: looked in the current directory "
+       "C:\\WILDCAT (<root>/c/WILDCAT) and along FRESHET_PATH: C:\\UTIL (<root>/c/UTIL), "
+       "C:\\NONE (<root>/c/NONE, not there), Q:\\BIN (invalid drive)\n"},
+      {"DaysOldOutOfRange",
+       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=365"},
+       nullptr,
+       {},
+       20,
+       "Configuration file: FRESHET.CFG bad format. See documentation.",
+       "freshet: configuration file: C:\\WILDCAT\\FRESHET.CFG (<root>/c/WILDCAT/FRESHET.CFG): "
+       "line 2: DAYSOLD=365: not between 1 and 180\n"},
+      {"NoUsableOutfileLine",
+       {"OUTFILE=NEW.TXT"},
+       nullptr,
+       {},
+       20,
+       "Configuration file: FRESHET.CFG bad format. See documentation.",
+       "freshet: configuration file: C:\\WILDCAT\\FRESHET.CFG (<root>/c/WILDCAT/FRESHET.CFG): "
+       "no OUTFILE= line with a full path (a drive letter, a colon and a backslash)\n"},
+      {"ExcludeListInError",
+       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "EXCLUDE=1000-1010"},
+       nullptr,
+       {},
+       20,
+       "Configuration file: FRESHET.CFG bad format. See documentation.",
+       "freshet: configuration file: C:\\WILDCAT\\FRESHET.CFG (<root>/c/WILDCAT/FRESHET.CFG): "
+       "line 2: EXCLUDE=1000-1010: not a list of file areas from 1 to 32760\n"},
+      {"DriveMapEntryWithoutEquals",
+       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"},
+       [](TestBoard& b) { b.host.env["FRESHET_DRIVES"] += ";D:/srv/cdrom"; },
+       {},
+       20,
+       "FRESHET_DRIVES: no '=' in \"D:/srv/cdrom\"",
+       "freshet: FRESHET_DRIVES: entry 2 \"D:/srv/cdrom\": no '=' between the letter and the "
+       "folder\n"},
+      {"MakewildMissing",
+       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"},
+       [](TestBoard& b) { unlink(b.HostPath("WILDCAT/MAKEWILD.DAT").c_str()); },
+       {},
+       20,
+       "Unable to locate MAKEWILD.DAT in the DOS path.",
+       "freshet: cannot find MAKEWILD.DAT: looked in the current directory C:\\WILDCAT "
+       "(<root>/c/WILDCAT); FRESHET_PATH is not set\n"},
+      {"MakewildOfAnotherVersion",
+       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"},
+       [](TestBoard& b) {
+         MakewildSpec makewild;
+         makewild.version_text = "2.10";
+         b.WriteMakewild(makewild);
+       },
+       {},
+       20,
+       "Unsupported MAKEWILD version: 2.10",
+       "freshet: MAKEWILD.DAT: C:\\WILDCAT\\MAKEWILD.DAT (<root>/c/WILDCAT/MAKEWILD.DAT): "
+       "version \"2.10\" is neither 3 nor 4\n"},
+      {"RecordLengthTooShort",
+       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"},
+       [](TestBoard& b) {
+         AllfilesSpec spec;
+         spec.record_length = 100;
+         b.WriteAllfiles(spec);
+       },
+       {},
+       20,
+       "ERROR -- first pass: ALLFILES.DAT",
+       "freshet: ALLFILES.DAT: C:\\WILDCAT\\ALLFILES.DAT (<root>/c/WILDCAT/ALLFILES.DAT): "
+       "record length 100 is not between 164 and 32767\n"},
+      {"BulletinFolderMissing",
+       {"OUTFILE=C:\\BBS\\NONE\\NEW.TXT"},
+       nullptr,
+       {},
+       20,
+       "Error writing output file - check FRESHET.CFG",
+       "freshet: cannot find bulletin: C:\\BBS\\NONE\\NEW.TXT (<root>/c/BBS/NONE): No such file "
+       "or directory\n"},
+      {"BulletinIsAFolder",
+       {"OUTFILE=C:\\BBS\\DISP"},
+       nullptr,
+       {},
+       20,
+       "Error writing output file - check FRESHET.CFG",
+       "freshet: cannot create bulletin: C:\\BBS\\DISP (<root>/c/BBS/DISP): Is a directory\n"},
+      {"HeapThatCannotBeUsed",
+       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"},
+       [](TestBoard& b) { b.host.env["FRESHET_HEAP"] = "1000"; },
+       {},
+       22,
+       "Unable to use Setmem",
+       "freshet: FRESHET_HEAP: \"1000\" is not a whole number above 65536\n"},
+      {"ConfigurationNameRefused",
+       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"},
+       nullptr,
+       {"/CFG=X.EXE"},
+       10,
+       "X.EXE - not a valid configuration file.",
+       "freshet: configuration file: X.EXE: no configuration file has this extension\n"},
+  };
+  return cases;
+}
+
+class ReportLineTest : public ::testing::TestWithParam<ReportCase> {};
+
+TEST_P(ReportLineTest, SaysWhatFailedWhereAndWhy) {
+  const ReportCase& c = GetParam();
+  TestBoard board;
+  board.WriteAllfiles({NewUpload("A.ZIP")});
+  if (!c.config.empty()) board.WriteConfig(c.config);
+  if (c.setup) c.setup(board);
+  ProcessOutcome run = RunProcess(SpecFor(board, c.args));
+  ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, WithRoot(c.error, board.root()));
+  EXPECT_NE(DumpRow(run.out, c.row).find(Cp437ToUtf8(c.row_holds)), std::string::npos)
+      << "row " << c.row << ": " << DumpRow(run.out, c.row);
+  // The screen is the same as the run in this process shows, which the
+  // screen's own tests pin row by row.
+  board.Run(JoinedArgs(c.args));
+  EXPECT_EQ(run.out, board.host.output);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, ReportLineTest, ::testing::ValuesIn(ReportCases()),
+                         [](const ::testing::TestParamInfo<ReportCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// --- Uploads left out are never silent.
+
+TEST(LeftOutUploads, AreCountedAndSaidWithWhatCanBeDone) {
+  TestBoard board;
+  std::vector<FileRecordSpec> records;
+  for (int i = 0; i < 25; ++i) {
+    records.push_back(NewUpload(std::string("F") + std::to_string(100 + i) + ".ZIP"));
+  }
+  records.push_back(NewUpload("OLD.ZIP", kTestToday - 100));
+  board.WriteAllfiles(records);
+  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"});
+  // A heap that counts room for 10 entries; its text area holds 2 of them.
+  board.host.env["FRESHET_HEAP"] = std::to_string(65536 + 10 * 43);
+  ProcessOutcome run = RunProcess(SpecFor(board));
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err,
+            "freshet: warning: the bulletins list 2 uploads; 23 more new uploads in ALLFILES.DAT "
+            "are left out, because the record store is full. A larger FRESHET_HEAP (up to "
+            "626664), a smaller DAYSOLD or more EXCLUDE= areas make room\n");
+  // The bulletin is what it was before the count: the first uploads in the
+  // file, in name order.
+  std::string bulletin = board.Bulletin("NEW.TXT");
+  EXPECT_NE(bulletin.find("F101.ZIP"), std::string::npos);
+  EXPECT_EQ(bulletin.find("F102.ZIP"), std::string::npos);
+  board.Run();
+  EXPECT_EQ(board.Bulletin("NEW.TXT"), bulletin);
+  EXPECT_EQ(board.host.output, run.out);
+  EXPECT_NE(DumpRow(run.out, 12).find("Output file is complete."), std::string::npos);
+}
+
+// --- Quiet success, and a summary on request.
+
+TEST(QuietSuccess, NothingOnStandardErrorAndASummaryWhenAsked) {
+  TestBoard board;
+  board.WriteAllfiles({NewUpload("A.ZIP"), NewUpload("B.ZIP"), NewUpload("OLD.ZIP", 40000)});
+  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\A.TXT", "OUTFILE=C:\\BBS\\DISP\\B.BBS", "DAYSOLD=14"});
+  ProcessOutcome quiet = RunProcess(SpecFor(board));
+  ASSERT_TRUE(quiet.exited);
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.err, "");
+  for (const char* option : {"--verbose", "-v"}) {
+    ProcessOutcome verbose = RunProcess(SpecFor(board, {option}));
+    ASSERT_TRUE(verbose.exited);
+    EXPECT_EQ(verbose.status, 0);
+    EXPECT_EQ(verbose.out, quiet.out) << "the screen is the same";
+    const std::string root = board.root();
+    const std::string summary =
+        "freshet: read 3 records; 2 new uploads, 2 listed, 0 left out; wrote C:\\BBS\\DISP\\A.TXT "
+        "(" +
+        root + "/c/BBS/DISP/A.TXT), C:\\BBS\\DISP\\B.BBS (" + root + "/c/BBS/DISP/B.BBS); ";
+    EXPECT_EQ(verbose.err.substr(0, summary.size()), summary) << verbose.err;
+    EXPECT_EQ(verbose.err.substr(verbose.err.size() - 3), " s\n") << verbose.err;
+  }
+}
+
+// --- A command line that cannot surprise.
+
+struct OptionCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  const char* out_starts;  // standard output starts with this
+  const char* err;
+};
+
+class OptionTest : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(OptionTest, NothingIsReadOrWritten) {
+  const OptionCase& c = GetParam();
+  TestBoard board;
+  board.WriteAllfiles({NewUpload("A.ZIP")});
+  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"});
+  board.Write("c/BBS/DISP/OLD.TXT", "old");
+  ProcessOutcome run = RunProcess(SpecFor(board, c.args));
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_EQ(run.out.substr(0, std::string(c.out_starts).size()), c.out_starts) << run.out;
+  EXPECT_EQ(run.err, c.err);
+  EXPECT_EQ(board.List("c/BBS/DISP"), std::vector<std::string>{"OLD.TXT"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, OptionTest,
+    ::testing::Values(
+        OptionCase{"Help", {"--help"}, 0, "Usage: freshet [OPTION]... [/CFG=NAME]\n", ""},
+        OptionCase{"ShortHelp", {"-h"}, 0, "Usage: freshet", ""},
+        OptionCase{"DosHelp", {"/?"}, 0, "Usage: freshet", ""},
+        OptionCase{"HelpAfterDosWords", {"/CFG=NIGHTLY.CFG", "-h"}, 0, "Usage: freshet", ""},
+        OptionCase{"Version", {"--version"}, 0, "freshet 0.51\n", ""},
+        OptionCase{"Unknown",
+                   {"--bogus"},
+                   2,
+                   "",
+                   "freshet: unknown option '--bogus'\nTry 'freshet --help' for more "
+                   "information.\n"},
+        OptionCase{"UnknownShort",
+                   {"-x"},
+                   2,
+                   "",
+                   "freshet: unknown option '-x'\nTry 'freshet --help' for more information.\n"},
+        OptionCase{"UnknownAfterDosWords",
+                   {"/CFG=FRESHET.CFG", "--quiet"},
+                   2,
+                   "",
+                   "freshet: unknown option '--quiet'\nTry 'freshet --help' for more "
+                   "information.\n"},
+        OptionCase{"UnknownBeforeHelp",
+                   {"--bogus", "--help"},
+                   2,
+                   "",
+                   "freshet: unknown option '--bogus'\nTry 'freshet --help' for more "
+                   "information.\n"}),
+    [](const ::testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.name); });
+
+// Options are taken out before the rest becomes the DOS command line.
+TEST(CommandLine, OptionsAnywhereAroundTheDosWords) {
+  TestBoard board;
+  board.WriteAllfiles({NewUpload("A.ZIP")});
+  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"}, "MY.CFG");
+  ProcessOutcome run = RunProcess(SpecFor(board, {"-v", "/CFG=MY.CFG", "--verbose"}));
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_TRUE(board.Exists("c/BBS/DISP/NEW.TXT"));
+  EXPECT_NE(run.err.find("freshet: read 1 records"), std::string::npos) << run.err;
+  // After "--", every word is the DOS command line's.
+  ProcessOutcome dashed = RunProcess(SpecFor(board, {"--", "/CFG=MY.CFG", "-v"}));
+  ASSERT_TRUE(dashed.exited);
+  EXPECT_EQ(dashed.status, 1);
+  EXPECT_NE(DumpRow(dashed.out, 20).find("MY.CFG -V -- not found."), std::string::npos)
+      << dashed.out;
+}
+
+}  // namespace
+}  // namespace freshet
