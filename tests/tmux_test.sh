@@ -3,7 +3,10 @@
 # TERM=xterm-256color) and checks what the terminal shows: the frame and its
 # fixed rows where they belong, colours sent as SGR sequences, glyphs in UTF-8
 # and no raw byte of a text, and a terminal that is usable again afterwards
-# (line mode and echo back on, the shell still reading typed commands).
+# (line mode and echo back on, the shell still reading typed commands). Then
+# on terminals that cannot show the screen (TERM=dumb, 60 x 20 cells): no
+# escape sequence at all, the screen printed as text at the end, and a key
+# still cutting a report's wait short.
 #
 # Usage: tmux_test.sh FRESHET FRESHET_VIEW FRESHET_MAKE_BOARD
 # Exit status: 0 passed, 1 failed, 77 skipped (tmux is not installed).
@@ -62,12 +65,12 @@ disp="$board/c/BBS/DISP"
 # --- Driving one command in its own session.
 #
 # run_in_terminal NAME COMMAND [KEY_PROMPT]
-#   Starts a session NAME (80 x 25, a plain sh with TERM=xterm-256color and
+#   Starts a session NAME ($pane_columns x $pane_rows, a plain sh with TERM=$term and
 #   nothing else from this environment), records every byte the pane receives
 #   in $work/NAME.raw, types COMMAND followed by the status marker, and waits
 #   (bounded) for the marker. When KEY_PROMPT is given, a key is pressed as
-#   soon as that text shows, and the seconds from the key to the marker go to
-#   key_seconds. Leaves the captured pane, history included, in $work/NAME.txt
+#   soon as that text shows (or, for "@after", a second after the command was
+#   typed), and the seconds from the key to the marker go to key_seconds. Leaves the captured pane, history included, in $work/NAME.txt
 #   (text) and $work/NAME.esc (with escape sequences), the command's exit
 #   status in status, and `stty -a` as seen right after the command in
 #   $work/NAME.stty.
@@ -77,8 +80,8 @@ run_in_terminal() {
   sessions+=("$session")
   status=
   key_seconds=
-  if ! tmx new-session -d -s "$session" -x 80 -y 25 \
-      "env -i PATH='$PATH' HOME='$work' TERM=xterm-256color PS1='$ ' sh"; then
+  if ! tmx new-session -d -s "$session" -x "$pane_columns" -y "$pane_rows" \
+      "env -i PATH='$PATH' HOME='$work' TERM='$term' PS1='$ ' sh"; then
     fail "$name: tmux new-session"
     return 1
   fi
@@ -89,14 +92,16 @@ run_in_terminal() {
     "$command; rc=\$?; stty -a > '$work/$name.stty'; echo \"FRESHET-MARK\"\"ER:\$rc:\""
   tmx send-keys -t "=$session:" Enter
 
-  local deadline=$((SECONDS + 90)) pane key_sent='' key_at=0
+  local deadline=$((SECONDS + 90)) pane key_sent='' key_at=0 typed_at=$SECONDS
   while :; do
     pane=$(tmx capture-pane -p -S - -t "=$session:" 2>/dev/null)
     if [[ $pane =~ FRESHET-MARKER:([0-9]+): ]]; then
       status=${BASH_REMATCH[1]}
       break
     fi
-    if [ -n "$key_prompt" ] && [ -z "$key_sent" ] && [[ $pane == *"$key_prompt"* ]]; then
+    if [ -n "$key_prompt" ] && [ -z "$key_sent" ] &&
+      { [[ $pane == *"$key_prompt"* ]] ||
+        { [ "$key_prompt" = @after ] && [ $((SECONDS - typed_at)) -ge 1 ]; }; }; then
       key_at=$(date +%s%N)
       tmx send-keys -t "=$session:" -l x
       key_sent=1
@@ -135,6 +140,10 @@ run_in_terminal() {
   tmx kill-session -t "=$session"
   return 0
 }
+
+pane_columns=80
+pane_rows=25
+term=xterm-256color
 
 # --- What the checks compare with.
 
@@ -318,8 +327,39 @@ else
   check_terminal_restored view
 fi
 
+# --- 4. Terminals that cannot show the screen: nothing drawn, no escape
+# sequence at all; the screen printed as text when the run ends, and a key
+# (read from the terminal all the same) cuts a report's wait short.
+check_printed_screen() { # NAME
+  if LC_ALL=C grep -qaF $'\e' "$work/$1.raw"; then
+    fail "$1: an escape sequence reached a terminal that cannot show the screen: $(LC_ALL=C grep -aoE $'\e.{0,8}' "$work/$1.raw" | head -n 1 | cat -v)"
+  fi
+  if ! grep -qF "$(border ╔ ╗)" "$work/$1.raw"; then
+    fail "$1: the printed screen (its top border) is not in what the terminal received"
+  fi
+  check_raw_stream "$1" "$work/$1.raw"
+  check_terminal_restored "$1"
+}
+pane_columns=80 pane_rows=25 term=dumb
+run_in_terminal dumb "cd '$wildcat' && FRESHET_DRIVES='C=$board/c' '$freshet'"
+[ "$status" = 0 ] || fail "dumb: freshet ended with status '$status', expected 0"
+check_printed_screen dumb
+if ! grep -qF "$(framed 'Output files are complete.')" "$work/dumb.raw"; then
+  fail "dumb: the printed screen has no completion line"
+fi
+run_in_terminal dumb-report "cd '$wildcat' && FRESHET_DRIVES='C=$board/c' '$freshet' /CFG=NOSUCH.CFG" @after
+[ "$status" = 1 ] || fail "dumb-report: freshet ended with status '$status', expected 1"
+if [ -n "$key_seconds" ] && [ "$key_seconds" -ge 3 ]; then
+  fail "dumb-report: a key did not cut the 5-second wait short (${key_seconds}s from the key to the end)"
+fi
+check_printed_screen dumb-report
+pane_columns=60 pane_rows=20 term=xterm-256color
+run_in_terminal small "cd '$wildcat' && FRESHET_DRIVES='C=$board/c' '$freshet'"
+[ "$status" = 0 ] || fail "small: freshet ended with status '$status', expected 0"
+check_printed_screen small
+
 if [ $failures -ne 0 ]; then
-  for name in run report view; do
+  for name in run report view dumb dumb-report small; do
     if [ -f "$work/$name.txt" ]; then
       echo "--- what the terminal showed at the end of \"$name\" (history included) ---"
       tail -n 40 "$work/$name.txt"
@@ -328,5 +368,5 @@ if [ $failures -ne 0 ]; then
   echo "$failures check(s) failed"
   exit 1
 fi
-echo "PASS: freshet and freshet-view on an 80x25 xterm-256color terminal"
+echo "PASS: freshet and freshet-view on an 80x25 xterm-256color terminal, freshet on a dumb and on a 60x20 terminal"
 exit 0
