@@ -16,7 +16,8 @@ constexpr uint64_t kLargestPosition = 0xFFFFFFFFu;
 
 // Whether a record is selected. Every test only rejects, so their order does
 // not change the outcome: the one that passes most records over comes first.
-bool IsSelected(std::string_view record, int32_t cutoff_day, const ExcludedAreas& excluded_areas) {
+inline bool IsSelected(std::string_view record, int32_t cutoff_day,
+                       const ExcludedAreas& excluded_areas) {
   using namespace allfiles;
   if (ReadFixed16(record, kUploadDayOffset) < cutoff_day) return false;
   // Only a record whose status is 0 counts (one too short to hold its status
@@ -94,22 +95,25 @@ Status ScanFileDatabase(DosServices& dos, RecordStore& store, const Settings& se
   // Once the store takes no more, the rest of the file is read on to count
   // the new uploads that are left out; a failure then only ends the count.
   bool storing = true;
-  // One positioned read of one record at a time, into one reused buffer; the
-  // DOS machine serves them from its read-ahead window.
-  std::string record(static_cast<size_t>(board.record_length), ' ');
+  // One positioned look at one record at a time, where it lies in the DOS
+  // machine's read-ahead window: only a selected record is copied, into its
+  // upload entry.
+  std::string_view record;
   for (uint64_t k = 1;; ++k) {
     uint64_t at = k * static_cast<uint64_t>(board.record_length);
     if (at > kLargestPosition) break;
     int32_t position = static_cast<int32_t>(static_cast<uint32_t>(at));
-    int16_t read = kBlockRead, count = static_cast<int16_t>(board.record_length);
-    dos.ReadWriteBlock(handle, read, position, record, count, result_code);
-    if (!storing && result_code != 0) {
-      result_code = 0;
-      uploads.left_out_complete = false;
-      break;
+    int16_t count = static_cast<int16_t>(board.record_length);
+    dos.ViewBlock(handle, position, count, record, result_code);
+    if (result_code != 0) {
+      if (!storing) {
+        result_code = 0;
+        uploads.left_out_complete = false;
+        break;
+      }
+      Status status = dos.Check(result_code, "cannot read", kDatabaseName);
+      if (!status.ok()) return status;
     }
-    Status status = dos.Check(result_code, "cannot read", kDatabaseName);
-    if (!status.ok()) return status;
     // A short read is the end of the file; a partial last record is ignored.
     if (count < static_cast<int16_t>(board.record_length)) break;
     ++uploads.records_read;
@@ -130,8 +134,7 @@ Status ScanFileDatabase(DosServices& dos, RecordStore& store, const Settings& se
       ++uploads.left_out;
       continue;
     }
-    status = CheckStoreResult(result_code, "cannot store an upload");
-    if (!status.ok()) return status;
+    if (result_code > 0) return CheckStoreResult(result_code, "cannot store an upload");
     if (static_cast<int32_t>(entry.size()) > uploads.longest_entry_length) {
       uploads.longest_entry_length = static_cast<int32_t>(entry.size());
     }

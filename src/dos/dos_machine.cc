@@ -11,9 +11,6 @@ namespace {
 // What FindEntry reports when no entry matches.
 constexpr HostError kNoSuchEntry = HostError::NoSuchFile();
 
-// The read-ahead window of an open file.
-constexpr size_t kReadWindow = 1 << 20;
-
 char FoldCase(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -450,6 +447,9 @@ HostError DosMachine::FindRealFolder(const ResolvedName& name, std::string* real
 DosError DosMachine::CloseHandle(int16_t handle) {
   OpenFile* f = File(handle);
   if (f == nullptr) return Fail(DosError::kInvalidHandle, "", "");
+  // A page of the file that could not be read is no longer the reader's
+  // business once it closes the file.
+  Unmap(*f);
   HostError err = host_.Close(f->fd);
   OpenFile closed = std::move(*f);
   *f = OpenFile();
@@ -476,35 +476,107 @@ DosError DosMachine::FileLength(int16_t handle, uint64_t* length) {
   return err.ok() ? DosError::kNone : FailOnHost(err, f->dos_name, f->host_path);
 }
 
-DosError DosMachine::ReadThroughHost(int16_t handle, const uint64_t* at, uint8_t* buffer, size_t n,
-                                     size_t* got) {
+DosError DosMachine::Read(int16_t handle, const uint64_t* at, uint8_t* buffer, size_t n,
+                          size_t* got) {
+  const uint8_t* data = nullptr;
+  DosError error = View(handle, at, n, &data, got);
+  if (error != DosError::kNone || *got == 0) return error;
+  std::memcpy(buffer, data, *got);
+  return CheckMapping(*File(handle));
+}
+
+DosError DosMachine::CheckMapping(OpenFile& f) {
+  if (f.mapping == nullptr) return DosError::kNone;
+  HostError failed = host_.MappingFailure(f.mapping);
+  return failed.ok() ? DosError::kNone : FailOnHost(failed, f.dos_name, f.host_path);
+}
+
+void DosMachine::Unmap(OpenFile& f) {
+  if (f.mapping != nullptr) host_.Unmap(f.mapping, f.mapping_length);
+  f.mapping = nullptr;
+  f.mapping_length = 0;
+  f.released = 0;
+  f.window = nullptr;
+  f.window_start = 0;
+  f.window_length = 0;
+}
+
+DosError DosMachine::ViewThroughHost(int16_t handle, const uint64_t* at, size_t n,
+                                     const uint8_t** data, size_t* got) {
   OpenFile* f = File(handle);
   if (f == nullptr) return Fail(DosError::kInvalidHandle, "", "");
   uint64_t pos = at != nullptr ? *at : f->position;
   f->position = pos;
   *got = 0;
+  *data = nullptr;
   if (n == 0) return DosError::kNone;
-  bool inside = pos >= f->window_start && pos + n <= f->window_start + f->window_length;
-  if (!inside) {
-    if (n >= kReadWindow) {
-      HostError err = host_.ReadAt(f->fd, pos, buffer, n, got);
+  // What was looked at of the window so far must have been there.
+  DosError error = CheckMapping(*f);
+  if (error != DosError::kNone) return error;
+  if (f->mapping == nullptr || pos + n > f->mapping_length) {
+    // Beyond what is mapped: the file as it is now, mapped anew when it grew.
+    uint64_t size = 0;
+    HostError err = host_.SeekEnd(f->fd, &size);
+    if (!err.ok()) return FailOnHost(err, f->dos_name, f->host_path);
+    if (pos >= size) return DosError::kNone;
+    if (!f->cannot_map && (f->mapping == nullptr || size > f->mapping_length)) {
+      Unmap(*f);
+      err = host_.MapForReading(f->fd, 0, static_cast<size_t>(size), &f->mapping);
+      if (err.ok()) {
+        f->mapping_length = static_cast<size_t>(size);
+      } else if (err == HostError::CannotMap()) {
+        f->mapping = nullptr;
+        f->cannot_map = true;
+      } else {
+        f->mapping = nullptr;
+        return FailOnHost(err, f->dos_name, f->host_path);
+      }
+    }
+    if (f->cannot_map) {
+      // The window read into a buffer: no more than the file holds.
+      size_t length = static_cast<size_t>(std::min<uint64_t>(std::max(kReadWindow, n), size - pos));
+      if (f->buffer_capacity < length) {
+        f->buffer.reset(new uint8_t[length]);
+        f->buffer_capacity = length;
+      }
+      size_t filled = 0;
+      err = host_.ReadAt(f->fd, pos, f->buffer.get(), length, &filled);
       if (!err.ok()) return FailOnHost(err, f->dos_name, f->host_path);
-      f->position += *got;
+      f->window = f->buffer.get();
+      f->window_start = pos;
+      f->window_length = filled;
+      *data = f->window;
+      *got = std::min(n, filled);
+      f->position = pos + *got;
       return DosError::kNone;
     }
-    if (!f->window) f->window.reset(new uint8_t[kReadWindow]);
-    size_t filled = 0;
-    f->window_length = 0;
-    HostError err = host_.ReadAt(f->fd, pos, f->window.get(), kReadWindow, &filled);
-    if (!err.ok()) return FailOnHost(err, f->dos_name, f->host_path);
-    f->window_start = pos;
-    f->window_length = filled;
+    if (pos >= f->mapping_length) return DosError::kNone;
   }
-  size_t offset = static_cast<size_t>(pos - f->window_start);
-  *got = std::min(n, f->window_length - offset);
-  std::memcpy(buffer, f->window.get() + offset, *got);
-  f->position += *got;
+  // The window moves on to pos: the pages before it are let go.
+  const size_t behind = static_cast<size_t>(std::min<uint64_t>(pos, f->mapping_length));
+  if (behind > f->released) {
+    host_.ReleasePages(f->mapping + f->released, behind - f->released);
+    f->released = behind;
+  } else if (behind < f->released) {
+    f->released = behind;  // a look back: the pages come back as they are read
+  }
+  f->window = f->mapping + pos;
+  f->window_start = pos;
+  f->window_length =
+      static_cast<size_t>(std::min<uint64_t>(std::max(kReadWindow, n), f->mapping_length - pos));
+  *data = f->window;
+  *got = std::min(n, f->window_length);
+  f->position = pos + *got;
   return DosError::kNone;
+}
+
+DosMachine::~DosMachine() {
+  for (OpenFile& f : files_) {
+    if (!f.open) continue;
+    Unmap(f);
+    HostError ignored = host_.Close(f.fd);
+    (void)ignored;
+  }
 }
 
 }  // namespace freshet

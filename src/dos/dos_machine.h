@@ -45,6 +45,9 @@ struct ResolvedName {
 class DosMachine {
  public:
   explicit DosMachine(Host& host);
+  ~DosMachine();
+  DosMachine(const DosMachine&) = delete;
+  DosMachine& operator=(const DosMachine&) = delete;
 
   Host& host() { return host_; }
 
@@ -110,26 +113,38 @@ class DosMachine {
   uint64_t position(int16_t handle) const;
   void set_position(int16_t handle, uint64_t position);
   DosError FileLength(int16_t handle, uint64_t* length);
-  // Reads at position *at (nullptr: at the handle's file pointer) and moves the
-  // file pointer past what was read. Served from a bounded read-ahead window,
-  // which gives the same bytes and the same end as reading the host file
-  // directly.
-  DosError Read(int16_t handle, const uint64_t* at, uint8_t* buffer, size_t n, size_t* got) {
-    // The scan reads every record through here: a read that the window holds
-    // is served without a call.
+  // A view of n bytes of the file at position *at (nullptr: at the handle's
+  // file pointer): *data points at them, *got is how many there are (fewer
+  // only at the end of the file), and the file pointer moves past them. They
+  // stay until the next call on the handle. The bytes are those of the
+  // read-ahead window, which gives the same bytes and the same end as
+  // reading the host file directly: the file is mapped whole and read where
+  // it lies, a window of at most kReadWindow bytes at a time, the pages
+  // before the window let go (or, where a file cannot be mapped, read into
+  // a buffer of the window's size).
+  DosError View(int16_t handle, const uint64_t* at, size_t n, const uint8_t** data, size_t* got) {
+    // The scan looks at every record through here: a view that the window
+    // holds is served without a call.
     unsigned i = static_cast<unsigned>(handle - kFirstHandle);
     if (i < static_cast<unsigned>(kHandleCount) && files_[i].open && n > 0) {
       OpenFile& f = files_[i];
       uint64_t pos = at != nullptr ? *at : f.position;
       if (pos >= f.window_start && pos + n <= f.window_start + f.window_length) {
-        std::memcpy(buffer, f.window.get() + (pos - f.window_start), n);
+        *data = f.window + (pos - f.window_start);
         f.position = pos + n;
         *got = n;
         return DosError::kNone;
       }
     }
-    return ReadThroughHost(handle, at, buffer, n, got);
+    return ViewThroughHost(handle, at, n, data, got);
   }
+  // As View, into the caller's buffer; a page that could not be read is the
+  // failure at once.
+  DosError Read(int16_t handle, const uint64_t* at, uint8_t* buffer, size_t n, size_t* got);
+
+  // The bytes that a read-ahead window takes at most (see the scan
+  // benchmark for how it was chosen).
+  static constexpr size_t kReadWindow = 1 << 20;
 
   // What the last failed call was about; its error is kNone when no call has
   // failed yet.
@@ -151,13 +166,28 @@ class DosMachine {
     std::string dos_name;
     std::string host_path;
     uint64_t position = 0;
-    std::unique_ptr<uint8_t[]> window;
+    // The read-ahead window: the bytes [window_start, window_start +
+    // window_length) of the file, at `window`: inside the file's mapping, or
+    // read into `buffer` when the file cannot be mapped.
+    const uint8_t* window = nullptr;
     uint64_t window_start = 0;
     size_t window_length = 0;
+    // The whole file as it was mapped, and how much of it, from the start,
+    // has been let go.
+    const uint8_t* mapping = nullptr;
+    size_t mapping_length = 0;
+    size_t released = 0;
+    bool cannot_map = false;
+    std::unique_ptr<uint8_t[]> buffer;
+    size_t buffer_capacity = 0;
   };
 
-  DosError ReadThroughHost(int16_t handle, const uint64_t* at, uint8_t* buffer, size_t n,
+  DosError ViewThroughHost(int16_t handle, const uint64_t* at, size_t n, const uint8_t** data,
                            size_t* got);
+  // A page of the mapping that could not be read is the failure.
+  DosError CheckMapping(OpenFile& f);
+  // Lets the mapping go.
+  void Unmap(OpenFile& f);
   void ReadDriveMap();
   void FindCurrentDirectory();
   HostError FindEntry(const std::string& directory, std::string_view name, HostDirEntry* found);

@@ -43,10 +43,8 @@ std::string DirectoryPrefix(const std::string& directory_text, int drive, bool t
   return text + "\\";
 }
 
-Status DosServices::Check(int16_t result_code, std::string action, std::string what) const {
-  if (result_code <= 0) return Status::Ok();
-  return Status::ResultCode(
-      result_code, Problem::Of(machine_.last_failure(), std::move(action), std::move(what)));
+Status DosServices::Failed(int16_t result_code, const char* action, const char* what) const {
+  return Status::ResultCode(result_code, Problem::Of(machine_.last_failure(), action, what));
 }
 
 void DosServices::DirectoryOp(int16_t& operation, int16_t& drive, std::string& path,

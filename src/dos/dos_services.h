@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "dos/dos_machine.h"
 #include "dos/status.h"
@@ -72,6 +73,26 @@ class DosServices {
   // ended); count becomes the number of bytes read.
   void ReadWriteBlock(int16_t& handle, int16_t& operation, int32_t& position, std::string& buffer,
                       int16_t& count, int16_t& result_code);
+  // As ReadWriteBlock's read, without the copy: view points at the count
+  // bytes in the machine's read-ahead window (valid until the next call on
+  // the handle), and count becomes the number of bytes there.
+  // (Here, so that the scan's loop over a million records compiles into
+  // one.)
+  void ViewBlock(int16_t& handle, int32_t& position, int16_t& count, std::string_view& view,
+                 int16_t& result_code) {
+    // DOS takes the position as an unsigned 32-bit offset from the start; 0
+    // leaves the file pointer where it is.
+    uint64_t at = static_cast<uint32_t>(position);
+    const uint8_t* data = nullptr;
+    size_t got = 0;
+    size_t wanted = count < 0 ? 0 : static_cast<size_t>(count);
+    DosError error = machine_.View(handle, position != 0 ? &at : nullptr, wanted, &data, &got);
+    if (error == DosError::kNone) {
+      count = static_cast<int16_t>(got);
+      view = std::string_view(reinterpret_cast<const char*>(data), got);
+    }
+    result_code = DosResult(error);
+  }
   // Every entry but a volume label counts: files and directories.
   void CountMatches(std::string& pattern, int16_t& count);
   void CloseHandle(int16_t& handle, int16_t& dos_error);
@@ -80,9 +101,14 @@ class DosServices {
   // Ok when the result code of the last guarded service is 0 (or below);
   // otherwise the result-code status, with what the machine's last failed
   // call was about.
-  Status Check(int16_t result_code, std::string action, std::string what) const;
+  Status Check(int16_t result_code, const char* action, const char* what) const {
+    if (result_code <= 0) return Status::Ok();
+    return Failed(result_code, action, what);
+  }
 
  private:
+  Status Failed(int16_t result_code, const char* action, const char* what) const;
+
   DosMachine& machine_;
 };
 

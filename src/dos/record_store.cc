@@ -33,12 +33,12 @@ const char* StoreResultMeaning(int16_t code) {
   return "unknown code";
 }
 
-Status CheckStoreResult(int16_t result_code, std::string action) {
-  if (result_code <= 0) return Status::Ok();
-  return Status::ResultCode(result_code, {std::move(action), "record store", "", "", HostError(),
+Status StoreFailure(int16_t result_code, const char* action) {
+  return Status::ResultCode(result_code, {action, "record store", "", "", HostError(),
                                           "code " + std::to_string(result_code) + ": " +
                                               StoreResultMeaning(result_code)});
 }
+
 namespace {
 
 using namespace store_layout;

@@ -53,7 +53,11 @@ constexpr int16_t kStoreFull = 10;
 const char* StoreResultMeaning(int16_t code);
 // Ok for a result code of 0 or below; otherwise the result-code status, its
 // problem saying what the store could not do and why.
-Status CheckStoreResult(int16_t result_code, std::string action);
+Status StoreFailure(int16_t result_code, const char* action);
+inline Status CheckStoreResult(int16_t result_code, const char* action) {
+  if (result_code <= 0) return Status::Ok();
+  return StoreFailure(result_code, action);
+}
 
 // Operation codes of StoreMemory.
 constexpr int16_t kStoreOperationAllocate = 1;

@@ -40,6 +40,7 @@ struct HostFileInfo {
   bool is_directory = false;
   bool is_regular = false;
   FileIdentity identity;
+  uint64_t size = 0;
 };
 
 struct CivilDate {
@@ -71,6 +72,21 @@ class Host {
   virtual HostError CopyAttributes(const std::string& from_path, int fd) = 0;
   // Reads up to n bytes at position pos; *got is what came back (0 at the end).
   virtual HostError ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) = 0;
+  // Maps n bytes of the file open at fd, from position pos, for reading
+  // (*data), without copying them: a page is read when it is first looked
+  // at. Past the end of a file that shrinks while it is mapped, the bytes
+  // read as zeros; a page that cannot be read does too, and MappingFailure
+  // then tells. A host (or a file system) that cannot map files fails with
+  // ENODEV.
+  virtual HostError MapForReading(int fd, uint64_t pos, size_t n, const uint8_t** data) = 0;
+  // The failure to read a page of the mapping at data, once it has been
+  // looked at (EIO); ok() when there was none.
+  virtual HostError MappingFailure(const uint8_t* data) = 0;
+  virtual void Unmap(const uint8_t* data, size_t n) = 0;
+  // Lets the n bytes of a mapping at data go from memory (they are read
+  // again if they are looked at again): a reader that has passed them keeps
+  // its memory small.
+  virtual void ReleasePages(const uint8_t* data, size_t n) = 0;
   // The file's length (a seek to its end).
   virtual HostError SeekEnd(int fd, uint64_t* size) = 0;
   virtual HostError Write(int fd, const void* data, size_t n) = 0;

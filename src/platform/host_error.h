@@ -24,6 +24,8 @@ class HostError {
   static constexpr HostError NoSuchFile() { return HostError(ENOENT); }
   static constexpr HostError IsADirectory() { return HostError(EISDIR); }
   static constexpr HostError AlreadyExists() { return HostError(EEXIST); }
+  // What a host that cannot map a file says (see Host::MapForReading).
+  static constexpr HostError CannotMap() { return HostError(ENODEV); }
 
   constexpr bool ok() const { return value_ == 0; }
   constexpr int errno_value() const { return value_; }

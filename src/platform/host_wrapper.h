@@ -33,6 +33,12 @@ class HostWrapper : public Host {
   HostError ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) override {
     return target_->ReadAt(fd, pos, buffer, n, got);
   }
+  HostError MapForReading(int fd, uint64_t pos, size_t n, const uint8_t** data) override {
+    return target_->MapForReading(fd, pos, n, data);
+  }
+  HostError MappingFailure(const uint8_t* data) override { return target_->MappingFailure(data); }
+  void Unmap(const uint8_t* data, size_t n) override { target_->Unmap(data, n); }
+  void ReleasePages(const uint8_t* data, size_t n) override { target_->ReleasePages(data, n); }
   HostError SeekEnd(int fd, uint64_t* size) override { return target_->SeekEnd(fd, size); }
   HostError Write(int fd, const void* data, size_t n) override {
     return target_->Write(fd, data, n);

@@ -235,14 +235,21 @@ const CallRow kCleanRun[] = {
     {"GetFileInfo", "/c/WILDCAT", After::kClean},
     {"GetFileInfo", "/c/WILDCAT/MAKEWILD.DAT", After::kClean},
     {"OpenForReading", "/c/WILDCAT/MAKEWILD.DAT", After::kResultCode},
-    {"ReadAt", "/c/WILDCAT/MAKEWILD.DAT", After::kResultCode},
+    {"SeekEnd", "/c/WILDCAT/MAKEWILD.DAT", After::kResultCode},
+    {"MapForReading", "/c/WILDCAT/MAKEWILD.DAT", After::kResultCode},
+    {"MappingFailure", "/c/WILDCAT/MAKEWILD.DAT", After::kResultCode},
     {"Close", "/c/WILDCAT/MAKEWILD.DAT", After::kResultCode},
-    // ALLFILES.DAT: opened, its header and records read.
+    // ALLFILES.DAT: opened, mapped, its header read (and the pages it was
+    // read from checked), its records looked at where they lie; at the end
+    // of the window its pages are checked again and the file is at its end.
     {"GetFileInfo", "/c/WILDCAT", After::kClean},
     {"GetFileInfo", "/c/WILDCAT/ALLFILES.DAT", After::kClean},
     {"OpenForReading", "/c/WILDCAT/ALLFILES.DAT", After::kResultCode},
-    {"ReadAt", "/c/WILDCAT/ALLFILES.DAT", After::kResultCode},
-    {"ReadAt", "/c/WILDCAT/ALLFILES.DAT", After::kResultCode, 0, kAllListed},
+    {"SeekEnd", "/c/WILDCAT/ALLFILES.DAT", After::kResultCode},
+    {"MapForReading", "/c/WILDCAT/ALLFILES.DAT", After::kResultCode},
+    {"MappingFailure", "/c/WILDCAT/ALLFILES.DAT", After::kResultCode},
+    {"MappingFailure", "/c/WILDCAT/ALLFILES.DAT", After::kResultCode, 0, kAllListed},
+    {"SeekEnd", "/c/WILDCAT/ALLFILES.DAT", After::kResultCode, 0, kAllListed},
     // The RIP header noted as a file that the run reads.
     {"GetFileInfo", "/c/WILDCAT/FRESHET.RIP", After::kClean},
     {"GetFileInfo", "/c/WILDCAT/FRESHET.RIP", After::kClean},
@@ -454,7 +461,13 @@ class FaultSweep {
                                                       Relative(clean_.calls[i].path, clean_.root)
                                                 : "(no more calls)";
       if (want != got) {
-        return "call #" + std::to_string(i + 1) + " is " + got + ", the table has " + want;
+        // The whole clean run, to write the table anew from.
+        std::string all;
+        for (const HostCall& call : clean_.calls) {
+          all += "\n  " + call.function + " " + Relative(call.path, clean_.root);
+        }
+        return "call #" + std::to_string(i + 1) + " is " + got + ", the table has " + want +
+               "; the clean run's calls:" + all;
       }
     }
     return "";

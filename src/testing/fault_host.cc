@@ -109,6 +109,23 @@ HostError FaultHost::ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t
   return Finish(err);
 }
 
+HostError FaultHost::MapForReading(int fd, uint64_t pos, size_t n, const uint8_t** data) {
+  if (Begin("MapForReading", HostCallKind::kRead, PathOf(fd), fd, pos, n)) return fail_error_;
+  HostError err = HostWrapper::MapForReading(fd, pos, n, data);
+  if (err.ok()) {
+    mapped_[*data] = fd;
+    calls_.back().got = n;
+  }
+  return Finish(err);
+}
+
+HostError FaultHost::MappingFailure(const uint8_t* data) {
+  auto it = mapped_.find(data);
+  int fd = it == mapped_.end() ? -1 : it->second;
+  if (Begin("MappingFailure", HostCallKind::kRead, PathOf(fd), fd)) return fail_error_;
+  return Finish(HostWrapper::MappingFailure(data));
+}
+
 HostError FaultHost::SeekEnd(int fd, uint64_t* size) {
   if (Begin("SeekEnd", HostCallKind::kSeek, PathOf(fd), fd)) return fail_error_;
   return Finish(HostWrapper::SeekEnd(fd, size));

@@ -60,6 +60,8 @@ class FaultHost : public HostWrapper {
                             const std::string& suffix, std::string* path, int* fd) override;
   HostError CopyAttributes(const std::string& from_path, int fd) override;
   HostError ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) override;
+  HostError MapForReading(int fd, uint64_t pos, size_t n, const uint8_t** data) override;
+  HostError MappingFailure(const uint8_t* data) override;
   HostError SeekEnd(int fd, uint64_t* size) override;
   HostError Write(int fd, const void* data, size_t n) override;
   HostError Sync(int fd) override;
@@ -83,6 +85,7 @@ class FaultHost : public HostWrapper {
   HostError fail_error_;
   std::vector<HostCall> calls_;
   std::map<int, std::string> open_files_;
+  std::map<const uint8_t*, int> mapped_;
 };
 
 }  // namespace freshet

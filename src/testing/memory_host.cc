@@ -150,7 +150,7 @@ HostError MemoryHost::OpenForReading(const std::string& raw, int* fd, HostFileIn
   if (!it->second->regular) return HostError::NotRegularFile();
   *fd = next_fd_++;
   open_[*fd] = {it->second, false};
-  *info = {false, true, {1, it->second->inode}};
+  *info = {false, true, {1, it->second->inode}, it->second->bytes.size()};
   return HostError();
 }
 
@@ -194,6 +194,25 @@ HostError MemoryHost::ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_
   *got = pos >= bytes.size() ? 0 : std::min<uint64_t>(n, bytes.size() - pos);
   if (*got > 0) std::memcpy(buffer, bytes.data() + pos, *got);
   return HostError();
+}
+
+HostError MemoryHost::MapForReading(int fd, uint64_t pos, size_t n, const uint8_t** data) {
+  auto it = open_.find(fd);
+  if (it == open_.end()) return Errno(EBADF);
+  if (n == 0) return Errno(EINVAL);
+  const std::string& bytes = it->second.contents->bytes;
+  auto copy = std::make_unique<uint8_t[]>(n);
+  std::memset(copy.get(), 0, n);
+  if (pos < bytes.size()) {
+    std::memcpy(copy.get(), bytes.data() + pos, std::min<uint64_t>(n, bytes.size() - pos));
+  }
+  *data = copy.get();
+  mappings_[copy.get()] = std::move(copy);
+  return HostError();
+}
+
+void MemoryHost::Unmap(const uint8_t* data, size_t) {
+  mappings_.erase(data);
 }
 
 HostError MemoryHost::SeekEnd(int fd, uint64_t* size) {
@@ -285,7 +304,7 @@ HostError MemoryHost::GetFileInfo(const std::string& raw, HostFileInfo* info) {
   }
   auto it = files_.find(path);
   if (it == files_.end()) return Errno(ENOENT);
-  *info = {false, it->second->regular, {1, it->second->inode}};
+  *info = {false, it->second->regular, {1, it->second->inode}, it->second->bytes.size()};
   return HostError();
 }
 

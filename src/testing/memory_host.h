@@ -65,6 +65,13 @@ class MemoryHost : public Host {
   // Files in memory have no owner or permission bits: nothing to copy.
   HostError CopyAttributes(const std::string& from_path, int fd) override;
   HostError ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) override;
+  // A copy of the bytes, taken when the mapping is made: in memory, neither a
+  // shrinking file nor a failing page exists.
+  HostError MapForReading(int fd, uint64_t pos, size_t n, const uint8_t** data) override;
+  HostError MappingFailure(const uint8_t*) override { return HostError(); }
+  void Unmap(const uint8_t* data, size_t n) override;
+  void ReleasePages(const uint8_t*, size_t) override {}
+  size_t mappings() const { return mappings_.size(); }
   HostError SeekEnd(int fd, uint64_t* size) override;
   HostError Write(int fd, const void* data, size_t n) override;
   HostError Sync(int fd) override;
@@ -128,6 +135,7 @@ class MemoryHost : public Host {
   std::map<std::string, uint64_t> made_;
   uint64_t next_made_ = 0;
   std::map<int, OpenFile> open_;
+  std::map<const uint8_t*, std::unique_ptr<uint8_t[]>> mappings_;
   int next_fd_ = 3;
   uint64_t next_inode_ = 1;
   int next_temporary_ = 1;
