@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "bbs/allfiles_format.h"
-#include "testing/board_writer.h"
 #include "bbs/day_number.h"
+#include "testing/board_writer.h"
 
 namespace freshet {
 namespace {
