@@ -4,6 +4,7 @@
 //   freshet-make-board demo DIR [--today YYYY-MM-DD]
 //   freshet-make-board bench DIR --records N --new M [--record-length 256]
 //                      [--today YYYY-MM-DD] [--description-length realistic|0..75]
+//   freshet-make-board --help
 //
 // DIR/c/WILDCAT holds MAKEWILD.DAT, ALLFILES.DAT, FRESHET.CFG and FRESHET.RIP;
 // the bulletins go to the empty folder DIR/c/BBS/DISP. Everything generated
@@ -23,8 +24,8 @@
 #include <vector>
 
 #include "bbs/allfiles_format.h"
-#include "testing/board_writer.h"
 #include "bbs/day_number.h"
+#include "testing/board_writer.h"
 
 namespace freshet {
 namespace {
@@ -32,10 +33,38 @@ namespace {
 constexpr int kBadArguments = 2;
 constexpr int kWriteFailed = 1;
 
+constexpr int kHelpShown = 0;
+
 constexpr std::string_view kUsage =
     "usage: freshet-make-board demo DIR [--today YYYY-MM-DD]\n"
     "       freshet-make-board bench DIR --records N --new M [--record-length 256]\n"
-    "                          [--today YYYY-MM-DD] [--description-length realistic|0..75]\n";
+    "                          [--today YYYY-MM-DD] [--description-length realistic|0..75]\n"
+    "       freshet-make-board --help\n";
+
+// What --help adds to the usage.
+constexpr std::string_view kHelp =
+    "\n"
+    "Writes a board for trying freshet: DIR/c/WILDCAT holds MAKEWILD.DAT, ALLFILES.DAT,\n"
+    "FRESHET.CFG and FRESHET.RIP, and the bulletins go to the empty folder DIR/c/BBS/DISP.\n"
+    "Run freshet in DIR/c/WILDCAT with FRESHET_DRIVES=C=DIR/c. The same --today gives\n"
+    "the same bytes.\n"
+    "\n"
+    "Commands:\n"
+    "  demo   320 files uploaded over the 60 days up to today\n"
+    "  bench  N records of which M are new (uploaded in the last 14 days), for\n"
+    "         measurements\n"
+    "\n"
+    "Options:\n"
+    "  --today YYYY-MM-DD       the board's today (default: the local date)\n"
+    "  --records N              bench: how many records ALLFILES.DAT holds\n"
+    "  --new M                  bench: how many of them are new\n"
+    "  --record-length L        bench: the record length, 164 to 32767 (default 256)\n"
+    "  --description-length D   bench: realistic (a mix of lengths, the default) or\n"
+    "                           every description D characters long (0 to 75)\n"
+    "  -h, --help               show this text and end\n"
+    "\n"
+    "Exit status: 0 the board was written, 1 it could not be written, 2 the\n"
+    "arguments were wrong.\n";
 
 // How many days back an upload counts as new in the generated FRESHET.CFG.
 constexpr int32_t kDaysOld = 14;
@@ -503,7 +532,16 @@ int32_t LocalToday() {
   return DayNumberOfDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
+int ShowHelp() {
+  std::cout << kUsage << kHelp << std::flush;
+  return std::cout ? kHelpShown : kWriteFailed;
+}
+
 int Run(const std::vector<std::string_view>& args) {
+  // Asked for help anywhere on the line: nothing else is done.
+  for (const std::string_view arg : args) {
+    if (arg == "--help" || arg == "-h") return ShowHelp();
+  }
   if (args.size() < 2) return BadArguments("a command (demo or bench) and a folder are needed");
   const std::string_view command = args[0];
   if (command != "demo" && command != "bench") {

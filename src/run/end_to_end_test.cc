@@ -2,6 +2,7 @@
 // terminal, the environment of the test only.
 #include <gtest/gtest.h>
 
+#include "testing/process.h"
 #include "testing/test_board.h"
 
 namespace freshet {
@@ -87,6 +88,46 @@ TEST(EndToEnd, SetmemFailure) {
   ProcessResult real = board.RunReal();
   EXPECT_EQ(real.status, 1);
   EXPECT_EQ(DumpRow(real.out, 22), std::string(29, ' ') + "Unable to use Setmem");
+}
+
+// freshet-make-board: its help on standard output, wrong arguments refused
+// with the usage on standard error.
+ProcessOutcome RunMakeBoard(const TestBoard& board, const std::vector<std::string>& args) {
+  ProcessSpec spec;
+  spec.binary = FRESHET_MAKE_BOARD_BINARY;
+  spec.args = args;
+  spec.cwd = board.root();
+  return RunProcess(spec);
+}
+
+TEST(MakeBoard, HelpOnStandardOutput) {
+  TestBoard board;
+  for (const char* option : {"--help", "-h"}) {
+    ProcessOutcome help = RunMakeBoard(board, {option});
+    ASSERT_TRUE(help.exited) << option;
+    EXPECT_EQ(help.status, 0) << option;
+    EXPECT_EQ(help.out.rfind("usage: freshet-make-board demo DIR", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("-h, --help"), std::string::npos) << help.out;
+    EXPECT_EQ(help.err, "") << option;
+  }
+  // Help anywhere on the line: no board is written.
+  ProcessOutcome late = RunMakeBoard(board, {"demo", board.root() + "/demo", "--help"});
+  EXPECT_EQ(late.status, 0);
+  EXPECT_FALSE(board.Exists("demo"));
+}
+
+TEST(MakeBoard, WrongArgumentsGiveTheUsageOnStandardError) {
+  TestBoard board;
+  for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                               {"--bogus"},
+                                               {"demo", board.root() + "/demo", "--bogus", "1"}}) {
+    ProcessOutcome wrong = RunMakeBoard(board, args);
+    ASSERT_TRUE(wrong.exited);
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_EQ(wrong.out, "");
+    EXPECT_NE(wrong.err.find("usage: freshet-make-board demo DIR"), std::string::npos) << wrong.err;
+  }
+  EXPECT_FALSE(board.Exists("demo"));
 }
 
 }  // namespace
