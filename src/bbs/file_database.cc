@@ -134,7 +134,8 @@ Status ScanFileDatabase(DosServices& dos, RecordStore& store, const Settings& se
       ++uploads.left_out;
       continue;
     }
-    if (result_code > 0) return CheckStoreResult(result_code, "cannot store an upload");
+    if (result_code > 0)
+      return CheckStoreResult(result_code, "cannot store an upload in the record store");
     if (static_cast<int32_t>(entry.size()) > uploads.longest_entry_length) {
       uploads.longest_entry_length = static_cast<int32_t>(entry.size());
     }

@@ -34,7 +34,7 @@ const char* StoreResultMeaning(int16_t code) {
 }
 
 Status StoreFailure(int16_t result_code, const char* action) {
-  return Status::ResultCode(result_code, {action, "record store", "", "", HostError(),
+  return Status::ResultCode(result_code, {action, "", "", "", HostError(),
                                           "code " + std::to_string(result_code) + ": " +
                                               StoreResultMeaning(result_code)});
 }

@@ -101,7 +101,7 @@ Status WriteListing(const ListingSource& source, const std::string& output_spec,
     int32_t length = 0;
     int16_t store = kUploadStore;
     source.store.StoreGet(length, store, uploads.next_element, entry, result_code);
-    Status status = CheckStoreResult(result_code, "cannot fetch an upload");
+    Status status = CheckStoreResult(result_code, "cannot fetch an upload from the record store");
     if (!status.ok()) return status;
     entry.resize(std::max(entry.size(), kEntryDescriptionAt), ' ');
     std::string name = entry.substr(kEntryNameAt, kEntryNameWidth);

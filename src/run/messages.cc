@@ -30,7 +30,8 @@ std::string Printable(const std::string& text) {
 }
 
 std::string ProblemLine(const Problem& problem) {
-  std::string text = problem.action.empty() ? problem.what : problem.action + " " + problem.what;
+  std::string text = problem.action;
+  if (!problem.what.empty()) text += (text.empty() ? "" : " ") + problem.what;
   if (!problem.dos_name.empty()) {
     text += ": " + problem.dos_name;
     if (!problem.host_path.empty()) text += " (" + problem.host_path + ")";

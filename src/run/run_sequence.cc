@@ -180,7 +180,7 @@ Status SortUploads(Program& p) {
   int32_t last = s.uploads.next_element - 1;
   int16_t store = kUploadStore, order = 0, key_start = 1, key_length = 12;
   p.store.StoreSort(last, store, order, key_start, key_length, s.result_code);
-  return CheckStoreResult(s.result_code, "cannot sort the uploads");
+  return CheckStoreResult(s.result_code, "cannot sort the uploads in the record store");
 }
 
 Status OutputPhase(Program& p) {
