@@ -437,6 +437,18 @@ void RecordStore::StoreGet(int32_t& length, int16_t& store, int32_t& element, st
   result_code = kStoreOk;
 }
 
+void RecordStore::StoreView(int16_t& store, int32_t& element, std::string_view& text,
+                            int16_t& result_code) {
+  Slot* slot = ElementSlot(store, element, result_code);
+  if (slot == nullptr) return;
+  const TextSpan span = Text(*slot, static_cast<uint32_t>(element));
+  text = span.present
+             ? std::string_view(reinterpret_cast<const char*>(slot->bytes.data()) + span.position,
+                                span.length)
+             : std::string_view();
+  result_code = kStoreOk;
+}
+
 // --- Sorting ----------------------------------------------------------------
 
 // One run of the sort over one store.

@@ -31,6 +31,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dos/dos_memory.h"
@@ -139,6 +140,10 @@ class RecordStore {
   // length := min(S, B). An empty buffer copies nothing and length := S.
   void StoreGet(int32_t& length, int16_t& store, int32_t& element, std::string& buffer,
                 int16_t& result_code);
+  // As StoreGet, without the copy: text is the element's text where it lies
+  // in the store (valid until the store next changes), without blanks after
+  // it.
+  void StoreView(int16_t& store, int32_t& element, std::string_view& text, int16_t& result_code);
 
   // Sorts elements 1 to last by the key of key_length characters from
   // key_start (counted from 1; 0 counts as 1); key_length 0 means the whole

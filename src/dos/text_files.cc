@@ -285,6 +285,10 @@ Status TextOutput::FlushBuffer() {
 
 Status TextOutput::WriteLine(std::string_view text) {
   buffer_.append(text);
+  return EndLine();
+}
+
+Status TextOutput::EndLine() {
   buffer_.append("\r\n");
   if (buffer_.size() >= kWriteChunk) return FlushBuffer();
   return Status::Ok();

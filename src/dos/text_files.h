@@ -86,6 +86,10 @@ class TextOutput {
   Status Open(std::string_view dos_name, std::string_view what);
   // Writes text followed by CR LF.
   Status WriteLine(std::string_view text);
+  // A line built in place: append its text to line(), then EndLine() ends it
+  // with CR LF, as WriteLine does.
+  std::string& line() { return buffer_; }
+  Status EndLine();
   // Completes the file: it takes the old file's place.
   Status Commit();
   // Drops the temporary file; the old file stays as it was.

@@ -15,8 +15,6 @@ const char kPauseOption[] = "/PAUSE";
 // The bulletin's page: 80 columns, centred on column 40.
 constexpr int kPageWidth = 80;
 constexpr int kPageCentre = 40;
-// After an entry, the buffer is flushed once it is past this line.
-constexpr int kFlushAfterLine = kPageLines - 8;
 constexpr int kFirstEntryLine = 9;
 // Where the description of an entry is split.
 constexpr size_t kSplitLongest = 44;
@@ -69,67 +67,101 @@ Status FlushPage(PageBuffer& page, TextOutput& output) {
   return status;
 }
 
-void SplitDescription(const std::string& d, std::string* part1, std::string* part2) {
-  part2->clear();
-  if (d.size() <= kSplitLongest) {
-    part1->assign(d);
-    return;
-  }
+DescriptionSplit SplitPoints(std::string_view d) {
+  if (d.size() <= kSplitLongest)
+    return {static_cast<uint8_t>(d.size()), static_cast<uint8_t>(d.size())};
   for (size_t p = kSplitLongest; p >= kSplitShortest; --p) {
-    if (d[p - 1] == ' ') {
-      // The blank at p itself is dropped.
-      part1->assign(d, 0, p - 1);
-      part2->assign(d, p);
-      return;
-    }
+    // The blank at p itself is dropped.
+    if (d[p - 1] == ' ') return {static_cast<uint8_t>(p - 1), static_cast<uint8_t>(p)};
   }
-  part1->assign(d, 0, kSplitLongest);
-  part2->assign(d, kSplitLongest);
+  return {static_cast<uint8_t>(kSplitLongest), static_cast<uint8_t>(kSplitLongest)};
 }
+
+void SplitDescription(const std::string& d, std::string* part1, std::string* part2) {
+  const DescriptionSplit split = SplitPoints(d);
+  part1->assign(d, 0, split.part1_length);
+  part2->assign(d, split.part2_start);
+}
+
+namespace {
+
+// Appends the count characters from position `from` of the entry padded
+// with blanks.
+void AppendPadded(std::string& out, std::string_view entry, size_t from, size_t count) {
+  if (from < entry.size()) {
+    const size_t there = std::min(count, entry.size() - from);
+    out.append(entry.data() + from, there);
+    count -= there;
+  }
+  out.append(count, ' ');
+}
+
+// How an entry, padded with blanks to `padded` characters, is laid out.
+EntryLayout LayOut(std::string_view entry, size_t padded) {
+  EntryLayout layout;
+  for (size_t i = kEntryNameAt; i < kEntryNameAt + kEntryNameWidth; ++i) {
+    if (i < entry.size() && entry[i] != ' ') layout.listed = true;
+  }
+  if (!layout.listed) return layout;
+  // The description as the bulletin sees it: with the padding's blanks.
+  std::string description(padded - kEntryDescriptionAt, ' ');
+  if (entry.size() > kEntryDescriptionAt) {
+    entry.substr(kEntryDescriptionAt).copy(description.data(), description.size());
+  }
+  layout.split = SplitPoints(description);
+  return layout;
+}
+
+}  // namespace
 
 Status WriteListing(const ListingSource& source, const std::string& output_spec,
                     UploadList& uploads, PageBuffer& page, int16_t& result_code,
                     TextOutput& output) {
   ColourCodeSet codes = ChooseColourCodes(output_spec);
   WriteHead(source, codes, page);
-  int32_t stored = uploads.next_element - 1;
-  std::string entry;
-  std::string description, part1, part2;
-  for (int32_t i = 1; i <= stored; ++i) {
-    uploads.next_element = i;
-    entry.assign(static_cast<size_t>(uploads.longest_entry_length), ' ');
-    int32_t length = 0;
-    int16_t store = kUploadStore;
-    source.store.StoreGet(length, store, uploads.next_element, entry, result_code);
-    Status status = CheckStoreResult(result_code, "cannot fetch an upload from the record store");
-    if (!status.ok()) return status;
-    entry.resize(std::max(entry.size(), kEntryDescriptionAt), ' ');
-    std::string name = entry.substr(kEntryNameAt, kEntryNameWidth);
-    if (name.find_first_not_of(' ') != std::string::npos) {
-      description.assign(entry, kEntryDescriptionAt);
-      SplitDescription(description, &part1, &part2);
-      // Built in place, so that the page's lines keep their room from one
-      // page to the next.
-      int at = page.current_line;
-      std::string& a = page.lines[at];
-      a.assign(codes.yellow).append(name).append(codes.green).append(" Size: ");
-      a.append(entry, kEntrySizeAt, kEntrySizeWidth).append(codes.red).append(" | ");
-      a.append(codes.yellow).append(part1);
-      std::string& b = page.lines[at + 1];
-      b.assign(codes.cyan).append("Date: ").append(entry, kEntryDateAt, kEntryDateWidth);
-      b.append("  ").append(codes.white).append("DL's: ");
-      b.append(entry, kEntryDownloadsAt, kEntryDownloadsWidth).append(codes.red).append(" | ");
-      b.append(codes.yellow).append(part2);
-      page.lines[at + 2].assign(" ");
-      page.current_line += 3;
-    }
-    if (page.current_line > kFlushAfterLine) {
-      status = FlushPage(page, output);
-      if (!status.ok()) return status;
-    }
-  }
   Status status = FlushPage(page, output);
   if (!status.ok()) return status;
+  const int32_t stored = uploads.next_element - 1;
+  // Every entry is fetched as if padded to the longest one's length.
+  const size_t padded =
+      std::max(static_cast<size_t>(uploads.longest_entry_length), kEntryDescriptionAt);
+  const size_t description_length = padded - kEntryDescriptionAt;
+  std::vector<EntryLayout>& layouts = source.layout;
+  const bool laying_out = layouts.empty();
+  for (int32_t i = 1; i <= stored; ++i) {
+    uploads.next_element = i;
+    std::string_view entry;
+    int16_t store = kUploadStore;
+    source.store.StoreView(store, uploads.next_element, entry, result_code);
+    if (result_code > 0) {
+      layouts.clear();
+      return CheckStoreResult(result_code, "cannot fetch an upload from the record store");
+    }
+    if (laying_out) layouts.push_back(LayOut(entry, padded));
+    const EntryLayout& layout = layouts[static_cast<size_t>(i - 1)];
+    if (!layout.listed) continue;
+    std::string& a = output.line();
+    a.append(codes.yellow);
+    AppendPadded(a, entry, kEntryNameAt, kEntryNameWidth);
+    a.append(codes.green).append(" Size: ");
+    AppendPadded(a, entry, kEntrySizeAt, kEntrySizeWidth);
+    a.append(codes.red).append(" | ").append(codes.yellow);
+    AppendPadded(a, entry, kEntryDescriptionAt, layout.split.part1_length);
+    status = output.EndLine();
+    if (!status.ok()) return status;
+    std::string& b = output.line();
+    b.append(codes.cyan).append("Date: ");
+    AppendPadded(b, entry, kEntryDateAt, kEntryDateWidth);
+    b.append("  ").append(codes.white).append("DL's: ");
+    AppendPadded(b, entry, kEntryDownloadsAt, kEntryDownloadsWidth);
+    b.append(codes.red).append(" | ").append(codes.yellow);
+    AppendPadded(b, entry, kEntryDescriptionAt + layout.split.part2_start,
+                 description_length - layout.split.part2_start);
+    status = output.EndLine();
+    if (!status.ok()) return status;
+    status = output.WriteLine(" ");
+    if (!status.ok()) return status;
+  }
   uploads.next_element = stored + 1;
   return Status::Ok();
 }

@@ -1,10 +1,16 @@
 // The bulletins: one text file per output spec, each with the board name in
 // a frame, the header with the cut-off date and three lines per upload, in
-// file-name order. Lines go through the page buffer and end in CR LF.
+// file-name order. Lines end in CR LF. The head (and the RIP header) goes
+// through the page buffer; an upload's lines are built straight into the
+// bulletin's write buffer from the entry where it lies in the store, its
+// description split once for all bulletins.
 #ifndef FRESHET_LISTING_LISTING_WRITER_H_
 #define FRESHET_LISTING_LISTING_WRITER_H_
 
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/run_state.h"
 #include "dos/dos_services.h"
@@ -18,6 +24,25 @@ namespace freshet {
 std::string OutputName(const std::string& output_spec);
 std::string OptionText(const std::string& output_spec);
 
+// How an entry's description is split into the parts of its two lines:
+// part 1 is its first part1_length characters, part 2 the rest from
+// part2_start.
+struct DescriptionSplit {
+  uint8_t part1_length = 0;
+  uint8_t part2_start = 0;
+};
+// Where the description of a blank-padded entry text is split: at the last
+// blank from position 44 down to 20 (that blank dropped), else after 44
+// characters; a description of at most 44 characters is part 1 alone.
+DescriptionSplit SplitPoints(std::string_view description);
+
+// How every entry is laid out in every bulletin: worked out as the first
+// bulletin is written. An entry with a blank name is not listed.
+struct EntryLayout {
+  bool listed = false;
+  DescriptionSplit split;
+};
+
 // What every bulletin of a run is made from.
 struct ListingSource {
   DosServices& dos;
@@ -25,6 +50,8 @@ struct ListingSource {
   const std::string& board_name;
   const std::string& cutoff_date_text;
   const std::string& rip_header_name;
+  // Filled by the first bulletin, used by the others.
+  std::vector<EntryLayout>& layout;
 };
 
 // Writes one complete bulletin for one output spec from the sorted upload

@@ -185,8 +185,9 @@ Status SortUploads(Program& p) {
 
 Status OutputPhase(Program& p) {
   RunState& s = p.state;
-  const ListingSource source{p.dos, p.store, s.board.board_name, s.settings.cutoff_date_text,
-                             s.rip_header_name};
+  std::vector<EntryLayout> layout;
+  const ListingSource source{
+      p.dos, p.store, s.board.board_name, s.settings.cutoff_date_text, s.rip_header_name, layout};
   // The RIP header is a file the run reads, before the first bulletin is
   // written, whatever the bulletins' names.
   p.machine.NoteFileRead(s.rip_header_name);
