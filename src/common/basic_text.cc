@@ -1,7 +1,8 @@
 #include "common/basic_text.h"
 
-#include <charconv>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace freshet {
@@ -11,6 +12,9 @@ namespace {
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
+
+// Beyond this a whole double is no 32-bit number, even one more or less.
+constexpr double kFarOutside = 4.0e9;
 
 // A double that holds a whole number fits int32_t when it lies in this range.
 bool FitsInt32(double whole) {
@@ -48,35 +52,41 @@ double ReadNumber(std::string_view text) {
   }
   if (digits == 0) return 0.0;
 
-  const char* first = text.data() + number_start;
-  const char* last = text.data() + pos;
-  double value = 0.0;
-  const std::from_chars_result result =
-      std::from_chars(first, last, value, std::chars_format::fixed);
-  if (result.ec == std::errc::result_out_of_range) {
+  // The digits (and point) as a text of their own: strtod reads exactly
+  // them, rounded to the nearest double, in the "C" locale the program
+  // keeps.
+  const std::string digits_text(text.substr(number_start, pos - number_start));
+  errno = 0;
+  double value = std::strtod(digits_text.c_str(), nullptr);
+  if (errno == ERANGE) {
     // Too large for a double, or so small that it is 0. A number with a
     // non-zero digit before the point is at least 1, so it was too large.
     bool large = false;
-    for (const char* c = first; c < last && *c != '.'; ++c) {
-      if (*c != '0') {
+    for (char c : digits_text) {
+      if (c == '.') break;
+      if (c != '0') {
         large = true;
         break;
       }
     }
     value = large ? std::numeric_limits<double>::infinity() : 0.0;
-  } else if (result.ec != std::errc() || result.ptr != last) {
-    return 0.0;  // cannot happen for the digits checked above
   }
   return negative ? -value : value;
 }
 
 bool RoundHalfEven(double v, int32_t* out) {
   if (!std::isfinite(v)) return false;
-  double whole = std::floor(v);
+  const double whole = std::floor(v);
   const double rest = v - whole;  // exact: 0 <= rest < 1
-  if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0.0)) whole += 1.0;
-  if (!FitsInt32(whole)) return false;
-  *out = static_cast<int32_t>(whole);
+  // Far outside 32 bits whatever the rounding: no parity to take.
+  if (whole < -kFarOutside || whole > kFarOutside) return false;
+  int64_t rounded = static_cast<int64_t>(whole);
+  if (rest > 0.5 || (rest == 0.5 && rounded % 2 != 0)) ++rounded;
+  if (rounded < std::numeric_limits<int32_t>::min() ||
+      rounded > std::numeric_limits<int32_t>::max()) {
+    return false;
+  }
+  *out = static_cast<int32_t>(rounded);
   return true;
 }
 

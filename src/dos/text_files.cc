@@ -305,15 +305,23 @@ Status TextOutput::Commit() {
   err = host_.Rename(temp_path_, final_path_);
   if (!err.ok()) return Fail("cannot replace", final_path_, err);
   temp_path_.clear();
-  int fd = fd_;
-  fd_ = -1;
-  err = host_.SyncDirectory(folder_);
   // What was written is durable; closing cannot lose it.
-  HostError ignored = host_.Close(fd);
+  HostError ignored = host_.Close(fd_);
   (void)ignored;
-  if (!err.ok()) {
-    return Status::Fatal(FailureNumberOf(err),
-                         ProblemOf("cannot make durable", what_, dos_name_, folder_, err));
+  fd_ = -1;
+  return Status::Ok();
+}
+
+Status SyncFolders(DosMachine& machine, const std::vector<std::string>& folders) {
+  std::vector<std::string> synced;
+  for (const std::string& folder : folders) {
+    if (std::find(synced.begin(), synced.end(), folder) != synced.end()) continue;
+    synced.push_back(folder);
+    HostError err = machine.host().SyncDirectory(folder);
+    if (!err.ok()) {
+      return Status::Fatal(FailureNumberOf(err),
+                           ProblemOf("cannot make durable", "bulletins' folder", "", folder, err));
+    }
   }
   return Status::Ok();
 }

@@ -11,13 +11,12 @@
 // directory (".NAME.<random>.tmp", created exclusively and locked while it
 // is written) and takes the old bulletin's place (rename) only when it is
 // complete and durable, so it is at every moment either the old one or a
-// complete new one. It gets the old bulletin's permission bits (and, where
-// the process may, owner, group and access list); a new one gets 0666 less
-// the umask. A file that is abandoned (a failure, the end of the run) leaves
-// nothing behind; a temporary file that a killed run left is removed when
-// the bulletin is next written. Refused as permission denied: a bulletin
-// that is a file the run reads (whatever name leads to it), that is not a
-// regular file, or whose folder lies outside its drive's folder.
+// complete new one; its folder is synced after the renames. It gets the old bulletin's permission
+// bits (and, where the process may, owner, group and access list); a new one gets 0666 less the
+// umask. A file that is abandoned (a failure, the end of the run) leaves nothing behind; a
+// temporary file that a killed run left is removed when the bulletin is next written. Refused as
+// permission denied: a bulletin that is a file the run reads (whatever name leads to it), that is
+// not a regular file, or whose folder lies outside its drive's folder.
 //
 // A failure is a run-time failure: a fatal status with its failure number.
 #ifndef FRESHET_DOS_TEXT_FILES_H_
@@ -90,13 +89,16 @@ class TextOutput {
   // with CR LF, as WriteLine does.
   std::string& line() { return buffer_; }
   Status EndLine();
-  // Completes the file: it takes the old file's place.
+  // Completes the file: it is made durable and takes the old file's place.
+  // The rename is durable once its folder is synced (SyncFolders).
   Status Commit();
   // Drops the temporary file; the old file stays as it was.
   void Abandon();
 
-  // Where the file's name led on the host: the file it replaces.
+  // Where the file's name led on the host: the file it replaces, and its
+  // folder.
   const std::string& host_path() const { return final_path_; }
+  const std::string& folder() const { return folder_; }
 
  private:
   Status FlushBuffer();
@@ -116,6 +118,10 @@ class TextOutput {
   std::string folder_;
   std::string buffer_;
 };
+
+// Makes the renames of the bulletins written into these folders durable:
+// each folder synced once.
+Status SyncFolders(DosMachine& machine, const std::vector<std::string>& folders);
 
 }  // namespace freshet
 

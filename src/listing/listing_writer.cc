@@ -168,7 +168,7 @@ Status WriteListing(const ListingSource& source, const std::string& output_spec,
 
 Status WriteOutputFile(const ListingSource& source, const std::string& output_spec,
                        UploadList& uploads, PageBuffer& page, int16_t& result_code,
-                       std::string* host_path) {
+                       std::string* host_path, std::string* folder) {
   std::string name = OutputName(output_spec);
   std::string options = OptionText(output_spec);
   bool clear_first = options.find(kClearOption) != std::string::npos;
@@ -177,6 +177,7 @@ Status WriteOutputFile(const ListingSource& source, const std::string& output_sp
   Status status = output.Open(name, "bulletin");
   if (!status.ok()) return status;
   *host_path = output.host_path();
+  *folder = output.folder();
   if (EndsWith(name, ".RIP")) {
     status = WriteRipPreamble(source.dos, source.rip_header_name, page, output);
     if (!status.ok()) return status;

@@ -56,10 +56,11 @@ struct ListingSource {
 
 // Writes one complete bulletin for one output spec from the sorted upload
 // store: the uploads' next element is the element being fetched (and one past
-// the last one when the bulletin is done). *host_path is where it went.
+// the last one when the bulletin is done). *host_path is where it went, and
+// *folder the folder whose sync makes it durable.
 Status WriteOutputFile(const ListingSource& source, const std::string& output_spec,
                        UploadList& uploads, PageBuffer& page, int16_t& result_code,
-                       std::string* host_path);
+                       std::string* host_path, std::string* folder);
 // The listing proper: frame, header, entries.
 Status WriteListing(const ListingSource& source, const std::string& output_spec,
                     UploadList& uploads, PageBuffer& page, int16_t& result_code,

@@ -254,8 +254,7 @@ const CallRow kCleanRun[] = {
     {"GetFileInfo", "/c/WILDCAT/FRESHET.RIP", After::kClean},
     {"GetFileInfo", "/c/WILDCAT/FRESHET.RIP", After::kClean},
     // NEWFILES.BBS: its name resolved and checked, the old temporary files
-    // looked for, the temporary file made, written, synced, renamed, the
-    // folder synced, the file closed.
+    // looked for, the temporary file made, written, synced, renamed, closed.
     {"GetFileInfo", "/c/BBS", After::kClean},
     {"GetFileInfo", "/c/BBS/DISP", After::kClean},
     {"GetFileInfo", "/c/BBS/DISP/NEWFILES.BBS", After::kClean},
@@ -268,7 +267,6 @@ const CallRow kCleanRun[] = {
     {"Sync", "/c/BBS/DISP/.NEWFILES.BBS.XXXXXXXX.tmp", After::kWriteFailure},
     {"Rename", "/c/BBS/DISP/.NEWFILES.BBS.XXXXXXXX.tmp -> /c/BBS/DISP/NEWFILES.BBS",
      After::kWriteFailure},
-    {"SyncDirectory", "/c/BBS/DISP", After::kWriteFailure, 1},
     {"Close", "/c/BBS/DISP/.NEWFILES.BBS.XXXXXXXX.tmp", After::kClean, 1},
     // NEWFILES.RIP, with the RIP header counted, opened, read and closed.
     {"GetFileInfo", "/c/BBS", After::kClean, 1},
@@ -290,7 +288,6 @@ const CallRow kCleanRun[] = {
     {"Sync", "/c/BBS/DISP/.NEWFILES.RIP.XXXXXXXX.tmp", After::kWriteFailure, 1},
     {"Rename", "/c/BBS/DISP/.NEWFILES.RIP.XXXXXXXX.tmp -> /c/BBS/DISP/NEWFILES.RIP",
      After::kWriteFailure, 1},
-    {"SyncDirectory", "/c/BBS/DISP", After::kWriteFailure, 2},
     {"Close", "/c/BBS/DISP/.NEWFILES.RIP.XXXXXXXX.tmp", After::kClean, 2},
     // NEWFILES.TXT, which is on the disk as NewFiles.txt: the exact
     // spelling is not there, the folder is listed.
@@ -307,8 +304,9 @@ const CallRow kCleanRun[] = {
     {"Sync", "/c/BBS/DISP/.NewFiles.txt.XXXXXXXX.tmp", After::kWriteFailure, 2},
     {"Rename", "/c/BBS/DISP/.NewFiles.txt.XXXXXXXX.tmp -> /c/BBS/DISP/NewFiles.txt",
      After::kWriteFailure, 2},
-    {"SyncDirectory", "/c/BBS/DISP", After::kWriteFailure, 3},
     {"Close", "/c/BBS/DISP/.NewFiles.txt.XXXXXXXX.tmp", After::kClean, 3},
+    // The bulletins' folder synced once, after the renames.
+    {"SyncDirectory", "/c/BBS/DISP", After::kWriteFailure, 3},
     // ALLFILES.DAT closed at the end, after the completion line.
     {"Close", "/c/WILDCAT/ALLFILES.DAT", After::kResultCode, 3, kAllListed, true},
 };

@@ -446,8 +446,8 @@ TEST(HostileBoard, LeftoverTemporaryFilesNeverBlockABulletin) {
                                       ".OTHER.BBS.1.tmp", "NEWFILES.BBS"}));
 }
 
-// Each bulletin is synced, renamed into place while it is still locked, and
-// its folder synced after the rename.
+// Each bulletin is synced and renamed into place while it is still locked;
+// the folder is synced after the renames.
 TEST(HostileBoard, ReplacementIsDurable) {
   TestBoard board;
   board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\A.TXT", "OUTFILE=C:\\BBS\\DISP\\B.TXT"});
@@ -461,8 +461,8 @@ TEST(HostileBoard, ReplacementIsDurable) {
       order.push_back(call.function);
     }
   }
-  EXPECT_EQ(order, (std::vector<std::string>{"Sync", "Rename", "SyncDirectory", "Close", "Sync",
-                                             "Rename", "SyncDirectory", "Close"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"Sync", "Rename", "Close", "Sync", "Rename", "Close",
+                                             "SyncDirectory"}));
 }
 
 }  // namespace

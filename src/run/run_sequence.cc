@@ -192,6 +192,7 @@ Status OutputPhase(Program& p) {
   // written, whatever the bulletins' names.
   p.machine.NoteFileRead(s.rip_header_name);
   int row = kOutputSeparatorRow;
+  std::vector<std::string> folders;
   for (const std::string& spec : s.settings.output_specs) {
     ++row;
     std::string name = OutputName(spec);
@@ -199,16 +200,25 @@ Status OutputPhase(Program& p) {
     p.screen.SetColours(kStepInProgress, kBackground);
     p.screen.Print(ShownOnTheLine("Writing: " + name));
     p.screen.NewLine();
-    std::string host_path;
-    Status status = WriteOutputFile(source, spec, s.uploads, s.page, s.result_code, &host_path);
-    if (!status.ok()) return status;
+    std::string host_path, folder;
+    Status status =
+        WriteOutputFile(source, spec, s.uploads, s.page, s.result_code, &host_path, &folder);
+    if (!status.ok()) {
+      // The bulletins written before stay the new ones, durably where the
+      // disk lets them.
+      Status ignored = SyncFolders(p.machine, folders);
+      (void)ignored;
+      return status;
+    }
     p.written.push_back({name, host_path});
+    folders.push_back(folder);
     p.screen.Locate(row, kOutputColumn);
     p.screen.SetColours(kStepDone, kBackground);
     p.screen.Print(ShownOnTheLine(std::string(kWritingPrefixLength, ' ') + name));
     p.screen.NewLine();
   }
-  return Status::Ok();
+  // The renames durable: each bulletin folder synced once, after them all.
+  return SyncFolders(p.machine, folders);
 }
 
 void ClosingScreen(Program& p) {
