@@ -92,50 +92,58 @@ Status ScanFileDatabase(DosServices& dos, RecordStore& store, const Settings& se
   }
   uploads.next_element = 1;
   int16_t handle = board.data_file_handle;
+  const int32_t record_length = board.record_length;
+  const int32_t cutoff_day = settings.cutoff_day;
+  const ExcludedAreas& excluded_areas = settings.excluded_areas;
   // Once the store takes no more, the rest of the file is read on to count
   // the new uploads that are left out; a failure then only ends the count.
   bool storing = true;
+  // Kept here while the scan runs, and into the upload list when it ends.
+  int64_t records_read = 0;
+  int16_t code = 0;
+  Status status = Status::Ok();
   // One positioned look at one record at a time, where it lies in the DOS
   // machine's read-ahead window: only a selected record is copied, into its
   // upload entry.
   std::string_view record;
-  for (uint64_t k = 1;; ++k) {
-    uint64_t at = k * static_cast<uint64_t>(board.record_length);
+  for (uint64_t at = static_cast<uint64_t>(record_length);; at += record_length) {
     if (at > kLargestPosition) break;
     int32_t position = static_cast<int32_t>(static_cast<uint32_t>(at));
-    int16_t count = static_cast<int16_t>(board.record_length);
-    dos.ViewBlock(handle, position, count, record, result_code);
-    if (result_code != 0) {
+    int16_t count = static_cast<int16_t>(record_length);
+    dos.ViewBlock(handle, position, count, record, code);
+    if (code != 0) {
       if (!storing) {
-        result_code = 0;
+        code = 0;
         uploads.left_out_complete = false;
         break;
       }
-      Status status = dos.Check(result_code, "cannot read", kDatabaseName);
-      if (!status.ok()) return status;
+      status = dos.Check(code, "cannot read", kDatabaseName);
+      if (!status.ok()) break;
     }
     // A short read is the end of the file; a partial last record is ignored.
-    if (count < static_cast<int16_t>(board.record_length)) break;
-    ++uploads.records_read;
-    if (!IsSelected(record, settings.cutoff_day, settings.excluded_areas)) continue;
+    if (count < static_cast<int16_t>(record_length)) break;
+    ++records_read;
+    if (!IsSelected(record, cutoff_day, excluded_areas)) continue;
     if (!storing) {
       ++uploads.left_out;
       continue;
     }
     std::string entry = UploadEntryOf(record);
     int16_t upload_store = kUploadStore;
-    store.StorePut(upload_store, uploads.next_element, entry, result_code);
+    store.StorePut(upload_store, uploads.next_element, entry, code);
     // A full store ends the scan as the capacity does: the entry that found no
     // room is not listed.
-    if (result_code == kStoreFull) {
-      result_code = 0;
+    if (code == kStoreFull) {
+      code = 0;
       storing = false;
       uploads.store_full = true;
       ++uploads.left_out;
       continue;
     }
-    if (result_code > 0)
-      return CheckStoreResult(result_code, "cannot store an upload in the record store");
+    if (code > 0) {
+      status = CheckStoreResult(code, "cannot store an upload in the record store");
+      break;
+    }
     if (static_cast<int32_t>(entry.size()) > uploads.longest_entry_length) {
       uploads.longest_entry_length = static_cast<int32_t>(entry.size());
     }
@@ -145,7 +153,9 @@ Status ScanFileDatabase(DosServices& dos, RecordStore& store, const Settings& se
       uploads.at_capacity = true;
     }
   }
-  return Status::Ok();
+  uploads.records_read += records_read;
+  result_code = code;
+  return status;
 }
 
 }  // namespace freshet
