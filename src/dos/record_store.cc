@@ -154,7 +154,8 @@ uint32_t RecordStore::Build(Slot& slot) {
   const uint32_t index_bytes = slot.element_slots * kIndexEntryBytes + kWorkAreaBytes;
   const uint32_t cleared_bytes = (index_bytes / 2 + 1) * 2;
   slot.first_block_paragraph = (cleared_bytes + kParagraphBytes - 1) / kParagraphBytes;
-  slot.bytes.assign(size_t{slot.paragraphs} * kParagraphBytes, 0);
+  // Zeros that take memory only where the store is written.
+  slot.bytes = ZeroedBytes(size_t{slot.paragraphs} * kParagraphBytes);
 
   const uint32_t text_paragraphs = slot.paragraphs > slot.first_block_paragraph
                                        ? slot.paragraphs - slot.first_block_paragraph
@@ -548,13 +549,23 @@ class RecordStore::SortRun {
     const int32_t length_b = static_cast<int32_t>(text_b.length);
     if (length_a == 0) return length_b == 0 ? 0 : -1;
     const int32_t n = std::min(length_a, length_b);
-    for (int32_t k = 0; k < n; ++k) {
-      const uint32_t at = key_skip_ + static_cast<uint32_t>(k);
-      const uint8_t byte_a =
-          at < text_a.length ? ReadFixed8(slot_.bytes, uint64_t{text_a.position} + at) : 0;
-      const uint8_t byte_b =
-          at < text_b.length ? ReadFixed8(slot_.bytes, uint64_t{text_b.position} + at) : 0;
-      if (byte_a != byte_b) return byte_a < byte_b ? -1 : 1;
+    const uint64_t key_end = uint64_t{key_skip_} + static_cast<uint32_t>(n);
+    if (key_end <= text_a.length && key_end <= text_b.length) {
+      // Both keys lie wholly in their texts (as they nearly always do): the
+      // bytes compared at once, as unsigned values.
+      const int order =
+          std::memcmp(slot_.bytes.data() + text_a.position + key_skip_,
+                      slot_.bytes.data() + text_b.position + key_skip_, static_cast<size_t>(n));
+      if (order != 0) return order < 0 ? -1 : 1;
+    } else {
+      for (int32_t k = 0; k < n; ++k) {
+        const uint32_t at = key_skip_ + static_cast<uint32_t>(k);
+        const uint8_t byte_a =
+            at < text_a.length ? ReadFixed8(slot_.bytes, uint64_t{text_a.position} + at) : 0;
+        const uint8_t byte_b =
+            at < text_b.length ? ReadFixed8(slot_.bytes, uint64_t{text_b.position} + at) : 0;
+        if (byte_a != byte_b) return byte_a < byte_b ? -1 : 1;
+      }
     }
     if (length_a < length_b) return -1;
     return length_a > length_b ? 1 : 0;
@@ -613,12 +624,12 @@ void RecordStore::StoreSort(int32_t& last, int16_t& store, int16_t& order, int16
 
 // --- For tests ----------------------------------------------------------------
 
-const std::vector<uint8_t>* RecordStore::StoreBytes(int store) const {
+const ZeroedBytes* RecordStore::StoreBytes(int store) const {
   if (store < 0 || store >= kStoreSlots || !slots_[store].usable) return nullptr;
   return &slots_[store].bytes;
 }
 
-std::vector<uint8_t>* RecordStore::MutableStoreBytes(int store) {
+ZeroedBytes* RecordStore::MutableStoreBytes(int store) {
   if (store < 0 || store >= kStoreSlots || !slots_[store].usable) return nullptr;
   return &slots_[store].bytes;
 }
