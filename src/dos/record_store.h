@@ -34,6 +34,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/zeroed_allocator.h"
 #include "dos/dos_memory.h"
 #include "dos/status.h"
 
@@ -154,8 +155,8 @@ class RecordStore {
 
   // For tests: the bytes of a store's memory, or null when the slot holds no
   // usable store. The mutable form lets a test damage them on purpose.
-  const std::vector<uint8_t>* StoreBytes(int store) const;
-  std::vector<uint8_t>* MutableStoreBytes(int store);
+  const ZeroedBytes* StoreBytes(int store) const;
+  ZeroedBytes* MutableStoreBytes(int store);
   // The paragraphs that a slot holds (0 = none), also after a code 7.
   uint32_t StoreParagraphs(int store) const;
 
@@ -169,7 +170,7 @@ class RecordStore {
     uint32_t first_block_paragraph = 0;
     uint32_t block_count = 0;
     bool usable = false;  // false after a code 7: memory held, no store in it
-    std::vector<uint8_t> bytes;
+    ZeroedBytes bytes;
   };
 
   // Where an element's text lies in its store's memory.

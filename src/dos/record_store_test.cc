@@ -19,12 +19,12 @@ namespace {
 using namespace store_layout;
 
 // A test only looks at and changes fields inside the store.
-uint16_t U16(const std::vector<uint8_t>& bytes, size_t at) {
+uint16_t U16(const ZeroedBytes& bytes, size_t at) {
   EXPECT_TRUE(FieldInside(bytes.size(), at, 2)) << "a field at " << at << " outside the store";
   return ReadFixed16(bytes, at);
 }
 
-void PutU16(std::vector<uint8_t>& bytes, size_t at, uint16_t value) {
+void PutU16(ZeroedBytes& bytes, size_t at, uint16_t value) {
   EXPECT_TRUE(FieldInside(bytes.size(), at, 2)) << "a field at " << at << " outside the store";
   WriteFixed16(bytes, at, value);
 }
@@ -96,16 +96,16 @@ class RecordStoreTest : public ::testing::Test {
     store_.StoreSort(last, store, order, key_start, key_length, code);
     return code;
   }
-  const std::vector<uint8_t>& Bytes(int store) {
-    const std::vector<uint8_t>* bytes = store_.StoreBytes(store);
+  const ZeroedBytes& Bytes(int store) {
+    const ZeroedBytes* bytes = store_.StoreBytes(store);
     EXPECT_NE(bytes, nullptr);
-    static const std::vector<uint8_t> kNone;
+    static const ZeroedBytes kNone;
     return bytes != nullptr ? *bytes : kNone;
   }
 
   // Every live record's link names the entry that points back at it.
   void ExpectLinksPointBack(int store, int32_t count) {
-    const std::vector<uint8_t>& bytes = Bytes(store);
+    const ZeroedBytes& bytes = Bytes(store);
     // The first block's place follows from the count.
     const uint32_t index = static_cast<uint32_t>(count + 1) * 5 + 256;
     const uint32_t first = ((index / 2 + 1) * 2 + 15) / 16 * 16;
@@ -250,7 +250,7 @@ TEST_F(RecordStoreTest, DefaultHeapStoreAndHowManyUploadsFit) {
   std::printf("default heap: %zu uploads stored of capacity %d\n", stored.size(), capacity);
 
   // No block has room for the refused line, and every byte is accounted for.
-  const std::vector<uint8_t>& bytes = Bytes(1);
+  const ZeroedBytes& bytes = Bytes(1);
   int64_t free_total = 0;
   for (uint32_t b = 0; b < 8; ++b) {
     const uint16_t free = U16(bytes, (3901 + 4096 * b) * 16 + kHeaderFree);
@@ -352,7 +352,7 @@ TEST_F(RecordStoreTest, LayoutOfASmallStore) {
   ASSERT_EQ(Allocate(1, 1000, 3), kStoreOk);
   ASSERT_EQ(Put(1, 2, "HELLO"), kStoreOk);
   ASSERT_EQ(Put(1, 3, "AB"), kStoreOk);
-  const std::vector<uint8_t>& bytes = Bytes(1);
+  const ZeroedBytes& bytes = Bytes(1);
   ASSERT_EQ(bytes.size(), 1008u);
   const size_t block = 288;
   EXPECT_EQ(U16(bytes, block + kHeaderSize), 720);
@@ -360,21 +360,20 @@ TEST_F(RecordStoreTest, LayoutOfASmallStore) {
   EXPECT_EQ(U16(bytes, block + kHeaderNext), 0);
   EXPECT_EQ(bytes[block + kHeaderHoles], 0);
   // Index entries: element 2 at byte 10, element 3 at byte 15.
-  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 10, bytes.begin() + 20),
-            (std::vector<uint8_t>{0, 13, 0, 5, 0, 0, 21, 0, 2, 0}));
-  EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 10), std::vector<uint8_t>(10, 0));
+  EXPECT_EQ(ZeroedBytes(bytes.begin() + 10, bytes.begin() + 20),
+            (ZeroedBytes{0, 13, 0, 5, 0, 0, 21, 0, 2, 0}));
+  EXPECT_EQ(ZeroedBytes(bytes.begin(), bytes.begin() + 10), ZeroedBytes(10, 0));
   // Records: state, link (the entry's byte position), characters.
-  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + block + 10, bytes.begin() + block + 23),
-            (std::vector<uint8_t>{0, 10, 0, 'H', 'E', 'L', 'L', 'O', 0, 15, 0, 'A', 'B'}));
+  EXPECT_EQ(ZeroedBytes(bytes.begin() + block + 10, bytes.begin() + block + 23),
+            (ZeroedBytes{0, 10, 0, 'H', 'E', 'L', 'L', 'O', 0, 15, 0, 'A', 'B'}));
 
   // Removing a text discards its record and marks the block.
   ASSERT_EQ(Put(1, 2, ""), kStoreOk);
-  const std::vector<uint8_t>& after = Bytes(1);
+  const ZeroedBytes& after = Bytes(1);
   EXPECT_EQ(after[block + 10 + kRecordState], kRecordDiscarded);
   EXPECT_EQ(U16(after, block + 10 + kRecordLink), 5);  // its length
   EXPECT_EQ(after[block + kHeaderHoles], 1);
-  EXPECT_EQ(std::vector<uint8_t>(after.begin() + 10, after.begin() + 15),
-            std::vector<uint8_t>(5, 0));
+  EXPECT_EQ(ZeroedBytes(after.begin() + 10, after.begin() + 15), ZeroedBytes(5, 0));
   EXPECT_EQ(Text(1, 2), "");
   EXPECT_EQ(Text(1, 3), "AB");
 }
@@ -383,7 +382,7 @@ TEST_F(RecordStoreTest, LayoutOfBlockChain) {
   // Count 0: 261 bytes of index and work area, cleared as 262; the first
   // block at paragraph 17, the second 4,096 paragraphs later.
   ASSERT_EQ(Allocate(1, 70000, 0), kStoreOk);
-  const std::vector<uint8_t>& bytes = Bytes(1);
+  const ZeroedBytes& bytes = Bytes(1);
   const size_t first = 17 * 16;
   const size_t second = (17 + 4096) * 16;
   EXPECT_EQ(U16(bytes, first + kHeaderSize), 65535);
@@ -471,7 +470,7 @@ TEST_F(RecordStoreTest, RepeatedPutsLeaveHolesUntilCompactionReclaimsThem) {
   // This one finds no room: compaction keeps element 2 alone, moved down to
   // offset 10, and the new text follows it.
   ASSERT_EQ(Put(1, 1, std::string(50, 'n')), kStoreOk);
-  const std::vector<uint8_t>& bytes = Bytes(1);
+  const ZeroedBytes& bytes = Bytes(1);
   EXPECT_EQ(U16(bytes, block + kHeaderFree), 710 - 7 - 53);
   EXPECT_EQ(bytes[block + kHeaderHoles], 1);     // stays set
   EXPECT_EQ(U16(bytes, 10 + kEntryOffset), 13);  // element 2
@@ -540,7 +539,7 @@ TEST_F(RecordStoreTest, CompactionPassesOverBlocksWithoutHolesFlag) {
   ASSERT_EQ(Put(1, 1, std::string(600, 'a')), kStoreOk);
   ASSERT_EQ(Put(1, 2, std::string(50, 'b')), kStoreOk);
   ASSERT_EQ(Put(1, 1, ""), kStoreOk);
-  std::vector<uint8_t>& bytes = *store_.MutableStoreBytes(1);
+  ZeroedBytes& bytes = *store_.MutableStoreBytes(1);
   ASSERT_EQ(bytes[block + kHeaderHoles], 1);
   bytes[block + kHeaderHoles] = 0;
   EXPECT_EQ(Put(1, 3, std::string(100, 'c')), kStoreFull);
@@ -766,7 +765,7 @@ TEST_F(RecordStoreTest, DamagedIndexEntriesReadAsNoText) {
   ASSERT_EQ(Allocate(1, 5000, 10), kStoreOk);
   ASSERT_EQ(Put(1, 1, "GOOD"), kStoreOk);
   ASSERT_EQ(Put(1, 2, "ALSO.GOOD"), kStoreOk);
-  std::vector<uint8_t>& bytes = *store_.MutableStoreBytes(1);
+  ZeroedBytes& bytes = *store_.MutableStoreBytes(1);
   const uint8_t damaged[][5] = {
       {255, 13, 0, 4, 0},      // a block the store does not have
       {0, 0xFF, 0xFF, 4, 0},   // an offset past the memory
@@ -787,7 +786,7 @@ TEST_F(RecordStoreTest, DamagedIndexEntriesReadAsNoText) {
 TEST_F(RecordStoreTest, DamagedBlockHeadersArePassedOver) {
   ASSERT_EQ(Allocate(1, 70000, 10), kStoreOk);
   const size_t first = 20 * 16;
-  std::vector<uint8_t>* bytes = store_.MutableStoreBytes(1);
+  ZeroedBytes* bytes = store_.MutableStoreBytes(1);
   // A next that names no block ends the chain: block 1 is never reached.
   PutU16(*bytes, first + kHeaderNext, 12345);
   ASSERT_EQ(Put(1, 1, std::string(65000, 'a')), kStoreOk);
@@ -812,7 +811,7 @@ TEST_F(RecordStoreTest, RandomDamageNeverLeadsOutsideTheStore) {
     ASSERT_EQ(Allocate(1, seed % 3 == 0 ? 70000 : 3000, count), kStoreOk);
     for (int32_t e = 1; e <= count; ++e) Put(1, e, std::string(rng() % 60, 'a' + e % 26));
     for (int32_t e = 1; e <= count; e += 3) Put(1, e, std::string(rng() % 40, 'z'));
-    std::vector<uint8_t>& bytes = *store_.MutableStoreBytes(1);
+    ZeroedBytes& bytes = *store_.MutableStoreBytes(1);
     const size_t index_bytes = (count + 1) * 5;
     const size_t first = ((index_bytes + 256) / 2 + 1) * 2;
     const size_t block = (first + 15) / 16 * 16;

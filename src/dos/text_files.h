@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/zeroed_allocator.h"
 #include "dos/dos_machine.h"
 #include "dos/status.h"
 
@@ -65,7 +66,8 @@ class TextInput {
   std::string what_;
   int fd_ = -1;
   uint64_t offset_ = 0;
-  std::vector<char> buffer_;
+  // Zeros until read into: a small file costs a page of it, not all.
+  std::vector<char, ZeroedAllocator<char>> buffer_;
   size_t begin_ = 0;
   size_t end_ = 0;
   bool at_end_ = false;
