@@ -491,6 +491,12 @@ DosError DosMachine::CheckMapping(OpenFile& f) {
   return failed.ok() ? DosError::kNone : FailOnHost(failed, f.dos_name, f.host_path);
 }
 
+void DosMachine::ReleaseMapped(OpenFile& f) {
+  if (f.mapping == nullptr || f.released >= f.mapping_length) return;
+  host_.ReleasePages(f.mapping + f.released, f.mapping_length - f.released);
+  f.released = f.mapping_length;
+}
+
 void DosMachine::Unmap(OpenFile& f) {
   if (f.mapping != nullptr) host_.Unmap(f.mapping, f.mapping_length);
   f.mapping = nullptr;
@@ -518,7 +524,12 @@ DosError DosMachine::ViewThroughHost(int16_t handle, const uint64_t* at, size_t 
     uint64_t size = 0;
     HostError err = host_.SeekEnd(f->fd, &size);
     if (!err.ok()) return FailOnHost(err, f->dos_name, f->host_path);
-    if (pos >= size) return DosError::kNone;
+    if (pos >= size) {
+      // The reader is at the end: what is still mapped is let go (a look
+      // back maps it again).
+      ReleaseMapped(*f);
+      return DosError::kNone;
+    }
     if (!f->cannot_map && (f->mapping == nullptr || size > f->mapping_length)) {
       Unmap(*f);
       err = host_.MapForReading(f->fd, 0, static_cast<size_t>(size), &f->mapping);
@@ -567,6 +578,10 @@ DosError DosMachine::ViewThroughHost(int16_t handle, const uint64_t* at, size_t 
   *data = f->window;
   *got = std::min(n, f->window_length);
   f->position = pos + *got;
+  // A short view is the end of the file: the pages go now rather than when
+  // the file is closed (the view's bytes stay readable; they are mapped
+  // again if they are looked at).
+  if (*got < n) ReleaseMapped(*f);
   return DosError::kNone;
 }
 

@@ -130,7 +130,12 @@ class DosMachine {
       OpenFile& f = files_[i];
       uint64_t pos = at != nullptr ? *at : f.position;
       if (pos >= f.window_start && pos + n <= f.window_start + f.window_length) {
-        *data = f.window + (pos - f.window_start);
+        const size_t offset = static_cast<size_t>(pos - f.window_start);
+        *data = f.window + offset;
+        // Reading on in steps of n: the step kPrefetchSteps ahead is asked
+        // of memory now, so that it is there when it is looked at.
+        const size_t ahead = offset + n * kPrefetchSteps;
+        if (ahead < f.window_length) __builtin_prefetch(f.window + ahead);
         f.position = pos + n;
         *got = n;
         return DosError::kNone;
@@ -145,6 +150,7 @@ class DosMachine {
   // The bytes that a read-ahead window takes at most (see the scan
   // benchmark for how it was chosen).
   static constexpr size_t kReadWindow = 1 << 20;
+  static constexpr size_t kPrefetchSteps = 16;
 
   // What the last failed call was about; its error is kNone when no call has
   // failed yet.
@@ -187,6 +193,8 @@ class DosMachine {
   // A page of the mapping that could not be read is the failure.
   DosError CheckMapping(OpenFile& f);
   // Lets the mapping go.
+  // Lets go every page of the mapping that is not yet let go.
+  void ReleaseMapped(OpenFile& f);
   void Unmap(OpenFile& f);
   void ReadDriveMap();
   void FindCurrentDirectory();

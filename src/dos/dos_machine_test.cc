@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/failure_codes.h"
+#include "platform/host_wrapper.h"
 #include "testing/memory_host.h"
 #include "testing/test_host.h"
 
@@ -122,6 +125,59 @@ TEST(DosMachine, ReadAheadGivesTheSameBytesAndEnd) {
   size_t got = 0;
   ASSERT_EQ(machine.Read(handle, nullptr, buffer.data(), buffer.size(), &got), DosError::kNone);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer.data()), got), "tail");
+}
+
+// Records how far the machine has let go of the one file it maps.
+class ReleaseRecorder : public HostWrapper {
+ public:
+  explicit ReleaseRecorder(Host* target) : HostWrapper(target) {}
+  HostError MapForReading(int fd, uint64_t pos, size_t n, const uint8_t** data) override {
+    HostError err = HostWrapper::MapForReading(fd, pos, n, data);
+    if (err.ok()) {
+      base = *data;
+      released_to = 0;
+    }
+    return err;
+  }
+  void ReleasePages(const uint8_t* data, size_t n) override {
+    released_to = std::max(released_to, static_cast<size_t>(data + n - base));
+    HostWrapper::ReleasePages(data, n);
+  }
+  const uint8_t* base = nullptr;
+  size_t released_to = 0;
+};
+
+// Record by record to the end of a 5 MB file: what lies more than a window
+// behind the record looked at is let go on the way, and everything once the
+// end is seen, so that the writing after the scan starts with nothing of
+// the file held.
+TEST(DosMachine, ViewsLetGoOfWhatIsBehindAndAllAtTheEnd) {
+  constexpr size_t kRecord = 256;
+  const std::string data(5 * 1024 * 1024 + 100, 'r');
+  for (bool partial_last_record : {false, true}) {
+    SCOPED_TRACE(partial_last_record ? "partial last record" : "whole records");
+    MemoryHost files;
+    files.WriteFile("/board/c/big.dat",
+                    partial_last_record ? data : data.substr(0, data.size() - 100));
+    TestHost test_host(&files);
+    test_host.env["FRESHET_DRIVES"] = "C=/board/c";
+    ReleaseRecorder host(&test_host);
+    DosMachine machine(host);
+    int16_t handle = 0;
+    ResolvedName file;
+    ASSERT_EQ(machine.Resolve("C:\\BIG.DAT", &file), DosError::kNone);
+    ASSERT_EQ(machine.OpenHandle(file, "C:\\BIG.DAT", &handle), DosError::kNone);
+    size_t most_held = 0;
+    for (uint64_t at = 0;; at += kRecord) {
+      const uint8_t* view = nullptr;
+      size_t got = 0;
+      ASSERT_EQ(machine.View(handle, &at, kRecord, &view, &got), DosError::kNone);
+      if (got < kRecord) break;
+      most_held = std::max(most_held, static_cast<size_t>(at) + kRecord - host.released_to);
+    }
+    EXPECT_LE(most_held, DosMachine::kReadWindow + kRecord);
+    EXPECT_EQ(host.released_to, files.ReadFile("/board/c/big.dat").size());
+  }
 }
 
 }  // namespace
