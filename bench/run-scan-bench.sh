@@ -22,7 +22,8 @@
 #  - the machine: cores (nproc), processor, memory, date, build type;
 #  - the main board: 1,000,000 records of 256 bytes (256 MB), 3,000 new, a
 #    FRESHET.CFG with three bulletins (.BBS, .RIP, .TXT) and DAYSOLD=14.
-#    After a warm-up of each (the file into the page cache), N interleaved
+#    After a warm-up of each (the file into the page cache as it comes
+#    there when it is read from the disk: see cache_as_read), N interleaved
 #    pairs: the whole freshet run, then `cat ALLFILES.DAT > /dev/null`, both
 #    started the same way from this shell in the board's C:\WILDCAT. Medians,
 #    minimum and maximum of both, the ratio of the medians and the median of
@@ -414,6 +415,19 @@ run_freshet() {
   return "$status"
 }
 
+# cache_as_read FILE: the file into the page cache as it comes there when it
+# is read from the disk, as a board's ALLFILES.DAT is: written out and let go
+# from the cache first, then read once. A file that was just written (as the
+# generator writes the boards) is held in the cache as it was written, in
+# pieces as small as its writes, and a mapping of it is slower than one of
+# the same file read from the disk; cat is timed on the same file as freshet
+# either way.
+cache_as_read() {
+  sync "$1" 2>/dev/null || true
+  dd if="$1" iflag=nocache count=0 status=none 2>/dev/null || true
+  cat "$1" >/dev/null
+}
+
 # measure_board BOARD PAIRS [shorten]: a warm-up of each, then PAIRS
 # interleaved pairs (freshet, cat), then the peak memory. With "shorten", a
 # board whose warm-up pair is slow gets fewer pairs. Sets m_* (times in
@@ -426,7 +440,7 @@ measure_board() {
   m_failed=0
   rm -f "$board"/c/BBS/DISP/NEWFILES.*
   now_us start
-  cat "$data" >/dev/null
+  cache_as_read "$data"
   if ! run_freshet "$board" "C=$board/c" "$work/screen.txt"; then
     m_failed=1
     return 1

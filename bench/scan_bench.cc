@@ -1,0 +1,102 @@
+// The scan of ALLFILES.DAT alone, in nanoseconds per record: a real file of
+// 256-byte records (one in 333 a new upload, as on the benchmark board) in
+// the page cache, read through the DOS machine on the real host, every
+// record tested and the new uploads stored.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "bbs/allfiles_format.h"
+#include "bbs/file_database.h"
+#include "common/run_state.h"
+#include "dos/dos_machine.h"
+#include "dos/dos_memory.h"
+#include "dos/dos_services.h"
+#include "dos/record_store.h"
+#include "platform/posix_host.h"
+#include "testing/board_writer.h"
+#include "testing/test_board.h"
+#include "testing/test_host.h"
+
+namespace freshet {
+namespace {
+
+constexpr size_t kRecordLength = 256;
+constexpr int kNewEvery = 333;
+constexpr int32_t kCutoffDay = kTestToday - 14;
+
+// A board folder holding WILDCAT/ALLFILES.DAT of `records` records.
+class ScanBoard {
+ public:
+  explicit ScanBoard(int64_t records) {
+    std::string bytes = EncodeAllfilesHeader(kRecordLength, kRecordLength);
+    bytes.reserve(static_cast<size_t>(records + 1) * kRecordLength);
+    const std::string old_record =
+        EncodeFileRecord(NewUpload("OLD.ZIP", kCutoffDay - 100, "An old file"), kRecordLength);
+    const std::string new_record =
+        EncodeFileRecord(NewUpload("NEW.ZIP", kTestToday, "A new file"), kRecordLength);
+    for (int64_t k = 1; k <= records; ++k) bytes += k % kNewEvery == 0 ? new_record : old_record;
+    dir_.Write("WILDCAT/ALLFILES.DAT", bytes);
+    // The DOS machine takes drive C: from here.
+    setenv("FRESHET_DRIVES", ("C=" + dir_.path()).c_str(), 1);
+  }
+
+ private:
+  TempDir dir_;
+};
+
+// One scan as the run does it: open, scan, close. False on any failure.
+bool ScanOnce(Host& host, int64_t* selected) {
+  DosMachine machine(host);
+  DosServices dos(machine);
+  DosMemory memory(kMaximumStoreParagraphs);
+  RecordStore store(memory);
+  UploadList uploads;
+  uploads.store_capacity = kMaximumElementSlots - 1;
+  int16_t result_code = 0;
+  int16_t number = kUploadStore;
+  int32_t size = kMaximumStoreParagraphs * kParagraphBytes - kParagraphBytes;
+  int32_t capacity = uploads.store_capacity;
+  store.StoreAllocate(number, size, capacity, result_code);
+  if (result_code != kStoreOk) return false;
+
+  BoardFiles board;
+  board.file_database_dir = "C:\\WILDCAT\\";
+  board.share_mode = 64;
+  if (!OpenFileDatabase(dos, board, result_code).ok()) return false;
+  Settings settings;
+  settings.cutoff_day = kCutoffDay;
+  if (!ScanFileDatabase(dos, store, settings, board, uploads, result_code).ok()) return false;
+  int16_t handle = board.data_file_handle, error = 0;
+  dos.CloseHandle(handle, error);
+  *selected = uploads.next_element - 1;
+  return error == 0;
+}
+
+void BM_Scan(benchmark::State& state) {
+  const int64_t records = state.range(0);
+  ScanBoard board(records);
+  PosixHost host;
+  int64_t selected = 0;
+  for (auto _ : state) {
+    if (!ScanOnce(host, &selected)) {
+      state.SkipWithError("the scan failed");
+      return;
+    }
+  }
+  if (selected != records / kNewEvery) {
+    state.SkipWithError("the scan stored the wrong number of uploads");
+    return;
+  }
+  // Seconds per record, shown as ns.
+  state.counters["per_record"] = benchmark::Counter(
+      static_cast<double>(records),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.SetItemsProcessed(state.iterations() * records);
+  state.SetBytesProcessed(state.iterations() * records * static_cast<int64_t>(kRecordLength));
+}
+BENCHMARK(BM_Scan)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace freshet
