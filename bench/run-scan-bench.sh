@@ -654,6 +654,7 @@ scaling_report() {
     echo "peak RSS across the sizes: $lowest to $highest KB: $(
       if [ $((highest - lowest)) -le "$rss_flat_kb" ]; then echo "flat (within $rss_flat_kb KB)"; else echo "NOT flat (more than $rss_flat_kb KB apart)"; fi
     )"
+    echo "goal: under 4 MB ($memory_goal_kb KB) at every size: $(verdict $((highest < memory_goal_kb ? 1 : 0)))"
   fi
 }
 
