@@ -115,15 +115,10 @@ TEST(ConcurrentWriter, ScanWhileTheFileGrowsAndShrinks) {
     ASSERT_GE(writer, 0);
     if (writer == 0) WriteForever(path, header, batch, 7919u * static_cast<uint32_t>(run + 1));
 
-    std::map<std::string, std::string> env;
-    for (const char* name : {"FRESHET_DRIVES", "FRESHET_PATH", "FRESHET_HEAP"}) {
-      auto it = board.host.env.find(name);
-      if (it != board.host.env.end()) env[name] = it->second;
-    }
     // timeout(1) kills the program if it has not ended within the minute;
     // its status is then 137.
     ProcessResult real = RunBinary(kTimeoutProgram, {"-s", "KILL", kTimeoutSeconds, FRESHET_BINARY},
-                                   env, board.host.working_directory);
+                                   board.ProgramEnv(), board.host.working_directory);
     kill(writer, SIGKILL);
     int wstatus = 0;
     waitpid(writer, &wstatus, 0);

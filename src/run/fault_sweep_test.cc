@@ -17,7 +17,6 @@
 #include <set>
 #include <sstream>
 
-#include "common/cp437.h"
 #include "run/run_sequence.h"
 #include "testing/fault_host.h"
 #include "testing/process.h"
@@ -50,15 +49,6 @@ const char kNoMakewild[] = "Unable to locate MAKEWILD.DAT in the DOS path.";
 const char kPleaseWriteDown[] = ">>PLEASE WRITE DOWN THE ERROR INFORMATION<<";
 const char kFiveSeconds[] = " Program will terminate in 5 seconds - or strike any key ";
 const char kFifteenSeconds[] = "Program will terminate in 15 seconds - or strike any key";
-
-// A centred line inside the frame, as the screen dump shows it.
-std::string Centred(const std::string& text) {
-  int column = 40 - static_cast<int>(text.size() / 2);
-  std::string row = "\u2551" + std::string(column - 2, ' ') + Cp437ToUtf8(text);
-  int used = column - 1 + static_cast<int>(text.size());
-  row += std::string(78 - used, ' ') + "\u2551";
-  return row;
-}
 
 // --- The board.
 
@@ -341,20 +331,20 @@ struct Report {
 Report ExpectFatal(const std::string& context, int failure, int completed) {
   Report r;
   r.completed = completed;
-  r.rows[0] = Centred(context);
-  r.rows[1] = Centred("");
+  r.rows[0] = FramedRow(context);
+  r.rows[1] = FramedRow("");
   if (failure >= 70) {
     const char* line = failure == 70   ? "DOS REFUSES ACCESS TO TARGET FILE - CHECK DIRECTORY"
                        : failure == 71 ? "FLOPPY DISK DOOR IS OPEN - CLOSE IT, THEN START OVER"
                        : failure == 72 ? "FAULTY FLOPPY DISK - PLEASE USE ANOTHER"
                                        : "";
-    r.rows[2] = Centred(line);
-    r.rows[3] = Centred(failure <= 72 ? kFifteenSeconds : "");
+    r.rows[2] = FramedRow(line);
+    r.rows[3] = FramedRow(failure <= 72 ? kFifteenSeconds : "");
     if (failure <= 72) r.waits = {15000};
   } else {
-    if (failure != 0) r.rows[1] = Centred(" ++ TRACEBACK: " + std::to_string(failure));
-    r.rows[2] = Centred(kPleaseWriteDown);
-    r.rows[3] = Centred(kFiveSeconds);
+    if (failure != 0) r.rows[1] = FramedRow(" ++ TRACEBACK: " + std::to_string(failure));
+    r.rows[2] = FramedRow(kPleaseWriteDown);
+    r.rows[3] = FramedRow(kFiveSeconds);
     r.waits = {5000};
   }
   r.what = "fatal report \"" + context + "\", failure " + std::to_string(failure);
@@ -365,11 +355,11 @@ Report ExpectResultCode(int code, int element, bool completion_shown, int comple
   Report r;
   r.completed = completed;
   r.completion_shown = completion_shown;
-  r.rows[0] = Centred("");
-  r.rows[1] = Centred("");
+  r.rows[0] = FramedRow("");
+  r.rows[1] = FramedRow("");
   r.rows[2] =
-      Centred("ECode error: " + std::to_string(code) + ", Element: " + std::to_string(element));
-  r.rows[3] = Centred("");
+      FramedRow("ECode error: " + std::to_string(code) + ", Element: " + std::to_string(element));
+  r.rows[3] = FramedRow("");
   r.what = "ECode error: " + std::to_string(code) + ", Element: " + std::to_string(element);
   return r;
 }
@@ -531,7 +521,7 @@ class FaultSweep {
         return "row " + std::to_string(20 + i) + " is \"" + o.Row(20 + i) + "\"";
       }
     }
-    bool shown = o.Row(12) == Centred(kCompletion);
+    bool shown = o.Row(12) == FramedRow(kCompletion);
     if (shown != r.completion_shown) return shown ? "completion line shown" : "no completion line";
     if (o.waits != r.waits) return "waits differ";
     std::map<std::string, std::string> want;
@@ -560,7 +550,7 @@ TEST(FaultSweep, CleanRunMakesEveryKindOfCall) {
   FaultSweep sweep;
   const Outcome& clean = sweep.clean();
   ASSERT_EQ(clean.status, 0) << clean.screen;
-  EXPECT_EQ(clean.Row(12), Centred(kCompletion));
+  EXPECT_EQ(clean.Row(12), FramedRow(kCompletion));
   EXPECT_EQ(clean.errors, "");
   for (int i = 0; i < kBulletins; ++i) {
     EXPECT_NE(sweep.Bulletin(clean, i), kOldBulletins[i]) << kBulletinNames[i];

@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "common/cp437.h"
 #include "run/run_sequence.h"
 #include "testing/fault_host.h"
 #include "testing/process.h"
@@ -32,15 +31,6 @@ const char kWriteNote[] = "Error writing output file - check FRESHET.CFG";
 const char kRefused[] = "DOS REFUSES ACCESS TO TARGET FILE - CHECK DIRECTORY";
 const char kBadFormat[] = "Configuration file: FRESHET.CFG bad format. See documentation.";
 const char kCompletion[] = "Output files are complete.";
-
-// A centred line inside the frame, as the screen dump shows it.
-std::string Centred(const std::string& text) {
-  int column = 40 - static_cast<int>(text.size() / 2);
-  std::string row = "\u2551" + std::string(column - 2, ' ') + Cp437ToUtf8(text);
-  int used = column - 1 + static_cast<int>(text.size());
-  row += std::string(78 - used, ' ') + "\u2551";
-  return row;
-}
 
 // Every file under the board's drive C:, by path, with its bytes.
 void Snapshot(const std::string& folder, const std::string& prefix,
@@ -109,18 +99,19 @@ struct HostileCase {
 };
 
 std::vector<std::string> Refusal() {
-  return {Centred(kWriteNote), Centred(""), Centred(kRefused),
-          Centred("Program will terminate in 15 seconds - or strike any key")};
+  return {FramedRow(kWriteNote), FramedRow(""), FramedRow(kRefused),
+          FramedRow("Program will terminate in 15 seconds - or strike any key")};
 }
 
 std::vector<std::string> ResultCode(int code) {
-  return {Centred(""), Centred(""),
-          Centred("ECode error: " + std::to_string(code) + ", Element: 1"), Centred("")};
+  return {FramedRow(""), FramedRow(""),
+          FramedRow("ECode error: " + std::to_string(code) + ", Element: 1"), FramedRow("")};
 }
 
 std::vector<std::string> BadFormat() {
-  return {Centred(kBadFormat), Centred(""), Centred(">>PLEASE WRITE DOWN THE ERROR INFORMATION<<"),
-          Centred(" Program will terminate in 5 seconds - or strike any key ")};
+  return {FramedRow(kBadFormat), FramedRow(""),
+          FramedRow(">>PLEASE WRITE DOWN THE ERROR INFORMATION<<"),
+          FramedRow(" Program will terminate in 5 seconds - or strike any key ")};
 }
 
 void AlsoDriveD(TestBoard& board, const std::string& relative) {
@@ -262,7 +253,7 @@ const std::vector<HostileCase>& Cases() {
        {"OUTFILE=C:\\BBS\\DISP\\NEWFILES.TXT"},
        [](TestBoard& b) { b.MakeDir("c/BBS/DISP/NEWFILES.TXT"); },
        1,
-       {Centred(kWriteNote), Centred(""), Centred(""), Centred("")},
+       {FramedRow(kWriteNote), FramedRow(""), FramedRow(""), FramedRow("")},
        "Is a directory"},
       // Writes stay inside their drive; reading through such links is fine.
       {"BulletinFolderIsASymlinkOutOfTheDrive",
@@ -319,9 +310,9 @@ const std::vector<HostileCase>& Cases() {
        {"OUTFILE=C:\\BBS\\DISP\\NEWFILES.TXT"},
        [](TestBoard& b) { b.host.working_directory = b.dir.MakeDir("elsewhere"); },
        1,
-       {Centred("FRESHET.CFG -- not found.  See documentation."), Centred(""),
-        Centred(">>PLEASE WRITE DOWN THE ERROR INFORMATION<<"),
-        Centred(" Program will terminate in 5 seconds - or strike any key ")},
+       {FramedRow("FRESHET.CFG -- not found.  See documentation."), FramedRow(""),
+        FramedRow(">>PLEASE WRITE DOWN THE ERROR INFORMATION<<"),
+        FramedRow(" Program will terminate in 5 seconds - or strike any key ")},
        "lies under no folder of FRESHET_DRIVES"},
   };
   return cases;
@@ -344,8 +335,8 @@ TEST_P(HostileBoardTest, NothingOfTheBoardIsLostAndTheRunEnds) {
         std::string p;
         if (status != c.status) p += "status " + std::to_string(status) + "; ";
         if (c.status == 0) {
-          if (board.Row(12) != Centred("Output file is complete.") &&
-              board.Row(12) != Centred(kCompletion)) {
+          if (board.Row(12) != FramedRow("Output file is complete.") &&
+              board.Row(12) != FramedRow(kCompletion)) {
             p += "no completion line; ";
           }
         } else {

@@ -25,17 +25,6 @@ int Lines(const std::string& text) {
   return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
-ProcessSpec SpecFor(const TestBoard& board) {
-  ProcessSpec spec;
-  spec.binary = FRESHET_BINARY;
-  for (const char* name : {"FRESHET_DRIVES", "FRESHET_PATH", "FRESHET_HEAP"}) {
-    auto it = board.host.env.find(name);
-    if (it != board.host.env.end()) spec.env[name] = it->second;
-  }
-  spec.cwd = board.host.working_directory;
-  return spec;
-}
-
 std::vector<std::string> TemporaryFiles(const TestBoard& board) {
   std::vector<std::string> left;
   for (const std::string& name : board.List("c/BBS/DISP")) {
@@ -55,7 +44,7 @@ TEST_P(SignalTest, EndsTheRunAlongItsNormalPath) {
   const int sig = GetParam();
   TestBoard board;
   board.WriteConfig({"OUTFILE=C:\\WILDCAT\\ALLFILES.DAT"});
-  ProcessSpec spec = SpecFor(board);
+  ProcessSpec spec = board.RealProcess();
   spec.signal = sig;
   spec.signal_after_ms = 1000;
   spec.deadline_ms = 12000;
@@ -89,7 +78,7 @@ TEST(SignalWhileWriting, NeverLeavesATemporaryFileOrHalfABulletin) {
   board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\A.BBS", "OUTFILE=C:\\BBS\\DISP\\B.RIP",
                      "OUTFILE=C:\\BBS\\DISP\\C.TXT"});
   const char* names[] = {"A.BBS", "B.RIP", "C.TXT"};
-  ProcessSpec clean = SpecFor(board);
+  ProcessSpec clean = board.RealProcess();
   ProcessOutcome first = RunProcess(clean);
   ASSERT_TRUE(first.exited && first.status == 0) << first.out << first.err;
   std::string fresh[3];
@@ -97,7 +86,7 @@ TEST(SignalWhileWriting, NeverLeavesATemporaryFileOrHalfABulletin) {
   int interrupted = 0;
   for (int delay = 5; delay <= 400; delay += 15) {
     for (int i = 0; i < 3; ++i) board.Write(std::string("c/BBS/DISP/") + names[i], "old");
-    ProcessSpec spec = SpecFor(board);
+    ProcessSpec spec = board.RealProcess();
     spec.signal = delay % 2 == 0 ? SIGTERM : SIGALRM;
     spec.signal_after_ms = delay;
     ProcessOutcome run = RunProcess(spec);
@@ -131,7 +120,7 @@ TEST(FileSizeLimit, IsAWriteFailure) {
   board.WriteAllfiles(records);
   board.Write("c/BBS/DISP/NEWFILES.TXT", "old bulletin");
   board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEWFILES.TXT"});
-  ProcessSpec spec = SpecFor(board);
+  ProcessSpec spec = board.RealProcess();
   spec.file_size_limit = 4096;
   ProcessOutcome run = RunProcess(spec);
   ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
@@ -156,7 +145,7 @@ TEST_P(ScreenOutputTest, IsAnErrorAndTheBulletinsAreWritten) {
   TestBoard board;
   board.WriteAllfiles({NewUpload("A.ZIP")});
   board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEWFILES.TXT"});
-  ProcessSpec spec = SpecFor(board);
+  ProcessSpec spec = board.RealProcess();
   spec.stdout_to = GetParam().stdout_to;
   ProcessOutcome run = RunProcess(spec);
   ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
@@ -194,7 +183,7 @@ TEST(BoundedMemory, ConfigurationAndRipHeaderWithoutLineEnds) {
   WriteEndlessLine(board.HostPath("WILDCAT/FRESHET.CFG"),
                    "OUTFILE=C:\\BBS\\DISP\\NEWFILES.RIP\r\nREM ", kEndless);
   WriteEndlessLine(board.HostPath("WILDCAT/FRESHET.RIP"), "!|", kEndless);
-  ProcessOutcome run = RunProcess(SpecFor(board));
+  ProcessOutcome run = RunProcess(board.RealProcess());
   ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_LT(run.max_rss_kb, kMemoryBoundKb);
@@ -223,7 +212,7 @@ TEST(BulletinPermissions, ReplacedKeepsModeOwnerAndGroupNewGetsTheUmask) {
     std::string command = "setfacl -m u:4321:rw '" + old_path + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
   }
-  ProcessSpec spec = SpecFor(board);
+  ProcessSpec spec = board.RealProcess();
   spec.umask = 077;
   ProcessOutcome run = RunProcess(spec);
   ASSERT_TRUE(run.exited && run.status == 0) << run.out << run.err;

@@ -18,18 +18,6 @@
 namespace freshet {
 namespace {
 
-ProcessSpec SpecFor(const TestBoard& board, const std::vector<std::string>& args = {}) {
-  ProcessSpec spec;
-  spec.binary = FRESHET_BINARY;
-  spec.args = args;
-  for (const char* name : {"FRESHET_DRIVES", "FRESHET_PATH", "FRESHET_HEAP"}) {
-    auto it = board.host.env.find(name);
-    if (it != board.host.env.end()) spec.env[name] = it->second;
-  }
-  spec.cwd = board.host.working_directory;
-  return spec;
-}
-
 // The arguments as DOS sees them: joined with blanks.
 std::string JoinedArgs(const std::vector<std::string>& args) {
   std::string line;
@@ -191,7 +179,7 @@ TEST_P(ReportLineTest, SaysWhatFailedWhereAndWhy) {
   board.WriteAllfiles({NewUpload("A.ZIP")});
   if (!c.config.empty()) board.WriteConfig(c.config);
   if (c.setup) c.setup(board);
-  ProcessOutcome run = RunProcess(SpecFor(board, c.args));
+  ProcessOutcome run = RunProcess(board.RealProcess(c.args));
   ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, WithRoot(c.error, board.root()));
@@ -221,7 +209,7 @@ TEST(LeftOutUploads, AreCountedAndSaidWithWhatCanBeDone) {
   board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"});
   // A heap that counts room for 10 entries; its text area holds 2 of them.
   board.host.env["FRESHET_HEAP"] = std::to_string(65536 + 10 * 43);
-  ProcessOutcome run = RunProcess(SpecFor(board));
+  ProcessOutcome run = RunProcess(board.RealProcess());
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err,
@@ -245,12 +233,12 @@ TEST(QuietSuccess, NothingOnStandardErrorAndASummaryWhenAsked) {
   TestBoard board;
   board.WriteAllfiles({NewUpload("A.ZIP"), NewUpload("B.ZIP"), NewUpload("OLD.ZIP", 40000)});
   board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\A.TXT", "OUTFILE=C:\\BBS\\DISP\\B.BBS", "DAYSOLD=14"});
-  ProcessOutcome quiet = RunProcess(SpecFor(board));
+  ProcessOutcome quiet = RunProcess(board.RealProcess());
   ASSERT_TRUE(quiet.exited);
   EXPECT_EQ(quiet.status, 0);
   EXPECT_EQ(quiet.err, "");
   for (const char* option : {"--verbose", "-v"}) {
-    ProcessOutcome verbose = RunProcess(SpecFor(board, {option}));
+    ProcessOutcome verbose = RunProcess(board.RealProcess({option}));
     ASSERT_TRUE(verbose.exited);
     EXPECT_EQ(verbose.status, 0);
     EXPECT_EQ(verbose.out, quiet.out) << "the screen is the same";
@@ -282,7 +270,7 @@ TEST_P(OptionTest, NothingIsReadOrWritten) {
   board.WriteAllfiles({NewUpload("A.ZIP")});
   board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"});
   board.Write("c/BBS/DISP/OLD.TXT", "old");
-  ProcessOutcome run = RunProcess(SpecFor(board, c.args));
+  ProcessOutcome run = RunProcess(board.RealProcess(c.args));
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.status, c.status);
   EXPECT_EQ(run.out.substr(0, std::string(c.out_starts).size()), c.out_starts) << run.out;
@@ -328,13 +316,13 @@ TEST(CommandLine, OptionsAnywhereAroundTheDosWords) {
   TestBoard board;
   board.WriteAllfiles({NewUpload("A.ZIP")});
   board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"}, "MY.CFG");
-  ProcessOutcome run = RunProcess(SpecFor(board, {"-v", "/CFG=MY.CFG", "--verbose"}));
+  ProcessOutcome run = RunProcess(board.RealProcess({"-v", "/CFG=MY.CFG", "--verbose"}));
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_TRUE(board.Exists("c/BBS/DISP/NEW.TXT"));
   EXPECT_NE(run.err.find("freshet: read 1 records"), std::string::npos) << run.err;
   // After "--", every word is the DOS command line's.
-  ProcessOutcome dashed = RunProcess(SpecFor(board, {"--", "/CFG=MY.CFG", "-v"}));
+  ProcessOutcome dashed = RunProcess(board.RealProcess({"--", "/CFG=MY.CFG", "-v"}));
   ASSERT_TRUE(dashed.exited);
   EXPECT_EQ(dashed.status, 1);
   EXPECT_NE(DumpRow(dashed.out, 20).find("MY.CFG -V -- not found."), std::string::npos)

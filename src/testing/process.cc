@@ -12,8 +12,6 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "testing/test_host.h"
-
 namespace freshet {
 namespace {
 
@@ -35,6 +33,10 @@ void Drain(int fd, std::string* into, bool* open) {
 }
 
 }  // namespace
+
+bool FakeTimeAvailable() {
+  return access(kFakeTimeLibrary, R_OK) == 0;
+}
 
 ProcessOutcome RunProcess(const ProcessSpec& spec) {
   std::map<std::string, std::string> env = spec.env;

@@ -44,6 +44,9 @@ struct ProcessOutcome {
 
 ProcessOutcome RunProcess(const ProcessSpec& spec);
 
+// Whether libfaketime is installed, so that a fake date can be given.
+bool FakeTimeAvailable();
+
 // Runs body in a child process of its own, so that a hang or a crash is one
 // failed check rather than the end of the test binary. Returns what body
 // returned ("" for no problem), or what went wrong with the child.

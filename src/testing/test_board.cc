@@ -101,13 +101,26 @@ int TestBoard::Run(const std::string& command_line) {
   return RunFreshet(host, command_line);
 }
 
-ProcessResult TestBoard::RunReal(const std::vector<std::string>& args) const {
+std::map<std::string, std::string> TestBoard::ProgramEnv() const {
   std::map<std::string, std::string> env;
   for (const char* name : {"FRESHET_DRIVES", "FRESHET_PATH", "FRESHET_HEAP"}) {
     auto it = host.env.find(name);
     if (it != host.env.end()) env[name] = it->second;
   }
-  return RunBinary(FRESHET_BINARY, args, env, host.working_directory);
+  return env;
+}
+
+ProcessResult TestBoard::RunReal(const std::vector<std::string>& args) const {
+  return RunBinary(FRESHET_BINARY, args, ProgramEnv(), host.working_directory);
+}
+
+ProcessSpec TestBoard::RealProcess(const std::vector<std::string>& args) const {
+  ProcessSpec spec;
+  spec.binary = FRESHET_BINARY;
+  spec.args = args;
+  spec.env = ProgramEnv();
+  spec.cwd = host.working_directory;
+  return spec;
 }
 
 std::string FramedRow(const std::string& text) {

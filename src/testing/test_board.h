@@ -9,12 +9,14 @@
 #ifndef FRESHET_TESTING_TEST_BOARD_H_
 #define FRESHET_TESTING_TEST_BOARD_H_
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "testing/board_writer.h"
 #include "testing/memory_host.h"
+#include "testing/process.h"
 #include "testing/test_host.h"
 
 namespace freshet {
@@ -68,9 +70,13 @@ class TestBoard {
   int Run(const std::string& command_line = "");
   std::string Row(int row) const { return DumpRow(host.output, row); }
 
-  // Runs the real binary with the same drive map, path and heap (a disk
-  // board only).
+  // The environment the real binary gets: the board's drive map, path and
+  // heap, as far as they are set.
+  std::map<std::string, std::string> ProgramEnv() const;
+  // Runs the real binary with that environment (a disk board only).
   ProcessResult RunReal(const std::vector<std::string>& args = {}) const;
+  // The same run, to be started with RunProcess (and made hostile first).
+  ProcessSpec RealProcess(const std::vector<std::string>& args = {}) const;
 };
 
 // A row of the program's framed screen as the dump shows it: the text (in

@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,16 +10,18 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
 
+#include "testing/process.h"
+
 namespace freshet {
 
-namespace {
-const char kFakeTimeLibrary[] = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
-}
+TestHost::TestHost() : TestHost(std::make_unique<PosixHost>()) {}
 
-TestHost::TestHost() : HostWrapper(&disk_) {}
+TestHost::TestHost(std::unique_ptr<PosixHost> disk)
+    : HostWrapper(disk.get()), disk_(std::move(disk)) {}
 
 TestHost::TestHost(Host* files) : HostWrapper(files) {}
 
@@ -108,56 +109,23 @@ std::string DumpRow(const std::string& dump, int row) {
   return "";
 }
 
-bool FakeTimeAvailable() {
-  return access(kFakeTimeLibrary, R_OK) == 0;
-}
-
 ProcessResult RunBinary(const std::string& binary, const std::vector<std::string>& args,
                         const std::map<std::string, std::string>& env, const std::string& cwd,
                         const std::string& fake_date) {
-  std::map<std::string, std::string> full_env = env;
-  if (!fake_date.empty() && FakeTimeAvailable()) {
-    full_env["LD_PRELOAD"] = kFakeTimeLibrary;
-    full_env["FAKETIME"] = "@" + fake_date;
-    full_env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1";
-  }
-  // A sanitized build must accept the preloaded library.
-  full_env["ASAN_OPTIONS"] = "verify_asan_link_order=0:detect_leaks=0";
-  if (const char* tz = std::getenv("TZ")) full_env.emplace("TZ", tz);
-
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) return {};
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(pipe_fds[1], STDOUT_FILENO);
-    int null_fd = open("/dev/null", O_RDWR);
-    dup2(null_fd, STDIN_FILENO);
-    close(pipe_fds[0]);
-    if (chdir(cwd.c_str()) != 0) _exit(126);
-    std::vector<std::string> env_strings;
-    for (const auto& [k, v] : full_env) env_strings.push_back(k + "=" + v);
-    std::vector<char*> envp, argv;
-    for (std::string& e : env_strings) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string bin = binary;
-    argv.push_back(bin.data());
-    std::vector<std::string> arg_copy = args;
-    for (std::string& a : arg_copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execve(bin.c_str(), argv.data(), envp.data());
-    _exit(127);
-  }
-  close(pipe_fds[1]);
+  ProcessSpec spec;
+  spec.binary = binary;
+  spec.args = args;
+  spec.env = env;
+  spec.cwd = cwd;
+  spec.fake_date = fake_date;
+  // As long as the test itself may run.
+  spec.deadline_ms = 600000;
+  ProcessOutcome outcome = RunProcess(spec);
+  // What the program said on standard error stays in the test's log.
+  std::cerr << outcome.err;
   ProcessResult result;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(pipe_fds[0], buffer, sizeof(buffer))) > 0) {
-    result.out.append(buffer, static_cast<size_t>(n));
-  }
-  close(pipe_fds[0]);
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  result.out = std::move(outcome.out);
+  result.status = outcome.exited ? outcome.status : 128 + outcome.signal;
   return result;
 }
 

@@ -5,6 +5,7 @@
 #define FRESHET_TESTING_TEST_HOST_H_
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,9 @@ class TestHost : public HostWrapper {
   bool WaitForKey(int64_t ms) override;
 
  private:
-  PosixHost disk_;
+  explicit TestHost(std::unique_ptr<PosixHost> disk);
+  // The real file system, when the test host is over it.
+  std::unique_ptr<PosixHost> disk_;
 };
 
 // A folder that is removed with everything in it at the end of the test.
@@ -89,7 +92,6 @@ struct ProcessResult {
 ProcessResult RunBinary(const std::string& binary, const std::vector<std::string>& args,
                         const std::map<std::string, std::string>& env, const std::string& cwd,
                         const std::string& fake_date = "2026-12-20 12:00:00");
-bool FakeTimeAvailable();
 
 }  // namespace freshet
 
