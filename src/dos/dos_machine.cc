@@ -424,11 +424,6 @@ const std::string* DosMachine::ReadAs(const FileIdentity& identity) const {
   return nullptr;
 }
 
-std::string DosMachine::DriveFolder(int drive) const {
-  if (drive < 1 || drive > 26 || !drives_[drive].mapped) return "";
-  return drives_[drive].root.empty() ? "/" : drives_[drive].root;
-}
-
 std::string DosMachine::RealDriveFolder(int drive) const {
   if (drive < 1 || drive > 26 || !drives_[drive].mapped) return "";
   return drives_[drive].real_root.empty() ? "/" : drives_[drive].real_root;
@@ -498,7 +493,7 @@ void DosMachine::ReleaseMapped(OpenFile& f) {
 }
 
 void DosMachine::Unmap(OpenFile& f) {
-  if (f.mapping != nullptr) host_.Unmap(f.mapping, f.mapping_length);
+  if (f.mapping != nullptr) host_.Unmap(f.mapping);
   f.mapping = nullptr;
   f.mapping_length = 0;
   f.released = 0;
@@ -561,7 +556,6 @@ DosError DosMachine::ViewThroughHost(int16_t handle, const uint64_t* at, size_t 
       f->position = pos + *got;
       return DosError::kNone;
     }
-    if (pos >= f->mapping_length) return DosError::kNone;
   }
   // The window moves on to pos: the pages before it are let go.
   const size_t behind = static_cast<size_t>(std::min<uint64_t>(pos, f->mapping_length));

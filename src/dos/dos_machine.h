@@ -62,9 +62,8 @@ class DosMachine {
   // the working directory itself (with its symlinks resolved).
   bool working_directory_mapped() const { return cwd_mapped_; }
   const std::string& working_directory() const { return cwd_; }
-  // The host folder of a mapped drive, as FRESHET_DRIVES gives it ("/" for
-  // the root), and with its symlinks resolved; "" for a drive not mapped.
-  std::string DriveFolder(int drive) const;
+  // The host folder of a mapped drive with its symlinks resolved ("/" for
+  // the root); "" for a drive not mapped.
   std::string RealDriveFolder(int drive) const;
   // The current directory of a drive (0 = the current drive): its name
   // without drive and leading backslash, in capitals. Fails with invalid
@@ -192,9 +191,9 @@ class DosMachine {
                            size_t* got);
   // A page of the mapping that could not be read is the failure.
   DosError CheckMapping(OpenFile& f);
-  // Lets the mapping go.
   // Lets go every page of the mapping that is not yet let go.
   void ReleaseMapped(OpenFile& f);
+  // Lets the mapping go.
   void Unmap(OpenFile& f);
   void ReadDriveMap();
   void FindCurrentDirectory();

@@ -82,7 +82,8 @@ class Host {
   // The failure to read a page of the mapping at data, once it has been
   // looked at (EIO); ok() when there was none.
   virtual HostError MappingFailure(const uint8_t* data) = 0;
-  virtual void Unmap(const uint8_t* data, size_t n) = 0;
+  // Ends the mapping that starts at data.
+  virtual void Unmap(const uint8_t* data) = 0;
   // Lets the n bytes of a mapping at data go from memory (they are read
   // again if they are looked at again): a reader that has passed them keeps
   // its memory small.

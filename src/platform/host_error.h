@@ -23,7 +23,6 @@ class HostError {
   // The reasons the program itself gives.
   static constexpr HostError NoSuchFile() { return HostError(ENOENT); }
   static constexpr HostError IsADirectory() { return HostError(EISDIR); }
-  static constexpr HostError AlreadyExists() { return HostError(EEXIST); }
   // What a host that cannot map a file says (see Host::MapForReading).
   static constexpr HostError CannotMap() { return HostError(ENODEV); }
 

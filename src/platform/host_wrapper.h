@@ -15,8 +15,6 @@ class HostWrapper : public Host {
  public:
   explicit HostWrapper(Host* target) : target_(target) {}
 
-  Host* target() const { return target_; }
-
   HostError OpenForReading(const std::string& path, int* fd, HostFileInfo* info) override {
     return target_->OpenForReading(path, fd, info);
   }
@@ -37,7 +35,7 @@ class HostWrapper : public Host {
     return target_->MapForReading(fd, pos, n, data);
   }
   HostError MappingFailure(const uint8_t* data) override { return target_->MappingFailure(data); }
-  void Unmap(const uint8_t* data, size_t n) override { target_->Unmap(data, n); }
+  void Unmap(const uint8_t* data) override { target_->Unmap(data); }
   void ReleasePages(const uint8_t* data, size_t n) override { target_->ReleasePages(data, n); }
   HostError SeekEnd(int fd, uint64_t* size) override { return target_->SeekEnd(fd, size); }
   HostError Write(int fd, const void* data, size_t n) override {

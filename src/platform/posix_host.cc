@@ -392,11 +392,10 @@ HostError PosixHost::MappingFailure(const uint8_t* data) {
   return m != nullptr && m->read_failed ? Errno(EIO) : HostError();
 }
 
-void PosixHost::Unmap(const uint8_t* data, size_t n) {
+void PosixHost::Unmap(const uint8_t* data) {
   Mapping* m = MappingAt(data);
   if (m == nullptr) return;
   munmap(reinterpret_cast<void*>(m->start), m->length);
-  (void)n;
   m->used = 0;
 }
 

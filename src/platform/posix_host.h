@@ -29,7 +29,7 @@ class PosixHost : public Host {
   HostError ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) override;
   HostError MapForReading(int fd, uint64_t pos, size_t n, const uint8_t** data) override;
   HostError MappingFailure(const uint8_t* data) override;
-  void Unmap(const uint8_t* data, size_t n) override;
+  void Unmap(const uint8_t* data) override;
   void ReleasePages(const uint8_t* data, size_t n) override;
   HostError SeekEnd(int fd, uint64_t* size) override;
   HostError Write(int fd, const void* data, size_t n) override;

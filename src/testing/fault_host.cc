@@ -41,13 +41,6 @@ std::string DescribeCall(const HostCall& call) {
   return text;
 }
 
-const HostCall* FaultHost::faulted_call() const {
-  for (const HostCall& call : calls_) {
-    if (call.faulted) return &call;
-  }
-  return nullptr;
-}
-
 std::vector<int> FaultHost::OpenDescriptors() const {
   std::vector<int> fds;
   for (const auto& [fd, path] : open_files_) fds.push_back(fd);

@@ -50,8 +50,6 @@ class FaultHost : public HostWrapper {
 
   int64_t call_count() const { return static_cast<int64_t>(calls_.size()); }
   const std::vector<HostCall>& calls() const { return calls_; }
-  // The call that was made to fail, nullptr when none was.
-  const HostCall* faulted_call() const;
   // Descriptors opened through this host and not closed since.
   std::vector<int> OpenDescriptors() const;
 

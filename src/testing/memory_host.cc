@@ -93,15 +93,6 @@ void MemoryHost::MakeSpecialFile(const std::string& raw) {
   Made(path);
 }
 
-void MemoryHost::Link(const std::string& existing, const std::string& raw) {
-  auto it = files_.find(Normal(existing));
-  if (it == files_.end()) return;
-  std::string path = Normal(raw);
-  MakeDirectory(ParentOf(path));
-  files_[path] = it->second;
-  Made(path);
-}
-
 bool MemoryHost::Exists(const std::string& path) const {
   return files_.count(Normal(path)) != 0 || directories_.count(Normal(path)) != 0;
 }
@@ -211,7 +202,7 @@ HostError MemoryHost::MapForReading(int fd, uint64_t pos, size_t n, const uint8_
   return HostError();
 }
 
-void MemoryHost::Unmap(const uint8_t* data, size_t) {
+void MemoryHost::Unmap(const uint8_t* data) {
   mappings_.erase(data);
 }
 

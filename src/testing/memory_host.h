@@ -42,8 +42,6 @@ class MemoryHost : public Host {
   void AppendFile(const std::string& path, const std::string& bytes);
   // A FIFO, device or socket: there, but not a regular file.
   void MakeSpecialFile(const std::string& path);
-  // A second name for the file at `existing` (a hard link).
-  void Link(const std::string& existing, const std::string& path);
   void MakeDirectory(const std::string& path);
   bool Exists(const std::string& path) const;
   bool IsDirectory(const std::string& path) const;
@@ -69,9 +67,8 @@ class MemoryHost : public Host {
   // shrinking file nor a failing page exists.
   HostError MapForReading(int fd, uint64_t pos, size_t n, const uint8_t** data) override;
   HostError MappingFailure(const uint8_t*) override { return HostError(); }
-  void Unmap(const uint8_t* data, size_t n) override;
+  void Unmap(const uint8_t* data) override;
   void ReleasePages(const uint8_t*, size_t) override {}
-  size_t mappings() const { return mappings_.size(); }
   HostError SeekEnd(int fd, uint64_t* size) override;
   HostError Write(int fd, const void* data, size_t n) override;
   HostError Sync(int fd) override;
@@ -96,11 +93,9 @@ class MemoryHost : public Host {
   int TerminalColumns() override { return 0; }
   void BeginScreen(bool) override {}
   void EndScreen() override {}
-  HostError WriteOutput(const std::string& bytes) override {
-    output_ += bytes;
-    return HostError();
-  }
-  void WriteError(const std::string& text) override { errors_ += text; }
+  // The program's output goes nowhere: a test host over this one keeps it.
+  HostError WriteOutput(const std::string&) override { return HostError(); }
+  void WriteError(const std::string&) override {}
   bool WaitForKey(int64_t ms) override {
     clock_ms_ += ms;
     return false;
@@ -140,8 +135,6 @@ class MemoryHost : public Host {
   uint64_t next_inode_ = 1;
   int next_temporary_ = 1;
   int64_t clock_ms_ = 0;
-  std::string output_;
-  std::string errors_;
 };
 
 }  // namespace freshet
