@@ -21,6 +21,13 @@ Status Refuse(DosServices& dos, ReportNotes& notes, const std::string& full_name
   return Status::Fatal(FailureNumber::kNone, problem);
 }
 
+// MAKEWILD.DAT is nowhere the program looks: standard error says where that
+// was.
+Status NotFound(DosServices& dos) {
+  return Status::Fatal(FailureNumber::kNone, {"cannot find", kMakewildName, "", "", HostError(),
+                                              WhereLooked(dos.machine())});
+}
+
 // The full DOS name of MAKEWILD.DAT: in the current directory, else along the
 // search path.
 Status LocateMakewild(DosServices& dos, int16_t& result_code, std::string* full) {
@@ -39,22 +46,14 @@ Status LocateMakewild(DosServices& dos, int16_t& result_code, std::string* full)
     std::string buffer(kDirectoryBufferLength, ' ');
     int16_t attribute = 0;
     dos.FindOnPath(pattern, attribute, buffer, result_code);
-    if (result_code != 0) {
-      return Status::Fatal(FailureNumber::kNone,
-                           Problem::Found(kMakewildName,
-                                          "not in the current directory and not "
-                                          "along the search path"));
-    }
+    if (result_code != 0) return NotFound(dos);
     // An empty directory text stands for the current directory.
     directory = buffer[0] == '\0' ? current : buffer;
   }
   *full = DirectoryPrefix(directory, drive & 0xFF, false) + kMakewildName;
   pattern = *full + '\0';
   dos.CountMatches(pattern, count);
-  if (count < 1) {
-    return Status::Fatal(FailureNumber::kNone,
-                         Problem::Found(kMakewildName, "not found at " + *full));
-  }
+  if (count < 1) return NotFound(dos);
   return Status::Ok();
 }
 

@@ -220,6 +220,11 @@ class DosMachine {
   DosFailure last_failure_;
 };
 
+// The letter of a drive number (1 = A).
+inline char DriveLetter(int drive) {
+  return static_cast<char>('A' - 1 + drive);
+}
+
 // Whether a name matches a DOS pattern (* and ?), without regard to case.
 bool DosNameMatches(std::string_view pattern, std::string_view name);
 // DOS compares names with letters folded to capitals.

@@ -38,9 +38,58 @@ std::string DirectoryPrefix(const std::string& directory_text, int drive, bool t
   std::string text = ToUpper(UpToNul(directory_text));
   if (trim_blanks) text = TrimTrailingBlanks(text);
   if (!HasDriveAndRoot(text)) {
-    text = std::string(1, static_cast<char>('A' - 1 + drive)) + ":\\" + text;
+    text = std::string(1, DriveLetter(drive)) + ":\\" + text;
   }
   return text + "\\";
+}
+
+std::vector<std::string> SearchPathDirectories(const std::string& path) {
+  std::vector<std::string> directories;
+  size_t start = 0;
+  for (;;) {
+    size_t end = path.find(';', start);
+    std::string element = path.substr(start, end == std::string::npos ? end : end - start);
+    // An empty element ends the search, as DOS's does.
+    if (element.empty()) break;
+    directories.push_back(std::move(element));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return directories;
+}
+
+namespace {
+
+// A DOS directory and the host folder it leads to: "C:\WILDCAT
+// (/srv/bbs/c/WILDCAT)".
+std::string DirectoryAndFolder(DosMachine& machine, const std::string& dos_directory) {
+  ResolvedName where;
+  DosError error = machine.Resolve(dos_directory, &where);
+  if (error != DosError::kNone) return dos_directory + " (" + DosErrorMeaning(error) + ")";
+  return dos_directory + " (" + where.host_path + (where.exists ? "" : ", not there") + ")";
+}
+
+}  // namespace
+
+std::string WhereLooked(DosMachine& machine) {
+  std::string current;
+  std::string text = "looked in the current directory ";
+  if (machine.CurrentDirectory(0, &current) == DosError::kNone) {
+    std::string drive(1, DriveLetter(machine.current_drive()));
+    text += DirectoryAndFolder(machine, drive + ":\\" + current);
+  } else {
+    text += "(none: the working directory " + machine.working_directory() +
+            " lies under no folder of FRESHET_DRIVES)";
+  }
+  std::optional<std::string> path = machine.PathVariable();
+  if (!path) return text + "; FRESHET_PATH is not set";
+  text += " and along FRESHET_PATH:";
+  bool first = true;
+  for (const std::string& element : SearchPathDirectories(*path)) {
+    text += (first ? " " : ", ") + DirectoryAndFolder(machine, element);
+    first = false;
+  }
+  return text;
 }
 
 Status DosServices::Failed(int16_t result_code, const char* action, const char* what) const {
@@ -92,12 +141,7 @@ void DosServices::FindOnPath(std::string& file_name, int16_t& attribute, std::st
     result_code = not_found;
     return;
   }
-  size_t start = 0;
-  for (;;) {
-    size_t end = path->find(';', start);
-    std::string element = path->substr(start, end == std::string::npos ? end : end - start);
-    // An empty element ends the search.
-    if (element.empty()) break;
+  for (const std::string& element : SearchPathDirectories(*path)) {
     std::string candidate = element;
     if (candidate.back() != '\\') candidate += '\\';
     candidate += name;
@@ -106,8 +150,6 @@ void DosServices::FindOnPath(std::string& file_name, int16_t& attribute, std::st
       result_code = 0;
       return;
     }
-    if (end == std::string::npos) break;
-    start = end + 1;
   }
   result_code = not_found;
 }

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dos/dos_machine.h"
 #include "dos/status.h"
@@ -46,6 +47,16 @@ std::string UpToNul(const std::string& text);
 // directory prefix ending in a backslash, with the drive letter (drive 1 =
 // A:) put in front when it has none.
 std::string DirectoryPrefix(const std::string& directory_text, int drive, bool trim_blanks);
+
+// The directories of a DOS search path ("C:\\WILDCAT;C:\\UTIL"), in order, up
+// to the first empty one, which ends a search.
+std::vector<std::string> SearchPathDirectories(const std::string& path);
+
+// Where a name without a directory was looked for, for standard error: the
+// current directory, then every directory of FRESHET_PATH, each with the
+// host folder it leads to ("looked in the current directory C:\\WILDCAT
+// (/srv/bbs/c/WILDCAT); FRESHET_PATH is not set").
+std::string WhereLooked(DosMachine& machine);
 // Whether a name starts with a drive letter, a colon and a backslash.
 bool HasDriveAndRoot(const std::string& name);
 

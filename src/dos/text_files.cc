@@ -250,7 +250,7 @@ Status TextOutput::Open(std::string_view dos_name, std::string_view what) {
   HostError err = machine_.FindRealFolder(resolved, &real_folder, &inside);
   if (!err.ok()) return Fail("cannot create", resolved.parent_path, err);
   if (!inside) {
-    std::string drive(1, static_cast<char>('A' - 1 + resolved.drive));
+    std::string drive(1, DriveLetter(resolved.drive));
     return Refuse(resolved.host_path, "its folder " + real_folder + " lies outside drive " + drive +
                                           ":'s folder " + machine_.RealDriveFolder(resolved.drive));
   }

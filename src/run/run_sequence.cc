@@ -43,47 +43,10 @@ void CentreAt(Program& p, int row, int colour, const std::string& text) {
   p.screen.CentreMessage(p.state.notes.message_text);
 }
 
-// A DOS directory and the host folder it leads to, for standard error:
-// "C:\WILDCAT (/srv/bbs/c/WILDCAT)".
-std::string DirectoryAndFolder(DosMachine& machine, const std::string& dos_directory) {
-  ResolvedName where;
-  DosError error = machine.Resolve(dos_directory, &where);
-  if (error != DosError::kNone) return dos_directory + " (" + DosErrorMeaning(error) + ")";
-  return dos_directory + " (" + where.host_path + (where.exists ? "" : ", not there") + ")";
-}
-
-// Where a name was looked for: the current directory, then every directory
-// of the search path.
-std::string WhereLooked(Program& p) {
-  std::string current;
-  std::string text = "looked in the current directory ";
-  if (p.machine.CurrentDirectory(0, &current) == DosError::kNone) {
-    std::string drive(1, static_cast<char>('A' - 1 + p.machine.current_drive()));
-    text += DirectoryAndFolder(p.machine, drive + ":\\" + current);
-  } else {
-    text += "(none: the working directory " + p.machine.working_directory() +
-            " lies under no folder of FRESHET_DRIVES)";
-  }
-  std::optional<std::string> path = p.machine.PathVariable();
-  if (!path) return text + "; FRESHET_PATH is not set";
-  text += " and along FRESHET_PATH:";
-  size_t start = 0;
-  for (bool first = true;; first = false) {
-    size_t end = path->find(';', start);
-    std::string element = path->substr(start, end == std::string::npos ? end : end - start);
-    // An empty element ends the search, as DOS's does.
-    if (element.empty()) break;
-    text += (first ? " " : ", ") + DirectoryAndFolder(p.machine, element);
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return text;
-}
-
 Status NotFoundReport(Program& p, const std::string& name) {
   p.state.notes.step_note = name + " -- not found.  See documentation.";
   return Status::Fatal(FailureNumber::kNone, {"cannot find", "configuration file", name, "",
-                                              HostError(), WhereLooked(p)});
+                                              HostError(), WhereLooked(p.machine)});
 }
 
 Status RefuseConfigurationName(Program& p, const std::string& name) {
@@ -274,14 +237,7 @@ Status TheRun(Program& p, const std::string& command_line) {
 
   p.regime = FailureRegime::kFatal;
   status = ReadBbsConfig(p.dos, s.board, s.notes, s.result_code);
-  if (!status.ok()) {
-    // MAKEWILD.DAT not found: say where it was looked for.
-    if (status.problem().action.empty() && s.notes.failure_note.starts_with("Unable to locate")) {
-      status.problem() =
-          Problem{"cannot find", "MAKEWILD.DAT", "", "", HostError(), WhereLooked(p)};
-    }
-    return status;
-  }
+  if (!status.ok()) return status;
   status = OpenFileDatabase(p.dos, s.board, s.result_code);
   if (!status.ok()) return status;
   CentreAt(p, kConfigurationRow, kStepDone, "Reading Configuration File");
