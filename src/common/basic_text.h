@@ -35,8 +35,14 @@ bool WholePart(double v, int32_t* out);
 // 61 gives " 61", -5 gives "-5".
 std::string NumberText(int64_t n);
 
+// The capital of a letter a to z; every other byte as it is.
+inline char UpperCase(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 // Only the letters a to z change; every other byte stays as it is.
 std::string ToUpper(std::string_view text);
+// Whether a and b are the same text in capitals (as ToUpper makes them).
+bool EqualIgnoringCase(std::string_view a, std::string_view b);
 
 // Remove blanks (20h only) from both ends, from the start, or from the end.
 std::string TrimBlanks(std::string_view text);

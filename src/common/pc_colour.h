@@ -7,6 +7,7 @@
 #define FRESHET_COMMON_PC_COLOUR_H_
 
 #include <cstdint>
+#include <string>
 
 namespace freshet {
 
@@ -33,6 +34,17 @@ constexpr int AnsiForegroundCode(int pc_colour) {
 constexpr int AnsiBackgroundCode(int pc_colour) {
   int base = (pc_colour & kPcBrightBit) != 0 ? kAnsiBrightBackground : kAnsiBackground;
   return base + kPcToAnsiColour[pc_colour & 0x07];
+}
+
+// A PC colour pair as the PC's monochrome screen shows it, as SGR parameters
+// to follow a "0": ";1" (bold) for a bright text colour, ";7" (reverse) for a
+// light grey background, nothing for anything else.
+inline std::string MonochromeParameters(int pc_foreground, int pc_background) {
+  constexpr int kLightGrey = 7;
+  std::string parameters;
+  if ((pc_foreground & kPcBrightBit) != 0) parameters += ";1";
+  if ((pc_background & 0x07) == kLightGrey) parameters += ";7";
+  return parameters;
 }
 
 }  // namespace freshet

@@ -4,6 +4,7 @@
 
 #include "common/cp437.h"
 #include "common/pc_colour.h"
+#include "common/terminal_type.h"
 #include "console/screen_plan.h"
 
 namespace freshet {
@@ -26,8 +27,7 @@ std::string Sgr(const ScreenCell& cell, bool colour) {
     s += ';';
     s += std::to_string(AnsiBackgroundCode(cell.bg & 7));
   } else {
-    if (fg >= 8) s += ";1";
-    if ((cell.bg & 7) == 7) s += ";7";
+    s += MonochromeParameters(fg, cell.bg);
   }
   if (blink) s += ";5";
   return s + "m";
@@ -47,7 +47,7 @@ void AppendCursorPosition(int r, int c, std::string* out) {
 bool ConsoleScreen::CanDrawOn(Host& host) {
   if (!host.OutputIsTerminal()) return false;
   std::optional<std::string> term = host.GetEnv("TERM");
-  if (!term || term->empty() || *term == "dumb") return false;
+  if (!TerminalTakesEscapes(term)) return false;
   return host.TerminalColumns() >= kScreenColumns && host.TerminalRows() >= kDumpRows;
 }
 

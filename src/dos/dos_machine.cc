@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/basic_text.h"
 #include "platform/errno_map.h"
 
 namespace freshet {
@@ -11,16 +12,12 @@ namespace {
 // What FindEntry reports when no entry matches.
 constexpr HostError kNoSuchEntry = HostError::NoSuchFile();
 
-char FoldCase(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
 }
 
 int DriveNumber(char letter) {
-  char up = FoldCase(letter);
+  char up = UpperCase(letter);
   return (up >= 'A' && up <= 'Z') ? up - 'A' + 1 : 0;
 }
 
@@ -59,7 +56,7 @@ bool MatchFrom(std::string_view p, std::string_view n) {
   // Iterative glob: '*' any run, '?' any one character.
   size_t pi = 0, ni = 0, star = std::string_view::npos, mark = 0;
   while (ni < n.size()) {
-    if (pi < p.size() && (p[pi] == '?' || FoldCase(p[pi]) == FoldCase(n[ni]))) {
+    if (pi < p.size() && (p[pi] == '?' || UpperCase(p[pi]) == UpperCase(n[ni]))) {
       ++pi;
       ++ni;
     } else if (pi < p.size() && p[pi] == '*') {
@@ -92,11 +89,7 @@ std::string WithoutTrailingSlash(std::string path) {
 }  // namespace
 
 bool DosNamesEqual(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-  }
-  return true;
+  return EqualIgnoringCase(a, b);
 }
 
 bool DosNameMatches(std::string_view pattern, std::string_view name) {
@@ -168,7 +161,7 @@ void DosMachine::ReadDriveMap() {
       return;
     }
     if (drives_[letter].mapped) {
-      std::string drive(1, FoldCase(entry[0]));
+      std::string drive(1, UpperCase(entry[0]));
       refuse("drive " + drive + ": mapped twice", which + "drive " + drive + ": is mapped already");
       return;
     }
@@ -224,7 +217,7 @@ DosError DosMachine::CurrentDirectory(int drive, std::string* directory) const {
   if (!cwd_mapped_) return DosError::kPathNotFound;
   for (const std::string& c : cwd_components_) {
     if (!directory->empty()) directory->push_back('\\');
-    for (char ch : c) directory->push_back(FoldCase(ch));
+    for (char ch : c) directory->push_back(UpperCase(ch));
   }
   return DosError::kNone;
 }

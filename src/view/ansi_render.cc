@@ -9,11 +9,6 @@ namespace {
 constexpr size_t kScreenColumns = 80;
 constexpr std::string_view kClearScreenLabel = " clear screen ";
 
-// The monochrome screen's attributes, as SGR parameters.
-constexpr std::string_view kSgrBold = ";1";
-constexpr std::string_view kSgrReverse = ";7";
-constexpr uint8_t kLightGrey = 7;
-
 void AppendGlyphs(std::string_view text, std::string* out) {
   for (char ch : text) AppendUtf8(Cp437Glyph(static_cast<uint8_t>(ch)), out);
 }
@@ -35,10 +30,7 @@ std::string AnsiSelectAttribute(uint8_t attribute, AnsiLook look) {
     case AnsiLook::kMonochrome: {
       // As the PC's monochrome screen shows colours: bright is bold, a light
       // grey background is reverse video, everything else normal text.
-      std::string sgr = "\x1b[0";
-      if ((foreground & kPcBrightBit) != 0) sgr += kSgrBold;
-      if ((background & 0x07) == kLightGrey) sgr += kSgrReverse;
-      return sgr + "m";
+      return "\x1b[0" + MonochromeParameters(foreground, background) + "m";
     }
     case AnsiLook::kPlain:
       break;

@@ -25,7 +25,7 @@ std::optional<std::string> FindEntry(const std::string& folder, const std::strin
 }  // namespace
 
 bool NamesEqualIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && ToUpper(a) == ToUpper(b);
+  return EqualIgnoringCase(a, b);
 }
 
 std::optional<std::string> FindIgnoringCase(const std::string& path) {

@@ -1,17 +1,14 @@
 #include "view/terminal_look.h"
 
+#include "common/terminal_type.h"
+
 namespace freshet {
-namespace {
-
-constexpr std::string_view kDumbTerminal = "dumb";
-
-}  // namespace
 
 AnsiLook ChooseAnsiLook(ViewDestination destination, std::optional<std::string_view> no_color,
                         std::optional<std::string_view> term) {
   switch (destination) {
     case ViewDestination::kTerminal:
-      if (!term || term->empty() || *term == kDumbTerminal) return AnsiLook::kPlain;
+      if (!TerminalTakesEscapes(term)) return AnsiLook::kPlain;
       break;
     case ViewDestination::kStandardOutput:
       break;
