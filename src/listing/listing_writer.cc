@@ -15,7 +15,6 @@ const char kPauseOption[] = "/PAUSE";
 // The bulletin's page: 80 columns, centred on column 40.
 constexpr int kPageWidth = 80;
 constexpr int kPageCentre = 40;
-constexpr int kFirstEntryLine = 9;
 // Where the description of an entry is split.
 constexpr size_t kSplitLongest = 44;
 constexpr size_t kSplitShortest = 20;
@@ -43,7 +42,6 @@ void WriteHead(const ListingSource& source, const ColourCodeSet& codes, PageBuff
   page.lines[6] = std::string(indent, ' ') + codes.yellow + header;
   page.lines[7] = std::string(indent, ' ') + codes.red + std::string(length, kHorizontal);
   page.lines[8] = " ";
-  page.current_line = kFirstEntryLine;
 }
 
 }  // namespace

@@ -25,15 +25,7 @@ std::string Blanks(int n) {
 
 // The head of a bulletin of "Test Board" without colour codes.
 std::vector<std::string> PlainHead(const std::string& since = "12/06/26") {
-  std::string header = "Listing Of Files Uploaded Since " + since;
-  int indent = 40 - static_cast<int>(header.size()) / 2;
-  return {Blanks(34) + "\xC9" + Rule(12) + "\xBB",
-          Blanks(34) + "\xBA Test Board \xBA",
-          Blanks(34) + "\xC8" + Rule(12) + "\xBC",
-          " ",
-          Blanks(indent) + header,
-          Blanks(indent) + Rule(static_cast<int>(header.size())),
-          " "};
+  return PlainBulletinHeadLines(since);
 }
 
 std::vector<std::string> ColourHead() {

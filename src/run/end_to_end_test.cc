@@ -8,10 +8,6 @@
 namespace freshet {
 namespace {
 
-int Lines(const std::string& text) {
-  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-}
-
 TEST(EndToEnd, BulletinsAndScreenOfTheRealBinary) {
   if (!FakeTimeAvailable()) GTEST_SKIP() << "libfaketime is not installed: the date cannot be set";
   TestBoard board;
@@ -24,7 +20,7 @@ TEST(EndToEnd, BulletinsAndScreenOfTheRealBinary) {
                        excluded, NewUpload("A.ZIP", 46374, "Today")});
   ProcessResult real = board.RunReal();
   ASSERT_EQ(real.status, 0) << real.out;
-  EXPECT_EQ(Lines(real.out), 25);
+  EXPECT_EQ(CountLines(real.out), 25);
   EXPECT_NE(DumpRow(real.out, 12).find("Output files are complete."), std::string::npos);
   std::string bbs = board.Bulletin("NEW.BBS");
   EXPECT_NE(bbs.find("Listing Of Files Uploaded Since 12/06/26\r\n"), std::string::npos);
@@ -45,7 +41,7 @@ TEST(EndToEnd, NotFoundReportAndExitStatus) {
   TestBoard board;
   ProcessResult real = board.RunReal();
   EXPECT_EQ(real.status, 1);
-  EXPECT_EQ(Lines(real.out), 25);
+  EXPECT_EQ(CountLines(real.out), 25);
   EXPECT_NE(DumpRow(real.out, 20).find("FRESHET.CFG -- not found.  See documentation."),
             std::string::npos);
   EXPECT_NE(DumpRow(real.out, 23).find("Program will terminate in 5 seconds"), std::string::npos);

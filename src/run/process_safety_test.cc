@@ -21,10 +21,6 @@ namespace {
 
 const char kRefused[] = "DOS REFUSES ACCESS TO TARGET FILE - CHECK DIRECTORY";
 
-int Lines(const std::string& text) {
-  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-}
-
 std::vector<std::string> TemporaryFiles(const TestBoard& board) {
   std::vector<std::string> left;
   for (const std::string& name : board.List("c/BBS/DISP")) {
@@ -52,7 +48,7 @@ TEST_P(SignalTest, EndsTheRunAlongItsNormalPath) {
   EXPECT_FALSE(run.killed_at_deadline) << "the wait was not cut short";
   EXPECT_FALSE(run.exited);
   EXPECT_EQ(run.signal, sig);
-  EXPECT_EQ(Lines(run.out), 25) << run.out;
+  EXPECT_EQ(CountLines(run.out), 25) << run.out;
   EXPECT_NE(DumpRow(run.out, 22).find(kRefused), std::string::npos) << run.out;
   EXPECT_NE(run.err.find("freshet: interrupted by " + SignalName(sig)), std::string::npos)
       << run.err;
@@ -98,7 +94,7 @@ TEST(SignalWhileWriting, NeverLeavesATemporaryFileOrHalfABulletin) {
     // ends it as it ends any program: nothing is written then.
     const bool before_start = !run.exited && run.out.empty();
     if (!before_start) {
-      EXPECT_EQ(Lines(run.out), 25);
+      EXPECT_EQ(CountLines(run.out), 25);
     }
     EXPECT_EQ(TemporaryFiles(board), std::vector<std::string>{});
     for (int i = 0; i < 3; ++i) {

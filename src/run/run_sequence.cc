@@ -11,6 +11,7 @@
 #include "console/screen_plan.h"
 #include "listing/listing_writer.h"
 #include "platform/signal_name.h"
+#include "run/command_line.h"
 #include "run/configuration.h"
 #include "run/messages.h"
 #include "run/prepare_record_store.h"
@@ -363,9 +364,9 @@ int RunFreshet(Host& host, const std::string& command_line, const RunOptions& op
   if (signal != 0) host.WriteError(InterruptedLine(SignalName(signal)));
   if (!shown.ok()) {
     host.WriteError(ScreenNotWrittenLine(shown));
-    return 1;
+    return kExitFailure;
   }
-  return status.ok() && signal == 0 ? 0 : 1;
+  return status.ok() && signal == 0 ? kExitSuccess : kExitFailure;
 }
 
 }  // namespace freshet

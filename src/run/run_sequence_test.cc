@@ -44,10 +44,6 @@ TEST(DirectoryPrefix, Forms) {
   EXPECT_EQ(DirectoryPrefix("\\UTIL" + nul, 4, true), "D:\\\\UTIL\\");
 }
 
-size_t Lines(const std::string& dump) {
-  return static_cast<size_t>(std::count(dump.begin(), dump.end(), '\n'));
-}
-
 class RunTest : public ::testing::Test {
  protected:
   // A failure found by the program: its note on row 20, the 5-second wait,
@@ -58,7 +54,7 @@ class RunTest : public ::testing::Test {
     EXPECT_EQ(board_.Row(22), FramedRow(kPleaseWriteDown));
     EXPECT_EQ(board_.Row(23), FramedRow(kFiveSeconds));
     EXPECT_EQ(board_.host.waits, std::vector<int64_t>{5000});
-    EXPECT_EQ(Lines(board_.host.output), 25u);  // the 25-row dump
+    EXPECT_EQ(CountLines(board_.host.output), 25);  // the 25-row dump
     EXPECT_EQ(board_.List("c/BBS/DISP"), std::vector<std::string>{});
   }
   TestBoard board_{TestBoard::Storage::kMemory};
@@ -193,7 +189,7 @@ TEST_F(RunTest, HostileCommandLines) {
     SCOPED_TRACE(c.line.substr(0, 30));
     board_.Remove("c/BBS/DISP/A.TXT");
     EXPECT_EQ(board_.Run(c.line), c.status);
-    EXPECT_EQ(Lines(board_.host.output), 25u);
+    EXPECT_EQ(CountLines(board_.host.output), 25);
     EXPECT_EQ(board_.Row(c.row), c.text);
     EXPECT_EQ(board_.Exists("c/BBS/DISP/A.TXT"), c.status == 0);
   }

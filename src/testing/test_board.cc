@@ -130,13 +130,23 @@ std::string FramedRow(const std::string& text) {
          "\u2551";
 }
 
-std::string PlainBulletinHead(const std::string& since) {
+std::vector<std::string> PlainBulletinHeadLines(const std::string& since) {
   const std::string rule(12, '\xCD'), indent(34, ' ');
   const std::string header = "Listing Of Files Uploaded Since " + since;
   const std::string margin(40 - header.size() / 2, ' ');
-  return indent + "\xC9" + rule + "\xBB\r\n" + indent + "\xBA Test Board \xBA\r\n" + indent +
-         "\xC8" + rule + "\xBC\r\n \r\n" + margin + header + "\r\n" + margin +
-         std::string(header.size(), '\xCD') + "\r\n \r\n";
+  return {indent + "\xC9" + rule + "\xBB",
+          indent + "\xBA Test Board \xBA",
+          indent + "\xC8" + rule + "\xBC",
+          " ",
+          margin + header,
+          margin + std::string(header.size(), '\xCD'),
+          " "};
+}
+
+std::string PlainBulletinHead(const std::string& since) {
+  std::string head;
+  for (const std::string& line : PlainBulletinHeadLines(since)) head += line + "\r\n";
+  return head;
 }
 
 FileRecordSpec NewUpload(const std::string& name, uint16_t day, const std::string& description) {

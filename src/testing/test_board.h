@@ -89,6 +89,8 @@ std::string FramedRow(const std::string& text);
 // without a DAYSOLD= line): all that a bulletin holds when it lists no
 // upload.
 std::string PlainBulletinHead(const std::string& since);
+// The same head line by line, without the line ends.
+std::vector<std::string> PlainBulletinHeadLines(const std::string& since);
 
 // A record that passes every test of the selection.
 FileRecordSpec NewUpload(const std::string& name, uint16_t day = kTestToday,

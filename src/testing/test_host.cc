@@ -100,6 +100,10 @@ std::vector<std::string> ListNames(const std::string& path) {
   return names;
 }
 
+int CountLines(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
 std::string DumpRow(const std::string& dump, int row) {
   std::istringstream in(dump);
   std::string line;

@@ -80,6 +80,8 @@ std::vector<std::string> ListNames(const std::string& path);
 
 // The row of a screen dump (1-based), "" when past its end.
 std::string DumpRow(const std::string& dump, int row);
+// How many lines a text holds (its line feeds).
+int CountLines(const std::string& text);
 
 struct ProcessResult {
   int status = -1;
