@@ -120,10 +120,6 @@ PlainFileRead ReadPlainFile(const std::string& path, size_t max_bytes, std::stri
     close(fd);
     return result;
   }
-  // A regular file: reads never block, so the flag can go.
-  int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-
   bytes->reserve(static_cast<size_t>(info.st_size));
   char buffer[kReadChunk];
   int error = 0;
