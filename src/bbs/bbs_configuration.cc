@@ -12,13 +12,8 @@ const char kMakewildName[] = "MAKEWILD.DAT";
 Status Refuse(DosServices& dos, ReportNotes& notes, const std::string& full_name,
               const std::string& note, const std::string& reason) {
   notes.failure_note = note;
-  Problem problem = Problem::Found(kMakewildName, reason);
-  problem.dos_name = full_name;
-  ResolvedName resolved;
-  if (dos.machine().Resolve(full_name, &resolved) == DosError::kNone) {
-    problem.host_path = resolved.host_path;
-  }
-  return Status::Fatal(FailureNumber::kNone, problem);
+  return Status::Fatal(FailureNumber::kNone,
+                       FoundInFile(dos.machine(), full_name, kMakewildName, reason));
 }
 
 // MAKEWILD.DAT is nowhere the program looks: standard error says where that

@@ -79,16 +79,12 @@ Status ScanFileDatabase(DosServices& dos, RecordStore& store, const Settings& se
   // cannot be read.
   if (board.record_length < allfiles::kMinimumRecordLength ||
       board.record_length > allfiles::kMaximumRecordLength) {
-    Problem problem = Problem::Found(
-        kDatabaseName, "record length " + std::to_string(board.record_length) + " is not between " +
-                           std::to_string(allfiles::kMinimumRecordLength) + " and " +
-                           std::to_string(allfiles::kMaximumRecordLength));
-    problem.dos_name = board.file_database_dir + kDatabaseName;
-    ResolvedName resolved;
-    if (dos.machine().Resolve(problem.dos_name, &resolved) == DosError::kNone) {
-      problem.host_path = resolved.host_path;
-    }
-    return Status::Fatal(FailureNumber::kNone, problem);
+    return Status::Fatal(
+        FailureNumber::kNone,
+        FoundInFile(dos.machine(), board.file_database_dir + kDatabaseName, kDatabaseName,
+                    "record length " + std::to_string(board.record_length) + " is not between " +
+                        std::to_string(allfiles::kMinimumRecordLength) + " and " +
+                        std::to_string(allfiles::kMaximumRecordLength)));
   }
   uploads.next_element = 1;
   int16_t handle = board.data_file_handle;

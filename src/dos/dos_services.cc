@@ -58,6 +58,17 @@ std::vector<std::string> SearchPathDirectories(const std::string& path) {
   return directories;
 }
 
+Problem FoundInFile(DosMachine& machine, const std::string& dos_name, std::string what,
+                    std::string reason) {
+  Problem problem = Problem::Found(std::move(what), std::move(reason));
+  problem.dos_name = dos_name;
+  ResolvedName resolved;
+  if (machine.Resolve(dos_name, &resolved) == DosError::kNone) {
+    problem.host_path = resolved.host_path;
+  }
+  return problem;
+}
+
 namespace {
 
 // A DOS directory and the host folder it leads to: "C:\WILDCAT

@@ -52,6 +52,12 @@ std::string DirectoryPrefix(const std::string& directory_text, int drive, bool t
 // to the first empty one, which ends a search.
 std::vector<std::string> SearchPathDirectories(const std::string& path);
 
+// What the program itself found wrong in the file named dos_name: the
+// problem, with the host path the name leads to (none when it leads
+// nowhere).
+Problem FoundInFile(DosMachine& machine, const std::string& dos_name, std::string what,
+                    std::string reason);
+
 // Where a name without a directory was looked for, for standard error: the
 // current directory, then every directory of FRESHET_PATH, each with the
 // host folder it leads to ("looked in the current directory C:\\WILDCAT
