@@ -333,6 +333,7 @@ std::string Relative(const std::string& path, const std::string& root) {
 
 struct Report {
   std::string rows[4];  // rows 20 to 23
+  // None: the screen is printed at the end, so a report's wait is skipped.
   std::vector<int64_t> waits;
   bool completion_shown = false;
   int completed = 0;  // bulletins that are the new ones
@@ -351,12 +352,11 @@ Report ExpectFatal(const std::string& context, int failure, int completed) {
                                        : "";
     r.rows[2] = FramedRow(line);
     r.rows[3] = FramedRow(failure <= 72 ? kFifteenSeconds : "");
-    if (failure <= 72) r.waits = {15000};
+
   } else {
     if (failure != 0) r.rows[1] = FramedRow(" ++ TRACEBACK: " + std::to_string(failure));
     r.rows[2] = FramedRow(kPleaseWriteDown);
     r.rows[3] = FramedRow(kFiveSeconds);
-    r.waits = {5000};
   }
   r.what = "fatal report \"" + context + "\", failure " + std::to_string(failure);
   return r;
