@@ -109,9 +109,16 @@ bool DosNameMatches(std::string_view pattern, std::string_view name) {
 }
 
 DosError DosMachine::Fail(DosError error, std::string_view dos_name, const std::string& host_path,
-                          HostError host_error) {
-  last_failure_ = {error, std::string(dos_name), host_path, host_error};
+                          HostError host_error, std::string reason) {
+  last_failure_ = {error, std::string(dos_name), host_path, host_error, std::move(reason)};
   return error;
+}
+
+std::string DosMachine::UnmappedDrive(char letter) const {
+  std::optional<std::string> map = host_.GetEnv("FRESHET_DRIVES");
+  std::string text = std::string("drive ") + UpperCase(letter) + ": is not mapped (";
+  if (!map || map->empty()) return text + "FRESHET_DRIVES is not set, so only C: is, as /)";
+  return text + "FRESHET_DRIVES=" + *map + ")";
 }
 
 DosError DosMachine::FailOnHost(HostError host_error, std::string_view dos_name,
@@ -262,19 +269,30 @@ HostError DosMachine::FindEntry(const std::string& directory, std::string_view n
 DosError DosMachine::Resolve(std::string_view dos_name, ResolvedName* out) {
   // As for DOS, a name ends at its first NUL byte.
   dos_name = dos_name.substr(0, dos_name.find('\0'));
-  if (!drive_map_problem_.empty()) return Fail(DosError::kInvalidDrive, dos_name, "");
+  if (!drive_map_problem_.empty()) {
+    return Fail(DosError::kInvalidDrive, dos_name, "", HostError(), drive_map_detail_);
+  }
   int drive = current_drive_;
   std::string_view rest = dos_name;
   if (rest.size() >= 2 && rest[1] == ':') {
     drive = DriveNumber(rest[0]);
-    if (drive == 0) return Fail(DosError::kInvalidDrive, dos_name, "");
+    if (drive == 0) {
+      return Fail(DosError::kInvalidDrive, dos_name, "", HostError(),
+                  "\"" + std::string(rest.substr(0, 2)) + "\" is no drive letter");
+    }
     rest.remove_prefix(2);
   }
-  if (!drives_[drive].mapped) return Fail(DosError::kInvalidDrive, dos_name, "");
+  if (!drives_[drive].mapped) {
+    return Fail(DosError::kInvalidDrive, dos_name, "", HostError(),
+                UnmappedDrive(DriveLetter(drive)));
+  }
   std::vector<std::string> place;
   bool absolute = !rest.empty() && IsSeparator(rest[0]);
   if (!absolute && drive == current_drive_) {
-    if (!cwd_mapped_) return Fail(DosError::kPathNotFound, dos_name, "");
+    if (!cwd_mapped_) {
+      return Fail(DosError::kPathNotFound, dos_name, "", HostError(),
+                  "the working directory " + cwd_ + " lies under no folder of FRESHET_DRIVES");
+    }
     place = cwd_components_;
   }
   const std::string& root = drives_[drive].root;

@@ -30,6 +30,9 @@ struct DosFailure {
   std::string dos_name;
   std::string host_path;
   HostError host_error;
+  // The machine's own reason, when no host call failed ("drive D: is not
+  // mapped (FRESHET_DRIVES=C=/srv/bbs/c)").
+  std::string reason;
 };
 
 // A DOS name resolved to the host.
@@ -227,7 +230,10 @@ class DosMachine {
                              bool for_reading, int* fd, HostFileInfo* info);
   // Records a failure and returns its error.
   DosError Fail(DosError error, std::string_view dos_name, const std::string& host_path,
-                HostError host_error = HostError());
+                HostError host_error = HostError(), std::string reason = "");
+  // Why a drive letter leads nowhere: "drive D: is not mapped
+  // (FRESHET_DRIVES=...)".
+  std::string UnmappedDrive(char letter) const;
   DosError FailOnHost(HostError host_error, std::string_view dos_name,
                       const std::string& host_path);
   OpenFile* File(int16_t handle);
