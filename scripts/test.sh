@@ -7,8 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 build=build-test
-cmake -S . -B "$build" -DFRESHET_SANITIZE=ON -DFRESHET_WERROR=ON -DFRESHET_TESTS=ON \
-  -DFRESHET_BENCH=OFF >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRESHET_SANITIZE=ON \
+  -DFRESHET_WERROR=ON -DFRESHET_TESTS=ON -DFRESHET_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$jobs"
 status=0
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$jobs" || status=$?
