@@ -42,7 +42,7 @@ if command -v readelf >/dev/null && ! readelf -d "$freshet" 2>/dev/null | grep -
   exit 77
 fi
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/freshet-example.XXXXXX")
+work=$(mktemp -d -t freshet-example.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 work=$(cd "$work" && pwd -P)
 board="$work/board"
