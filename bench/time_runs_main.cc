@@ -8,9 +8,9 @@
 // every program once, in the order given, with standard input and output on
 // /dev/null: fork, exec, wait4. A run's time is CLOCK_MONOTONIC read just
 // before the fork and just after the wait; its memory is the ru_maxrss that
-// wait4 reports. The kernel counts into that peak what the forked copy of
-// this program held before its exec, so /usr/bin/true is measured the same
-// way and shown as the floor.
+// wait4 reports (with its user and system time). The kernel counts into
+// that peak what the forked copy of this program held before its exec, so
+// /usr/bin/true is measured the same way and shown as the floor.
 //
 // Options:
 //   --rounds N        timed rounds (default 11)
@@ -77,6 +77,7 @@ struct Settings {
 // One finished run.
 struct Run {
   double ms = 0;
+  double cpu_ms = 0;  // user and system time
   long peak_kb = 0;
   int status = 0;  // the exit status, 128 + the signal, or 127: not started
 };
@@ -84,6 +85,7 @@ struct Run {
 // What the rounds gave for one command.
 struct Series {
   std::vector<double> ms;
+  std::vector<double> cpu_ms;
   long peak_kb = 0;
   int failures = 0;
   int first_failure = 0;
@@ -123,6 +125,8 @@ Run RunOnce(const Command& command, int in, int out, int err) {
   }
   run.ms = Now() - start;
   run.peak_kb = usage.ru_maxrss;
+  run.cpu_ms = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : kSignalBase + WTERMSIG(status);
   return run;
 }
@@ -232,12 +236,13 @@ void PrintReport(const Settings& settings, const std::vector<Series>& series, lo
   }
   std::printf("%d rounds of %s (in that order), after a warm-up round\n", settings.rounds,
               order.c_str());
-  std::printf("%-10s %9s %9s %9s %9s   %7s %6s %6s %8s\n", "", "median", "min", "max", "peak RSS",
-              ("/ " + base_name).c_str(), "min", "max", "medians");
+  std::printf("%-10s %9s %9s %9s %9s %9s   %7s %6s %6s %8s\n", "", "median", "min", "max", "cpu",
+              "peak RSS", ("/ " + base_name).c_str(), "min", "max", "medians");
   for (size_t i = 0; i < series.size(); ++i) {
     const Series& s = series[i];
-    std::printf("%-10s %6.1f ms %6.1f ms %6.1f ms %6ld KB", settings.commands[i].name.c_str(),
-                Median(s.ms), Min(s.ms), Max(s.ms), s.peak_kb);
+    std::printf("%-10s %6.1f ms %6.1f ms %6.1f ms %6.1f ms %6ld KB",
+                settings.commands[i].name.c_str(), Median(s.ms), Min(s.ms), Max(s.ms),
+                Median(s.cpu_ms), s.peak_kb);
     if (i + 1 < series.size()) {
       const std::vector<double> ratios = PerRound(s.ms, base.ms, true);
       std::printf("   %7.2f %6.2f %6.2f %8.2f", Median(ratios), Min(ratios), Max(ratios),
@@ -246,8 +251,9 @@ void PrintReport(const Settings& settings, const std::vector<Series>& series, lo
     std::printf("\n");
   }
   std::printf(
-      "(\"/ %s\": the median, min and max of the per-round ratios; \"medians\": the ratio\n"
-      " of the medians)\n",
+      "(median, min, max: wall-clock time; cpu: the median user and system time;\n"
+      " \"/ %s\": the median, min and max of the per-round ratios; \"medians\": the\n"
+      " ratio of the medians)\n",
       base_name.c_str());
   for (size_t i = 0; i + 1 < series.size(); ++i) {
     const double difference = Median(PerRound(series[i].ms, base.ms, false));
@@ -418,6 +424,7 @@ int Main(int argc, char** argv) {
       Series& s = series[c];
       const Run run = RunOnce(settings.commands[c], null_in, null_out, logs[c]);
       s.ms.push_back(run.ms);
+      s.cpu_ms.push_back(run.cpu_ms);
       s.peak_kb = std::max(s.peak_kb, run.peak_kb);
       if (run.status != 0 && s.failures++ == 0) {
         s.first_failure = run.status;
