@@ -39,6 +39,8 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
+[ "$mode" = speed ] || [ "$quick$rounds" = 011 ] ||
+  { echo "run-scan-bench.sh: --store-limit takes no other option" >&2; exit 2; }
 source=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${FRESHET_BENCH_BUILD_DIR:-$source/build-bench}")
 boards=$build/boards today=$(date +%F) cat=$(command -v cat) failed=0 shm=
@@ -54,11 +56,13 @@ tree() {
     -DFRESHET_BENCH=ON -DFRESHET_STATIC="$2" -DFRESHET_STATIC_RUNTIME="$2" &&
     cmake --build "$build/$1" -j8 --target freshet freshet-make-board time_runs; } \
     >"$build/$1.log" 2>&1 || { echo "the $1 build failed:" >&2; cat "$build/$1.log" >&2; exit 1; }
-  readelf -lW "$build/$1/freshet" 2>/dev/null | grep -q 'program interpreter' &&
-    echo "dynamically linked" || echo "statically linked"
+  if ! command -v readelf >/dev/null; then echo "linked as configured"
+  elif grep -q 'program interpreter' <<<"$(readelf -lW "$build/$1/freshet")"; then echo "dynamically linked"
+  else echo "statically linked"; fi
 }
 # board NAME RECORDS NEW [OPTION...]: $boards/NAME, generated anew unless its
-# stamp shows the same parameters, date and generator. Fails (3) without disk.
+# stamp shows the same parameters, date and generator. Returns 3 without disk;
+# ends the benchmark when the generator fails.
 board() {
   local dir=$boards/$1 records=$2 stamp need room
   stamp="$* $today $(sha256sum <"$make_board" | cut -c1-16)"
@@ -100,12 +104,14 @@ echo "== Machine: $(nproc) cores, $(sed -n 's/^model name\s*: //p' /proc/cpuinfo
   "$(awk '/^MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo), $(uname -sr) =="
 echo "$(date '+%F %T %Z'), load average $(cut -d' ' -f1-3 /proc/loadavg); boards on" \
   "$(stat -f -c %T "$boards") ($(df -Pm "$boards" | awk 'NR == 2 { print $4 }') MB free)"
-echo "static build: $static_link; dynamic build: $dynamic_link ($(c++ --version | head -n 1))"
+compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/static/CMakeCache.txt")
+echo "static build: $static_link; dynamic build: $dynamic_link ($("$compiler" --version | head -n 1))"
 
 if [ "$mode" = store-limit ]; then
   echo && echo "== Store limit: 13,049 records, all of them new, realistic descriptions =="
   b=$boards/store-limit
-  echo "board: $(board store-limit 13049 13049 --description-length realistic)"
+  note=$(board store-limit 13049 13049 --description-length realistic) || exit 1
+  echo "board: $note"
   config "$b" FRESHET.CFG "C:\\BBS\\DISP\\"
   for heap in default 626664; do
     rm -f "$b"/c/BBS/DISP/NEWFILES.*
@@ -125,7 +131,9 @@ if [ "$quick" = 1 ]; then sizes=(10000 100000) main=100000; else sizes=(10000 10
 echo && echo "== Boards (256-byte records, 0.3 % new, at most 5,000) in $boards =="
 declare -A board_of=()
 for size in "${sizes[@]}"; do
-  if note=$(board "scan-$size" "$size" "$(new_of "$size")"); then board_of[$size]=$boards/scan-$size; fi
+  status=0 && note=$(board "scan-$size" "$size" "$(new_of "$size")") || status=$?
+  ((status == 0 || status == 3)) || exit 1
+  ((status != 0)) || board_of[$size]=$boards/scan-$size
   echo "$(grouped "$size") records: $note"
   [ -z "${board_of[$size]:-}" ] || config "${board_of[$size]}" FRESHET.CFG "C:\\BBS\\DISP\\"
 done
