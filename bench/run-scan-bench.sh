@@ -57,7 +57,8 @@ tree() {
     cmake --build "$build/$1" -j8 --target freshet freshet-make-board time_runs; } \
     >"$build/$1.log" 2>&1 || { echo "the $1 build failed:" >&2; cat "$build/$1.log" >&2; exit 1; }
   if ! command -v readelf >/dev/null; then echo "linked as configured"
-  elif grep -q 'program interpreter' <<<"$(readelf -lW "$build/$1/freshet")"; then echo "dynamically linked"
+  elif grep -q 'program interpreter' <<<"$(readelf -lW "$build/$1/freshet")"; then
+    echo "dynamically linked"
   else echo "statically linked"; fi
 }
 # board NAME RECORDS NEW [OPTION...]: $boards/NAME, generated anew unless its
@@ -91,7 +92,8 @@ listed() {
   n=$(grep -c 'Size:' "$1" 2>/dev/null) || true
   [ "${n:-0}" = "$2" ] || { echo "WARNING: $1 lists ${n:-0} of $2 new uploads"; failed=1; }
 }
-new_of() { local n=$(($1 * 3 / 1000)); echo $((n < 5000 ? n : 5000)); } # a full store would end the scan early
+# 0.3 % new, at most 5,000: a full store would end the scan early.
+new_of() { local n=$(($1 * 3 / 1000)); echo $((n < 5000 ? n : 5000)); }
 grouped() { sed ':a; s/\B[0-9]\{3\}\>/,&/; ta' <<<"$1"; }
 mb() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.0f", b / 1e6 }'; }
 
@@ -118,16 +120,20 @@ if [ "$mode" = store-limit ]; then
     settings=() && [ "$heap" = default ] || settings=(FRESHET_HEAP="$heap")
     (cd "$b/c/WILDCAT" && env FRESHET_DRIVES="C=$b/c" "${settings[@]}" "$dynamic" </dev/null \
       >"$build/screen.txt" 2>"$build/errors.txt") ||
-      { echo "heap $heap: FAILED with status $?:"; cat "$build/screen.txt" "$build/errors.txt"; failed=1; continue; }
+      { echo "heap $heap: FAILED with status $?:"; cat "$build/screen.txt" "$build/errors.txt"
+        failed=1; continue; }
     # Row 12: how the scan ended; row 22: the store's capacity (the frame's ║ taken off).
-    rows=$(sed -n '12p; 22p' "$build/screen.txt" | sed 's/\xe2\x95\x91//g; s/^ *//; s/ *$//' | paste -sd'|')
-    echo "heap $heap: $(grep -c 'Size:' "$b/c/BBS/DISP/NEWFILES.TXT" || true) of 13,049 listed; \"${rows//|/\" \"}\""
+    rows=$(sed -n '12p; 22p' "$build/screen.txt" | sed 's/\xe2\x95\x91//g; s/^ *//; s/ *$//' |
+      paste -sd'|')
+    listed=$(grep -c 'Size:' "$b/c/BBS/DISP/NEWFILES.TXT" || true)
+    echo "heap $heap: $listed of 13,049 listed; \"${rows//|/\" \"}\""
     sed 's/^/  standard error: /' "$build/errors.txt"
   done
   exit "$failed"
 fi
 
-if [ "$quick" = 1 ]; then sizes=(10000 100000) main=100000; else sizes=(10000 100000 1000000 4000000) main=1000000; fi
+sizes=(10000 100000 1000000 4000000) main=1000000
+[ "$quick" = 0 ] || sizes=(10000 100000) main=100000
 echo && echo "== Boards (256-byte records, 0.3 % new, at most 5,000) in $boards =="
 declare -A board_of=()
 for size in "${sizes[@]}"; do
@@ -140,8 +146,10 @@ done
 [ -n "${board_of[$main]:-}" ] || { echo "no main board"; exit 1; }
 m=${board_of[$main]}
 
-echo && echo "== Whole run against cat: $(grouped "$main") records ($(mb "$m/c/WILDCAT/ALLFILES.DAT") MB), $(grouped "$(new_of "$main")") new, three bulletins =="
-measure "$m" --goal 1.0 --peak-goal 4096 -- static "$static" -- dynamic "$dynamic" -- cat "$cat" ALLFILES.DAT
+echo && echo "== Whole run against cat: $(grouped "$main") records" \
+  "($(mb "$m/c/WILDCAT/ALLFILES.DAT") MB), $(grouped "$(new_of "$main")") new, three bulletins =="
+measure "$m" --goal 1.0 --peak-goal 4096 \
+  -- static "$static" -- dynamic "$dynamic" -- cat "$cat" ALLFILES.DAT
 listed "$m/c/BBS/DISP/NEWFILES.TXT" "$(new_of "$main")"
 
 echo && echo "== Scaling (medians; / cat: the median of the per-round ratios) =="
@@ -155,11 +163,13 @@ for size in "${sizes[@]}"; do
   header=()
 done
 
-echo && echo "== Durability syncs: bulletins on the disk ($(stat -f -c %T "$m/c/BBS/DISP")) against a tmpfs (dynamic build) =="
+echo && echo "== Durability syncs: bulletins on the disk ($(stat -f -c %T "$m/c/BBS/DISP"))" \
+  "against a tmpfs (dynamic build) =="
 shm=$(mktemp -d /dev/shm/freshet-bench.XXXXXX)
 config "$m" BENCHDSK.CFG "C:\\BBS\\DISP\\"
 config "$m" BENCHSHM.CFG "D:\\"
-measure "$m" --env "FRESHET_DRIVES=C=$m/c;D=$shm" -- disk "$dynamic" /CFG=BENCHDSK.CFG -- tmpfs "$dynamic" /CFG=BENCHSHM.CFG
+measure "$m" --env "FRESHET_DRIVES=C=$m/c;D=$shm" \
+  -- disk "$dynamic" /CFG=BENCHDSK.CFG -- tmpfs "$dynamic" /CFG=BENCHSHM.CFG
 listed "$shm/NEWFILES.TXT" "$(new_of "$main")"
 
 echo && echo "== Web page and feed: --html --atom --feed-url against the plain run (dynamic build) =="
