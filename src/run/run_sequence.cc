@@ -156,7 +156,7 @@ Status OutputPhase(Program& p) {
   // written, whatever the bulletins' names.
   p.machine.NoteFileRead(s.rip_header_name);
   int row = kOutputSeparatorRow;
-  std::vector<std::string> folders;
+  std::vector<HostFolder> folders;
   for (const std::string& spec : s.settings.output_specs) {
     ++row;
     std::string name = OutputName(spec);
@@ -164,25 +164,27 @@ Status OutputPhase(Program& p) {
     p.screen.SetColours(kStepInProgress, kBackground);
     p.screen.Print(ShownOnTheLine("Writing: " + name));
     p.screen.NewLine();
-    std::string host_path, folder;
+    WrittenFile written;
     Status status =
-        WriteOutputFile(source, spec, s.uploads, s.page, s.result_code, &host_path, &folder);
+        WriteOutputFile(source, spec, s.uploads, s.page, s.result_code, &folders, &written);
     if (!status.ok()) {
       // The bulletins written before stay the new ones, durably where the
       // disk lets them.
-      Status ignored = SyncFolders(p.machine, folders);
+      Status ignored = SyncBulletinFolders(p.host, folders);
       (void)ignored;
       return status;
     }
-    p.written.push_back({name, host_path});
-    folders.push_back(folder);
+    p.written.push_back({name, written.host_path});
+    if (!written.kept.owner_kept || !written.kept.group_kept) {
+      p.host.WriteError(WarningLine(AttributesNotKept(name, written.host_path, written.kept)));
+    }
     p.screen.Locate(row, kOutputColumn);
     p.screen.SetColours(kStepDone, kBackground);
     p.screen.Print(ShownOnTheLine(std::string(kWritingPrefixLength, ' ') + name));
     p.screen.NewLine();
   }
   // The renames durable: each bulletin folder synced once, after them all.
-  return SyncFolders(p.machine, folders);
+  return SyncBulletinFolders(p.host, folders);
 }
 
 void ClosingScreen(Program& p) {

@@ -199,6 +199,8 @@ INSTANTIATE_TEST_SUITE_P(Reports, ReportLineTest, ::testing::ValuesIn(ReportCase
 // --- Uploads left out are never silent.
 
 TEST(LeftOutUploads, AreCountedAndSaidWithWhatCanBeDone) {
+  // The real run's bulletin is compared with one written on the test's date.
+  if (!FakeTimeAvailable()) GTEST_SKIP() << "libfaketime is not installed: the date cannot be set";
   TestBoard board;
   std::vector<FileRecordSpec> records;
   for (int i = 0; i < 25; ++i) {

@@ -37,6 +37,12 @@ std::optional<std::string> TestHost::GetEnv(const std::string& name) {
   return it->second;
 }
 
+HostError TestHost::BecomeAccount(const Account& account) {
+  became = account;
+  identity = {account.uid, account.gid, account.uid, account.gid, false, false};
+  return HostError();
+}
+
 bool TestHost::WaitForKey(int64_t ms) {
   waits.push_back(ms);
   clock_ms += ms;

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,17 @@ class TestHost : public HostWrapper {
   std::string errors;
   std::vector<int64_t> waits;
   int64_t clock_ms = 0;
+  // Who the program runs as: an ordinary user by default, whatever the test
+  // process is, so that no run in a test ever switches accounts for real.
+  ProcessIdentity identity{1000, 1000, 1000, 1000, false, false};
+  // The account the program took, once it took one: nothing is switched,
+  // only the identity above changes.
+  std::optional<Account> became;
 
   HostError WorkingDirectory(std::string* path) override;
   std::optional<std::string> GetEnv(const std::string& name) override;
+  ProcessIdentity Identity() override { return identity; }
+  HostError BecomeAccount(const Account& account) override;
   CivilDate Today() override { return today; }
   int64_t NowMilliseconds() override { return clock_ms; }
   void SleepMilliseconds(int64_t ms) override { clock_ms += ms; }
