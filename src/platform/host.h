@@ -213,6 +213,8 @@ class Host {
   // Standard output, and standard error.
   virtual HostError WriteOutput(const std::string& bytes) = 0;
   virtual void WriteError(const std::string& text) = 0;
+  // Which file standard error is (to know the journal by).
+  virtual HostError ErrorStreamIdentity(FileIdentity* identity) = 0;
   // Waits up to ms for a key; true (and the key used up) when one came.
   virtual bool WaitForKey(int64_t ms) = 0;
 };

@@ -102,6 +102,9 @@ class HostWrapper : public Host {
   void EndScreen() override { target_->EndScreen(); }
   HostError WriteOutput(const std::string& bytes) override { return target_->WriteOutput(bytes); }
   void WriteError(const std::string& text) override { target_->WriteError(text); }
+  HostError ErrorStreamIdentity(FileIdentity* identity) override {
+    return target_->ErrorStreamIdentity(identity);
+  }
   bool WaitForKey(int64_t ms) override { return target_->WaitForKey(ms); }
 
  private:

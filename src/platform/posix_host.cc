@@ -906,6 +906,13 @@ void PosixHost::WriteError(const std::string& text) {
   }
 }
 
+HostError PosixHost::ErrorStreamIdentity(FileIdentity* identity) {
+  struct stat st;
+  if (fstat(STDERR_FILENO, &st) != 0) return LastError();
+  *identity = IdentityOf(st);
+  return HostError();
+}
+
 bool PosixHost::WaitForKey(int64_t ms) {
   if (Interrupted()) return false;
   if (!InputIsTerminal()) {

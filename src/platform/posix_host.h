@@ -74,6 +74,7 @@ class PosixHost : public Host {
   void EndScreen() override;
   HostError WriteOutput(const std::string& bytes) override;
   void WriteError(const std::string& text) override;
+  HostError ErrorStreamIdentity(FileIdentity* identity) override;
   bool WaitForKey(int64_t ms) override;
 };
 

@@ -201,6 +201,8 @@ const CallRow kCleanRun[] = {
     // The drive's folder and the working directory, resolved.
     {"RealPath", "/c", After::kClean},
     {"RealPath", "/c/WILDCAT", After::kClean},
+    // Who owns the board's folder (a run by root would take that account).
+    {"GetFileInfo", "/c", After::kClean},
     // The configuration file: counted in the current directory ...
     {"GetFileInfo", "/c/WILDCAT", After::kClean},
     {"GetFileInfo", "/c/WILDCAT/FRESHET.CFG", After::kClean},

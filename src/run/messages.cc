@@ -46,6 +46,10 @@ std::string ProblemLine(const Problem& problem) {
   return Line(text);
 }
 
+std::string MessageLine(const std::string& text) {
+  return Line(text);
+}
+
 std::string ScreenNotWrittenLine(HostError error) {
   return Line("cannot write the screen to standard output: " + error.Reason());
 }

@@ -20,6 +20,10 @@ namespace freshet {
 // the DOS name and the host path it led to, and the reason.
 std::string ProblemLine(const Problem& problem);
 
+// "freshet: " and the text, with its control bytes shown as \xNN, and a
+// line end.
+std::string MessageLine(const std::string& text);
+
 // The screen could not be written to standard output.
 std::string ScreenNotWrittenLine(HostError error);
 

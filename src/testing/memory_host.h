@@ -108,6 +108,7 @@ class MemoryHost : public Host {
   // The program's output goes nowhere: a test host over this one keeps it.
   HostError WriteOutput(const std::string&) override { return HostError(); }
   void WriteError(const std::string&) override {}
+  HostError ErrorStreamIdentity(FileIdentity*) override { return HostError::FromErrno(EBADF); }
   bool WaitForKey(int64_t ms) override {
     clock_ms_ += ms;
     return false;
