@@ -17,8 +17,9 @@
 #   --store-limit: how many of 13,049 new uploads the store holds.
 #
 # Builds and boards go under build-bench/ (or $FRESHET_BENCH_BUILD_DIR).
-# Exit status: 0 when every run ended with status 0, 1 when one did not (or
-# a build or board failed), 2 on bad arguments.
+# Exit status: 0 when every run ended with status 0 and wrote what it should
+# (whatever the verdicts), 1 when one did not (or a build or board failed),
+# 2 on bad arguments.
 set -euo pipefail
 usage="usage: bench/run-scan-bench.sh [--quick] [--rounds N] | --store-limit
   --quick        the 10,000 and 100,000 record boards only (main board: 100,000)
