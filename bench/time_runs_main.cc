@@ -135,7 +135,7 @@ Run RunOnce(const Command& command, int in, int out, int err) {
 int TemporaryFile() {
   const char* tmpdir = std::getenv("TMPDIR");
   std::string name =
-      std::string(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp") + "/time_runs.XXXXXX";
+      std::string(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : P_tmpdir) + "/time_runs.XXXXXX";
   const int fd = mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) Fail("cannot create a temporary file");
   unlink(name.c_str());
