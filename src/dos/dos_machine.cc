@@ -277,8 +277,10 @@ DosError DosMachine::Resolve(std::string_view dos_name, ResolvedName* out) {
   if (rest.size() >= 2 && rest[1] == ':') {
     drive = DriveNumber(rest[0]);
     if (drive == 0) {
-      return Fail(DosError::kInvalidDrive, dos_name, "", HostError(),
-                  "\"" + std::string(rest.substr(0, 2)) + "\" is no drive letter");
+      std::string reason = "\"";
+      reason.append(rest.substr(0, 2));
+      reason += "\" is no drive letter";
+      return Fail(DosError::kInvalidDrive, dos_name, "", HostError(), std::move(reason));
     }
     rest.remove_prefix(2);
   }
@@ -566,6 +568,9 @@ DosError DosMachine::CheckMapping(OpenFile& f) {
 void DosMachine::Unmap(OpenFile& f) {
   if (f.mapping != nullptr) host_.Unmap(f.mapping);
   f.mapping = nullptr;
+  f.mapping_start = 0;
+  f.mapping_length = 0;
+  f.released = 0;
   f.window = nullptr;
   f.window_start = 0;
   f.window_length = 0;
@@ -583,17 +588,40 @@ DosError DosMachine::ViewThroughHost(int16_t handle, const uint64_t* at, size_t 
   // What was looked at of the window so far must have been there.
   DosError error = CheckMapping(*f);
   if (error != DosError::kNone) return error;
-  // The window moves to pos, over the file as it is now.
+  const size_t wanted = std::max(kReadWindow, n);
+  if (f->mapping != nullptr && pos >= f->mapping_start &&
+      pos + n <= f->mapping_start + f->mapping_length) {
+    // Inside the mapping: the window moves on, the pages behind it go (a
+    // look back has them read again).
+    const size_t offset = static_cast<size_t>(pos - f->mapping_start);
+    if (offset > f->released) {
+      host_.ReleasePages(f->mapping + f->released, offset - f->released);
+      f->released = offset;
+    } else if (offset < f->released) {
+      f->released = offset;
+    }
+    f->window = f->mapping + offset;
+    f->window_start = pos;
+    f->window_length = std::min(wanted, f->mapping_length - offset);
+    *data = f->window;
+    *got = n;
+    f->position = pos + n;
+    return DosError::kNone;
+  }
+  // Past the mapping: the file as it is now, mapped anew from pos.
   Unmap(*f);
   uint64_t size = 0;
   HostError err = host_.SeekEnd(f->fd, &size);
   if (!err.ok()) return FailOnHost(err, f->dos_name, f->host_path);
   if (pos >= size) return DosError::kNone;
-  const size_t length =
-      static_cast<size_t>(std::min<uint64_t>(std::max(kReadWindow, n), size - pos));
+  size_t length = static_cast<size_t>(std::min<uint64_t>(wanted, size - pos));
   if (!f->cannot_map) {
-    err = host_.MapForReading(f->fd, pos, length, &f->mapping);
+    const size_t mapped =
+        static_cast<size_t>(std::min<uint64_t>(std::max(kMapChunk, n), size - pos));
+    err = host_.MapForReading(f->fd, pos, mapped, &f->mapping);
     if (err.ok()) {
+      f->mapping_start = pos;
+      f->mapping_length = mapped;
       f->window = f->mapping;
     } else if (err == HostError::FromErrno(EINTR)) {
       f->mapping = nullptr;
@@ -604,22 +632,23 @@ DosError DosMachine::ViewThroughHost(int16_t handle, const uint64_t* at, size_t 
       f->cannot_map = true;
     }
   }
-  size_t filled = length;
   if (f->cannot_map) {
     if (f->buffer_capacity < length) {
       f->buffer.reset(new uint8_t[length]);
       f->buffer_capacity = length;
     }
+    size_t filled = 0;
     err = host_.ReadAt(f->fd, pos, f->buffer.get(), length, &filled);
     if (!err.ok()) return FailOnHost(err, f->dos_name, f->host_path);
     f->window = f->buffer.get();
+    length = filled;
   }
   f->window_start = pos;
-  f->window_length = filled;
-  *got = std::min(n, filled);
+  f->window_length = length;
+  *got = std::min(n, length);
   f->position = pos + *got;
   if (*got < n && f->mapping != nullptr) {
-    // A short view is the end of the file: the window goes now rather than
+    // A short view is the end of the file: the mapping goes now rather than
     // when the file is closed, its last bytes kept in the buffer.
     error = CheckMapping(*f);
     if (error != DosError::kNone) return error;
