@@ -133,9 +133,8 @@ DosMachine::DosMachine(Host& host) : host_(host) {
   for (Drive& drive : drives_) {
     if (!drive.mapped) continue;
     std::string real;
-    drive.real_root = host_.RealPath(drive.root.empty() ? "/" : drive.root, &real).ok()
-                          ? WithoutTrailingSlash(real)
-                          : drive.root;
+    drive.missing = host_.RealPath(drive.root.empty() ? "/" : drive.root, &real);
+    drive.real_root = drive.missing.ok() ? WithoutTrailingSlash(real) : drive.root;
   }
   FindCurrentDirectory();
 }
@@ -143,7 +142,7 @@ DosMachine::DosMachine(Host& host) : host_(host) {
 void DosMachine::ReadDriveMap() {
   std::optional<std::string> map = host_.GetEnv("FRESHET_DRIVES");
   if (!map || map->empty()) {
-    drives_[3] = {true, "", ""};
+    drives_[3] = Drive{true, "", "", -1, HostError()};
     return;
   }
   std::string_view rest = *map;
@@ -183,7 +182,7 @@ void DosMachine::ReadDriveMap() {
       return;
     }
     while (!dir.empty() && dir.back() == '/') dir.pop_back();
-    drives_[letter] = {true, dir, dir};
+    drives_[letter] = Drive{true, dir, dir, -1, HostError()};
   }
   bool any = std::any_of(drives_.begin(), drives_.end(), [](const Drive& d) { return d.mapped; });
   if (!any) refuse("no drive mapped", "no entry maps a drive");
@@ -501,6 +500,21 @@ const std::string* DosMachine::ReadAs(const FileIdentity& identity) const {
     if (file.identity == identity) return &file.dos_name;
   }
   return nullptr;
+}
+
+std::vector<std::string> DosMachine::MissingDriveFolders() const {
+  std::vector<std::string> missing;
+  for (int d = 1; d <= 26; ++d) {
+    const Drive& drive = drives_[d];
+    if (!drive.mapped || drive.missing.ok()) continue;
+    const bool absent =
+        drive.missing == HostError::NoSuchFile() || drive.missing == HostError::FromErrno(ENOTDIR);
+    missing.push_back(std::string("drive ") + DriveLetter(d) + ": is mapped to " +
+                      (drive.root.empty() ? "/" : drive.root) +
+                      (absent ? ", which is not there (" : ", which cannot be looked at (") +
+                      drive.missing.Reason() + ")");
+  }
+  return missing;
 }
 
 std::string DosMachine::RealDriveFolder(int drive) const {

@@ -76,6 +76,10 @@ class DosMachine {
   // The host folder of a mapped drive with its symlinks resolved ("/" for
   // the root); "" for a drive not mapped.
   std::string RealDriveFolder(int drive) const;
+  // For each mapped drive whose folder is not there (a slip in
+  // FRESHET_DRIVES): "drive C: is mapped to /srv/bbs/C, which is not there
+  // (No such file or directory)".
+  std::vector<std::string> MissingDriveFolders() const;
   // The current directory of a drive (0 = the current drive): its name
   // without drive and leading backslash, in capitals. Fails with invalid
   // drive for a drive that is not mapped, path not found when the working
@@ -192,6 +196,7 @@ class DosMachine {
     std::string root;       // host directory, without a trailing slash ("" = "/")
     std::string real_root;  // the same with its symlinks resolved
     int folder = -1;        // real_root opened, once a file on the drive is
+    HostError missing;      // why root could not be resolved (not there)
   };
   struct ReadFile {
     FileIdentity identity;

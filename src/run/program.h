@@ -34,6 +34,12 @@ struct Program {
   FailureRegime regime = FailureRegime::kNone;
   // For standard error: the bulletins written so far.
   std::vector<WrittenBulletin> written;
+  // What the sysop is warned of, in the order it came up.
+  std::vector<std::string> warnings;
+  void Warn(const std::string& text) {
+    warnings.push_back(text);
+    errors.Write(Priority::kWarning, WarningLine(text));
+  }
 };
 
 }  // namespace freshet

@@ -177,8 +177,7 @@ Status OutputPhase(Program& p) {
     }
     p.written.push_back({name, written.host_path});
     if (!written.kept.owner_kept || !written.kept.group_kept) {
-      p.errors.Write(Priority::kWarning,
-                     WarningLine(AttributesNotKept(name, written.host_path, written.kept)));
+      p.Warn(AttributesNotKept(name, written.host_path, written.kept));
     }
     p.screen.Locate(row, kOutputColumn);
     p.screen.SetColours(kStepDone, kBackground);
@@ -219,11 +218,13 @@ Status TheRun(Program& p, const std::string& command_line) {
   if (!status.ok()) return status;
   s.uploads.next_element = 1;
   StartScreen(p);
-  if (p.machine.drive_map_problem().empty() && !p.machine.working_directory_mapped()) {
-    p.errors.Write(Priority::kWarning,
-                   WarningLine("the working directory " + p.machine.working_directory() +
-                               " lies under no folder of FRESHET_DRIVES, so there is no "
-                               "current DOS directory"));
+  if (p.machine.drive_map_problem().empty()) {
+    const std::vector<std::string> missing = p.machine.MissingDriveFolders();
+    for (const std::string& folder : missing) p.Warn(folder);
+    if (missing.empty() && !p.machine.working_directory_mapped()) {
+      p.Warn("the working directory " + p.machine.working_directory() +
+             " lies under no folder of FRESHET_DRIVES, so there is no current DOS directory");
+    }
   }
 
   std::string name = ConfigurationFileName(command_line);
@@ -235,7 +236,10 @@ Status TheRun(Program& p, const std::string& command_line) {
   p.regime = FailureRegime::kConfiguration;
   CivilDate date = p.host.Today();
   int32_t today = DayNumberOfDate(date.year, date.month, date.day);
-  status = ReadConfiguration(p.machine, p.screen, s.config_file_name, today, s.settings, s.notes);
+  std::vector<std::string> warnings;
+  status = ReadConfiguration(p.machine, p.screen, s.config_file_name, today, s.settings, s.notes,
+                             &warnings);
+  for (const std::string& warning : warnings) p.Warn(warning);
   if (!status.ok()) return status;
   int16_t version = 0;
   p.dos.DosVersion(version);

@@ -52,7 +52,7 @@ struct ReportCase {
 const std::vector<ReportCase>& ReportCases() {
   static const std::vector<ReportCase> cases = {
       {"AllfilesMissing",
-       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"},
+       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"},
        [](TestBoard& b) { unlink(b.HostPath("WILDCAT/ALLFILES.DAT").c_str()); },
        {},
        22,
@@ -88,23 +88,28 @@ const std::vector<ReportCase>& ReportCases() {
        "freshet: configuration file: C:\\WILDCAT\\FRESHET.CFG (<root>/c/WILDCAT/FRESHET.CFG): "
        "line 2: DAYSOLD=365: not between 1 and 180\n"},
       {"NoUsableOutfileLine",
-       {"OUTFILE=NEW.TXT"},
+       {"OUTFILE=NEW.TXT", "DAYSOLD=14"},
        nullptr,
        {},
        20,
        "Configuration file: FRESHET.CFG bad format. See documentation.",
+       "freshet: warning: configuration file C:\\WILDCAT\\FRESHET.CFG "
+       "(<root>/c/WILDCAT/FRESHET.CFG): line 1: \"OUTFILE=NEW.TXT\" is skipped: the bulletin's "
+       "name needs a full path (a drive letter, a colon and a backslash, as "
+       "C:\\BBS\\NEWFILES.BBS)\n"
        "freshet: configuration file: C:\\WILDCAT\\FRESHET.CFG (<root>/c/WILDCAT/FRESHET.CFG): "
        "no OUTFILE= line with a full path (a drive letter, a colon and a backslash)\n"},
       {"ExcludeListInError",
-       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "EXCLUDE=1000-1010"},
+       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "EXCLUDE=1000-1010", "DAYSOLD=14"},
        nullptr,
        {},
        20,
        "Configuration file: FRESHET.CFG bad format. See documentation.",
        "freshet: configuration file: C:\\WILDCAT\\FRESHET.CFG (<root>/c/WILDCAT/FRESHET.CFG): "
-       "line 2: EXCLUDE=1000-1010: not a list of file areas from 1 to 32760\n"},
+       "line 2: EXCLUDE=1000-1010: a number before a \",\" or a \"-\" has at most 3 digits (only "
+       "the last number of the list may be longer)\n"},
       {"DriveMapEntryWithoutEquals",
-       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"},
+       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"},
        [](TestBoard& b) { b.host.env["FRESHET_DRIVES"] += ";D:/srv/cdrom"; },
        {},
        20,
@@ -112,7 +117,7 @@ const std::vector<ReportCase>& ReportCases() {
        "freshet: FRESHET_DRIVES: entry 2 \"D:/srv/cdrom\": no '=' between the letter and the "
        "folder\n"},
       {"MakewildMissing",
-       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"},
+       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"},
        [](TestBoard& b) { unlink(b.HostPath("WILDCAT/MAKEWILD.DAT").c_str()); },
        {},
        20,
@@ -120,7 +125,7 @@ const std::vector<ReportCase>& ReportCases() {
        "freshet: cannot find MAKEWILD.DAT: looked in the current directory C:\\WILDCAT "
        "(<root>/c/WILDCAT); FRESHET_PATH is not set\n"},
       {"MakewildOfAnotherVersion",
-       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"},
+       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"},
        [](TestBoard& b) {
          MakewildSpec makewild;
          makewild.version_text = "2.10";
@@ -132,7 +137,7 @@ const std::vector<ReportCase>& ReportCases() {
        "freshet: MAKEWILD.DAT: C:\\WILDCAT\\MAKEWILD.DAT (<root>/c/WILDCAT/MAKEWILD.DAT): "
        "version \"2.10\" is neither 3 nor 4\n"},
       {"RecordLengthTooShort",
-       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"},
+       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"},
        [](TestBoard& b) {
          AllfilesSpec spec;
          spec.record_length = 100;
@@ -144,7 +149,7 @@ const std::vector<ReportCase>& ReportCases() {
        "freshet: ALLFILES.DAT: C:\\WILDCAT\\ALLFILES.DAT (<root>/c/WILDCAT/ALLFILES.DAT): "
        "record length 100 is not between 164 and 32767\n"},
       {"BulletinFolderMissing",
-       {"OUTFILE=C:\\BBS\\NONE\\NEW.TXT"},
+       {"OUTFILE=C:\\BBS\\NONE\\NEW.TXT", "DAYSOLD=14"},
        nullptr,
        {},
        20,
@@ -152,7 +157,7 @@ const std::vector<ReportCase>& ReportCases() {
        "freshet: cannot find bulletin: C:\\BBS\\NONE\\NEW.TXT (<root>/c/BBS/NONE): No such file "
        "or directory\n"},
       {"BulletinIsAFolder",
-       {"OUTFILE=C:\\BBS\\DISP"},
+       {"OUTFILE=C:\\BBS\\DISP", "DAYSOLD=14"},
        nullptr,
        {},
        20,
@@ -161,7 +166,7 @@ const std::vector<ReportCase>& ReportCases() {
       // A drive letter that FRESHET_DRIVES does not map is named, with the
       // map.
       {"AllfilesOnAnUnmappedDrive",
-       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"},
+       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"},
        [](TestBoard& b) {
          MakewildSpec makewild;
          makewild.board_name = "Test Board";
@@ -174,7 +179,7 @@ const std::vector<ReportCase>& ReportCases() {
        "freshet: cannot open ALLFILES.DAT: D:\\WILDCAT\\ALLFILES.DAT: drive D: is not mapped "
        "(FRESHET_DRIVES=C=<root>/c)\n"},
       {"BulletinOnAnUnmappedDrive",
-       {"OUTFILE=D:\\BBS\\NEW.TXT"},
+       {"OUTFILE=D:\\BBS\\NEW.TXT", "DAYSOLD=14"},
        nullptr,
        {},
        20,
@@ -182,14 +187,14 @@ const std::vector<ReportCase>& ReportCases() {
        "freshet: cannot find bulletin: D:\\BBS\\NEW.TXT: drive D: is not mapped "
        "(FRESHET_DRIVES=C=<root>/c)\n"},
       {"HeapThatCannotBeUsed",
-       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"},
+       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"},
        [](TestBoard& b) { b.host.env["FRESHET_HEAP"] = "1000"; },
        {},
        22,
        "Unable to use Setmem",
        "freshet: FRESHET_HEAP: \"1000\" is not a whole number above 65536\n"},
       {"ConfigurationNameRefused",
-       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"},
+       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"},
        nullptr,
        {"/CFG=X.EXE"},
        10,
@@ -224,6 +229,98 @@ INSTANTIATE_TEST_SUITE_P(Reports, ReportLineTest, ::testing::ValuesIn(ReportCase
                            return std::string(info.param.name);
                          });
 
+// --- Configuration mistakes are said, and the bulletins stay as they are.
+
+struct ConfigWarningCase {
+  const char* name;
+  std::vector<std::string> config;
+  std::vector<std::string> warnings;  // each after "configuration file ... (...): "
+};
+
+class ConfigWarningTest : public ::testing::TestWithParam<ConfigWarningCase> {};
+
+TEST_P(ConfigWarningTest, SaysWhatWasIgnoredSkippedOrCut) {
+  const ConfigWarningCase& c = GetParam();
+  TestBoard board;
+  board.WriteAllfiles({NewUpload("A.ZIP")});
+  board.WriteConfig(c.config);
+  ProcessOutcome run = RunProcess(board.RealProcess());
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::string expected;
+  for (const std::string& warning : c.warnings) {
+    expected += "freshet: warning: configuration file C:\\WILDCAT\\FRESHET.CFG (" +
+                board.HostPath("WILDCAT/FRESHET.CFG") + "): " + warning + "\n";
+  }
+  EXPECT_EQ(run.err, expected);
+  EXPECT_NE(DumpRow(run.out, 12).find("complete."), std::string::npos) << run.out;
+}
+
+const char kNoDaysOld[] =
+    "no DAYSOLD= line, so every upload in the file database is listed (DAYSOLD=14 lists the last "
+    "14 days)";
+const char kFirst[] = "OUTFILE=C:\\BBS\\DISP\\NEW.TXT";
+
+INSTANTIATE_TEST_SUITE_P(
+    Mistakes, ConfigWarningTest,
+    ::testing::Values(
+        ConfigWarningCase{"MisspeltKey",
+                          {kFirst, "DAYOLD=14"},
+                          {"line 2: \"DAYOLD=14\" is ignored: it looks like DAYSOLD= but is spelt "
+                           "DAYOLD",
+                           kNoDaysOld}},
+        ConfigWarningCase{"BlanksAroundTheEquals",
+                          {kFirst, "DAYSOLD = 14"},
+                          {"line 2: \"DAYSOLD = 14\" is ignored: a blank stands between DAYSOLD "
+                           "and \"=\"",
+                           kNoDaysOld}},
+        ConfigWarningCase{
+            "NoEquals",
+            {kFirst, "daysold 14"},
+            {"line 2: \"daysold 14\" is ignored: it has no \"=\" after DAYSOLD", kNoDaysOld}},
+        ConfigWarningCase{"BlankBeforeTheKey",
+                          {kFirst, " OUTFILE=C:\\BBS\\DISP\\B.TXT", "DAYSOLD=14"},
+                          {"line 2: \" OUTFILE=C:\\BBS\\DISP\\B.TXT\" is ignored: a blank "
+                           "stands before OUTFILE="}},
+        ConfigWarningCase{
+            "ByteOrderMark",
+            {std::string("\xEF\xBB\xBF") + kFirst, "OUTFILE=C:\\BBS\\DISP\\B.TXT", "DAYSOLD=14"},
+            {"line 1: \"\\xEF\\xBB\\xBFOUTFILE=C:\\BBS\\DISP\\NEW.TXT\" is "
+             "ignored: a UTF-8 byte-order mark stands before OUTFILE= (save the file "
+             "without one)"}},
+        ConfigWarningCase{"NoDaysOldLine", {kFirst}, {kNoDaysOld}},
+        ConfigWarningCase{"OutfileWithoutADrive",
+                          {kFirst, "OUTFILE=\\BBS\\DISP\\B.TXT", "DAYSOLD=14"},
+                          {"line 2: \"OUTFILE=\\BBS\\DISP\\B.TXT\" is skipped: the bulletin's "
+                           "name needs a full path (a drive letter, a colon and a backslash, as "
+                           "C:\\BBS\\NEWFILES.BBS)"}},
+        ConfigWarningCase{"BlankInsideTheName",
+                          {"OUTFILE=C:\\BBS\\DISP\\NEW FILES.TXT /CLS", "DAYSOLD=14"},
+                          {"line 1: \"OUTFILE=C:\\BBS\\DISP\\NEW FILES.TXT /CLS\" is cut at a "
+                           "blank: the bulletin is C:\\BBS\\DISP\\NEW, and \"FILES.TXT\" is "
+                           "taken as an option (a DOS name holds no blank)"}},
+        ConfigWarningCase{"OptionThatIsNone",
+                          {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT /PAUSE /CLEAR", "DAYSOLD=14"},
+                          {"line 1: \"OUTFILE=C:\\BBS\\DISP\\NEW.TXT /PAUSE /CLEAR\" has "
+                           "\"/CLEAR\", which is no option: only /CLS and /PAUSE are"}},
+        ConfigWarningCase{
+            "EleventhOutfile",
+            {"OUTFILE=C:\\BBS\\DISP\\A1.TXT", "OUTFILE=C:\\BBS\\DISP\\A2.TXT",
+             "OUTFILE=C:\\BBS\\DISP\\A3.TXT", "OUTFILE=C:\\BBS\\DISP\\A4.TXT",
+             "OUTFILE=C:\\BBS\\DISP\\A5.TXT", "OUTFILE=C:\\BBS\\DISP\\A6.TXT",
+             "OUTFILE=C:\\BBS\\DISP\\A7.TXT", "OUTFILE=C:\\BBS\\DISP\\A8.TXT",
+             "OUTFILE=C:\\BBS\\DISP\\A9.TXT", "OUTFILE=C:\\BBS\\DISP\\A10.TXT",
+             "OUTFILE=C:\\BBS\\DISP\\A11.TXT", "DAYSOLD=14"},
+            {"line 11: \"OUTFILE=C:\\BBS\\DISP\\A11.TXT\" is skipped: only the first 10 "
+             "OUTFILE= lines are written"}},
+        ConfigWarningCase{"RemarksAndOtherTextAreNotWarnedOf",
+                          {"; a remark", "# another", "REM and another", "rem small", "", "   ",
+                           "Nightly bulletins of the board", kFirst, "DAYSOLD=14"},
+                          {}}),
+    [](const ::testing::TestParamInfo<ConfigWarningCase>& info) {
+      return std::string(info.param.name);
+    });
+
 // --- A disk that fails under a bulletin: the line names the bulletin's DOS
 // name, its host path and the host's reason, whichever call failed.
 
@@ -240,7 +337,7 @@ TEST_P(DiskFailureTest, NamesTheBulletinItsPathAndTheReason) {
   const DiskFailureCase& c = GetParam();
   TestBoard board;
   board.WriteAllfiles({NewUpload("A.ZIP")});
-  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"});
+  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"});
   board.Write("c/BBS/DISP/NEW.TXT", "old");
   int64_t at = 0;
   {
@@ -291,7 +388,7 @@ TEST(DiskFailure, AFullTmpfsNamesTheBulletin) {
   std::vector<FileRecordSpec> records;
   for (int i = 0; i < 2000; ++i) records.push_back(NewUpload("F" + std::to_string(i) + ".ZIP"));
   board.WriteAllfiles(records);
-  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"});
+  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"});
   const std::string folder = board.HostPath("BBS/DISP");
   if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0) {
     GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
@@ -379,7 +476,7 @@ TEST_P(OptionTest, NothingIsReadOrWritten) {
   const OptionCase& c = GetParam();
   TestBoard board;
   board.WriteAllfiles({NewUpload("A.ZIP")});
-  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"});
+  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"});
   board.Write("c/BBS/DISP/OLD.TXT", "old");
   ProcessOutcome run = RunProcess(board.RealProcess(c.args));
   ASSERT_TRUE(run.exited);
@@ -450,7 +547,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLine, OptionsAnywhereAroundTheDosWords) {
   TestBoard board;
   board.WriteAllfiles({NewUpload("A.ZIP")});
-  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"}, "MY.CFG");
+  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"}, "MY.CFG");
   ProcessOutcome run = RunProcess(board.RealProcess({"-v", "/CFG=MY.CFG", "--verbose"}));
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.status, 0) << run.out;
