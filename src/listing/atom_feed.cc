@@ -96,7 +96,10 @@ std::string AtomEntryIdMaker::Next(const WebUpload& upload) {
   // percent-encoded, so it holds no "/"), so it can never be another
   // upload's plain id.
   const int times = ++seen_[id];
-  if (times > 1) id += "/" + std::to_string(times);
+  if (times > 1) {
+    id += '/';
+    id += std::to_string(times);
+  }
   return id;
 }
 
