@@ -52,6 +52,8 @@ struct ListingSource {
   const std::string& rip_header_name;
   // Filled by the first bulletin, used by the others.
   std::vector<EntryLayout>& layout;
+  // Bulletins only measured, never written (a check).
+  bool measure_only = false;
 };
 
 // Where a bulletin went: its host path, and what of the old bulletin's owner
@@ -59,6 +61,9 @@ struct ListingSource {
 struct WrittenFile {
   std::string host_path;
   AttributeCopy kept;
+  // Whether it replaced a file, and its size.
+  bool replaced = false;
+  uint64_t bytes = 0;
 };
 
 // Writes one complete bulletin for one output spec from the sorted upload

@@ -1,5 +1,6 @@
 #include "run/run_sequence.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 
@@ -152,7 +153,8 @@ Status OutputPhase(Program& p) {
   RunState& s = p.state;
   std::vector<EntryLayout> layout;
   const ListingSource source{
-      p.dos, p.store, s.board.board_name, s.settings.cutoff_date_text, s.rip_header_name, layout};
+      p.dos,  p.store, s.board.board_name, s.settings.cutoff_date_text, s.rip_header_name,
+      layout, p.check};
   // The RIP header is a file the run reads, before the first bulletin is
   // written, whatever the bulletins' names.
   p.machine.NoteFileRead(s.rip_header_name);
@@ -175,7 +177,9 @@ Status OutputPhase(Program& p) {
       (void)ignored;
       return status;
     }
-    p.written.push_back({name, written.host_path});
+    const int64_t listed =
+        std::count_if(layout.begin(), layout.end(), [](const EntryLayout& e) { return e.listed; });
+    p.written.push_back({name, written.host_path, written.replaced, written.bytes, listed});
     if (!written.kept.owner_kept || !written.kept.group_kept) {
       p.Warn(AttributesNotKept(name, written.host_path, written.kept));
     }
@@ -345,7 +349,7 @@ bool HasRefusedExtension(const std::string& name) {
 
 int RunFreshet(Host& host, const std::string& command_line, const RunOptions& options) {
   const int64_t started = host.NowMilliseconds();
-  Program program(host);
+  Program program(host, !options.quiet, options.check);
   StandardError& errors = program.errors;
   // Who the run is, before any board file is opened.
   AccountOutcome account = TakeBoardAccount(host, program.machine, options.user);
@@ -377,11 +381,17 @@ int RunFreshet(Host& host, const std::string& command_line, const RunOptions& op
   HostError shown = program.screen.Finish();
   if (!interrupted && !status.ok()) errors.Write(Priority::kFailure, ProblemLine(status.problem()));
   if (!interrupted && status.ok()) {
-    errors.Write(Priority::kWarning, LeftOutWarning(program.state.uploads, kLargestUsefulFarHeap));
+    const std::string left_out = LeftOutWarning(program.state.uploads, kLargestUsefulFarHeap);
+    if (!left_out.empty()) program.Warn(left_out);
+  }
+  if (options.check) {
+    HostError reported =
+        host.WriteOutput(CheckReport(program.written, program.warnings, status.ok()));
+    if (shown.ok()) shown = reported;
   }
   if (options.verbose) {
     errors.Write(Priority::kInfo, SummaryLine(program.state.uploads, program.written,
-                                              host.NowMilliseconds() - started));
+                                              host.NowMilliseconds() - started, options.check));
   }
   const int signal = host.PendingSignal();
   if (signal != 0) errors.Write(Priority::kFailure, InterruptedLine(SignalName(signal)));

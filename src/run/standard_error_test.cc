@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/cp437.h"
+#include "run/messages.h"
 #include "run/run_sequence.h"
 #include "testing/fault_host.h"
 #include "testing/process.h"
@@ -224,10 +225,104 @@ TEST_P(ReportLineTest, SaysWhatFailedWhereAndWhy) {
   EXPECT_EQ(run.out, board.host.output);
 }
 
+// The same failure found by a check: the same line on standard error (the
+// warnings go to the check's report instead), exit status 1, and nothing
+// written, no screen printed.
+TEST_P(ReportLineTest, ACheckFindsTheSameFailureAndWritesNothing) {
+  const ReportCase& c = GetParam();
+  TestBoard board;
+  board.WriteAllfiles({NewUpload("A.ZIP")});
+  if (!c.config.empty()) board.WriteConfig(c.config);
+  if (c.setup) c.setup(board);
+  const std::vector<std::string> before = board.List("c/BBS/DISP");
+  std::vector<std::string> args = c.args;
+  args.push_back("--check");
+  ProcessOutcome run = RunProcess(board.RealProcess(args));
+  ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
+  EXPECT_EQ(run.status, 1);
+  std::string failure;
+  const std::string all = WithRoot(c.error, board.root());
+  for (size_t at = 0; at < all.size();) {
+    size_t end = all.find('\n', at) + 1;
+    std::string line = all.substr(at, end - at);
+    if (line.rfind("freshet: warning: ", 0) != 0) failure += line;
+    at = end;
+  }
+  EXPECT_EQ(run.err, failure);
+  const std::string last = "The run would fail (standard error says why); nothing was written.\n";
+  ASSERT_GE(run.out.size(), last.size()) << run.out;
+  EXPECT_EQ(run.out.substr(run.out.size() - last.size()), last);
+  EXPECT_EQ(board.List("c/BBS/DISP"), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Reports, ReportLineTest, ::testing::ValuesIn(ReportCases()),
                          [](const ::testing::TestParamInfo<ReportCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// --- A check writes nothing and says what a run would write.
+
+TEST(Check, SaysWhatWouldBeWrittenAndWritesNothing) {
+  TestBoard board;
+  board.WriteAllfiles({NewUpload("A.ZIP"), NewUpload("B.ZIP"), NewUpload("OLD.ZIP", 40000),
+                       NewUpload("C.ZIP", kTestToday, "Third")});
+  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.BBS /CLS", "OUTFILE=C:\\BBS\\DISP\\NEW.RIP",
+                     "OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYOLD=14"});
+  board.Write("c/WILDCAT/FRESHET.RIP", "!|header\r\n");
+  board.Write("c/BBS/DISP/NEW.TXT", "the old bulletin");
+  ProcessOutcome check = RunProcess(board.RealProcess({"--check"}));
+  ASSERT_TRUE(check.exited);
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_EQ(check.err, "");
+  // Nothing written: the old bulletin as it was, no new one, no temporary
+  // file.
+  EXPECT_EQ(board.List("c/BBS/DISP"), std::vector<std::string>{"NEW.TXT"});
+  EXPECT_EQ(board.Read("c/BBS/DISP/NEW.TXT"), "the old bulletin");
+  // The sizes are those of the real run's bulletins.
+  ProcessOutcome real = RunProcess(board.RealProcess());
+  ASSERT_EQ(real.status, 0) << real.err;
+  auto line = [&](const std::string& name, const char* fate) {
+    const std::string bytes = WithThousands(static_cast<int64_t>(board.Bulletin(name).size()));
+    return "C:\\BBS\\DISP\\" + name + " (" + board.HostPath("BBS/DISP/" + name) + "): would be " +
+           fate + ", " + bytes + " bytes, 4 uploads listed\n";
+  };
+  EXPECT_EQ(check.out,
+            line("NEW.BBS", "created") + line("NEW.RIP", "created") + line("NEW.TXT", "replaced") +
+                "warning: configuration file C:\\WILDCAT\\FRESHET.CFG (" +
+                board.HostPath("WILDCAT/FRESHET.CFG") +
+                "): line 4: \"DAYOLD=14\" is ignored: it looks like DAYSOLD= but is spelt DAYOLD\n"
+                "warning: configuration file C:\\WILDCAT\\FRESHET.CFG (" +
+                board.HostPath("WILDCAT/FRESHET.CFG") +
+                "): no DAYSOLD= line, so every upload in the file database is listed (DAYSOLD=14 "
+                "lists the last 14 days)\n"
+                "The check found nothing wrong; nothing was written.\n");
+}
+
+// --quiet leaves the screen out, nothing else.
+TEST(Quiet, LeavesOutTheScreenOnly) {
+  for (const char* option : {"--quiet", "-q", "-qv"}) {
+    SCOPED_TRACE(option);
+    TestBoard board;
+    board.WriteAllfiles({NewUpload("A.ZIP")});
+    board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"});
+    ProcessOutcome run = RunProcess(board.RealProcess({option}));
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("no DAYSOLD= line"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("freshet: read 1 records") != std::string::npos,
+              std::string(option) == "-qv")
+        << run.err;
+    EXPECT_TRUE(board.Exists("c/BBS/DISP/NEW.TXT"));
+    // A failure: its line and exit status, still no screen.
+    board.Remove("c/WILDCAT/ALLFILES.DAT");
+    ProcessOutcome failed = RunProcess(board.RealProcess({option}));
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.out, "");
+    EXPECT_NE(failed.err.find("freshet: cannot open ALLFILES.DAT: "), std::string::npos)
+        << failed.err;
+  }
+}
 
 // --- Configuration mistakes are said, and the bulletins stay as they are.
 
