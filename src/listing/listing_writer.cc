@@ -177,7 +177,8 @@ Status WriteOutputFile(const ListingSource& source, const std::string& output_sp
   written->host_path = output.host_path();
   written->kept = output.kept();
   if (EndsWith(name, ".RIP")) {
-    status = WriteRipPreamble(source.dos, source.rip_header_name, page, output);
+    status = WriteRipPreamble(source.dos, source.rip_header_name, page, output,
+                              &written->rip_header_missing);
     if (!status.ok()) return status;
   }
   if (clear_first) {

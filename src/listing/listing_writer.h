@@ -64,6 +64,9 @@ struct WrittenFile {
   // Whether it replaced a file, and its size.
   bool replaced = false;
   uint64_t bytes = 0;
+  // Why a ".RIP" bulletin has no RIP header ("" when it has one, or is no
+  // RIP bulletin).
+  std::string rip_header_missing;
 };
 
 // Writes one complete bulletin for one output spec from the sorted upload

@@ -424,6 +424,10 @@ Expected Expect(const CallRow& row, const ErrnoCase& e) {
     case After::kHeaderlessRip:
       x.kind = Expected::Kind::kHeaderlessRip;
       x.what = "as the clean run, the RIP bulletin without its header";
+      x.warning =
+          "freshet: warning: C:\\BBS\\DISP\\NEWFILES.RIP (<root>/c/BBS/DISP/NEWFILES.RIP) has no "
+          "RIP header: no FRESHET.RIP was found in the current directory C:\\WILDCAT "
+          "(<root>/c/WILDCAT)\n";
       break;
     case After::kNotFound:
       report(ExpectFatal("C:\\WILDCAT\\FRESHET.CFG -- not found.  See documentation.", 0, 0));

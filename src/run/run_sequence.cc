@@ -46,10 +46,14 @@ void CentreAt(Program& p, int row, int colour, const std::string& text) {
   p.screen.CentreMessage(p.state.notes.message_text);
 }
 
-Status NotFoundReport(Program& p, const std::string& name) {
+// given is the name as the command line gives it: a full name is looked for
+// only where it leads.
+Status NotFoundReport(Program& p, const std::string& name, const std::string& given) {
   p.state.notes.step_note = name + " -- not found.  See documentation.";
-  return Status::Fatal(FailureNumber::kNone, {"cannot find", "configuration file", name, "",
-                                              HostError(), WhereLooked(p.machine)});
+  const std::string where =
+      HasDriveAndRoot(given) ? WhereFullNameLooked(p.machine, name) : WhereLooked(p.machine);
+  return Status::Fatal(FailureNumber::kNone,
+                       {"cannot find", "configuration file", name, "", HostError(), where});
 }
 
 Status RefuseConfigurationName(Program& p, const std::string& name) {
@@ -82,6 +86,7 @@ Status CurrentDrive(Program& p, std::string* directory, bool directory_needed, i
 
 Status LocateConfigurationFile(Program& p, std::string name) {
   RunState& s = p.state;
+  const std::string given = name;
   if (!p.machine.drive_map_problem().empty()) {
     s.notes.step_note = p.machine.drive_map_problem();
     return Status::Fatal(FailureNumber::kNone,
@@ -104,7 +109,7 @@ Status LocateConfigurationFile(Program& p, std::string name) {
         pattern = name + '\0';
         p.dos.FindOnPath(pattern, attribute, buffer, s.result_code);
         if (s.result_code == 0) break;
-        if (tries == kPathSearchTries) return NotFoundReport(p, s.config_file_name);
+        if (tries == kPathSearchTries) return NotFoundReport(p, s.config_file_name, name);
       }
       directory = buffer;
       std::string found = TrimTrailingBlanks(UpToNul(directory));
@@ -124,7 +129,7 @@ Status LocateConfigurationFile(Program& p, std::string name) {
   std::string pattern = name + '\0';
   int16_t count = 0;
   p.dos.CountMatches(pattern, count);
-  if (count < 1) return NotFoundReport(p, name);
+  if (count < 1) return NotFoundReport(p, name, given);
   return Status::Ok();
 }
 
@@ -180,6 +185,10 @@ Status OutputPhase(Program& p) {
     const int64_t listed =
         std::count_if(layout.begin(), layout.end(), [](const EntryLayout& e) { return e.listed; });
     p.written.push_back({name, written.host_path, written.replaced, written.bytes, listed});
+    if (!written.rip_header_missing.empty()) {
+      p.Warn(name + " (" + written.host_path +
+             ") has no RIP header: " + written.rip_header_missing);
+    }
     if (!written.kept.owner_kept || !written.kept.group_kept) {
       p.Warn(AttributesNotKept(name, written.host_path, written.kept));
     }

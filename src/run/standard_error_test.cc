@@ -3,6 +3,8 @@
 // warning when uploads are left out; nothing after a clean run; a summary
 // on request; a refused option before anything is read. The screen stays as
 // it is.
+#include "run/standard_error.h"
+
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -80,6 +82,15 @@ const std::vector<ReportCase>& ReportCases() {
        "freshet: cannot find configuration file: NIGHTLY.CFG: looked in the current directory "
        "C:\\WILDCAT (<root>/c/WILDCAT) and along FRESHET_PATH: C:\\UTIL (<root>/c/UTIL), "
        "C:\\NONE (<root>/c/NONE, not there), Q:\\BIN (invalid drive)\n"},
+      // A full name is looked for where it leads, and nowhere else.
+      {"ConfigurationFileNotFoundByItsFullName",
+       {},
+       nullptr,
+       {"/CFG=C:\\BBS\\NIGHTLY.CFG"},
+       20,
+       "C:\\BBS\\NIGHTLY.CFG -- not found.  See documentation.",
+       "freshet: cannot find configuration file: C:\\BBS\\NIGHTLY.CFG: looked for it as "
+       "<root>/c/BBS/NIGHTLY.CFG, which is not there\n"},
       {"DaysOldOutOfRange",
        {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=365"},
        nullptr,
@@ -194,6 +205,14 @@ const std::vector<ReportCase>& ReportCases() {
        22,
        "Unable to use Setmem",
        "freshet: FRESHET_HEAP: \"1000\" is not a whole number above 65536\n"},
+      {"HeapAboveTheLargestUseful",
+       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"},
+       [](TestBoard& b) { b.host.env["FRESHET_HEAP"] = "700000"; },
+       {},
+       22,
+       "ECode error: 7, Element: 14755",
+       "freshet: FRESHET_HEAP: 700000 is more than the record store can use: the largest value is "
+       "626664\n"},
       {"ConfigurationNameRefused",
        {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"},
        nullptr,
@@ -415,6 +434,93 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ConfigWarningCase>& info) {
       return std::string(info.param.name);
     });
+
+// A RIP bulletin without its header file is written all the same, and said.
+TEST(Warnings, ARipBulletinWithoutItsHeader) {
+  TestBoard board;
+  board.WriteAllfiles({NewUpload("A.ZIP")});
+  board.WriteConfig(
+      {"OUTFILE=C:\\BBS\\DISP\\NEW.RIP", "OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"});
+  ProcessOutcome run = RunProcess(board.RealProcess());
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "freshet: warning: C:\\BBS\\DISP\\NEW.RIP (" +
+                         board.HostPath("BBS/DISP/NEW.RIP") +
+                         ") has no RIP header: no FRESHET.RIP was found in the current directory "
+                         "C:\\WILDCAT (" +
+                         board.HostPath("WILDCAT") + ")\n");
+  EXPECT_TRUE(board.Exists("c/BBS/DISP/NEW.RIP"));
+  // With the header there, nothing to say.
+  board.Write("c/WILDCAT/FRESHET.RIP", "!|header\r\n");
+  EXPECT_EQ(RunProcess(board.RealProcess()).err, "");
+}
+
+// Without FRESHET_DRIVES, drive C: is the host's root: a name that is not
+// found says so.
+TEST(Warnings, WithoutADriveMapANameNotFoundSaysWhatCIs) {
+  TestBoard board;
+  board.host.env.erase("FRESHET_DRIVES");
+  ProcessOutcome run = RunProcess(board.RealProcess());
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("; FRESHET_PATH is not set; FRESHET_DRIVES is not set, so drive C: is "
+                         "the host's root folder /\n"),
+            std::string::npos)
+      << run.err;
+}
+
+// --- Standard error as the journal: each line with its priority.
+
+TEST(Journal, KnownByTheDeviceAndInodeOfStandardError) {
+  const FileIdentity stream{2049, 1234567};
+  EXPECT_TRUE(NamesJournalStream("2049:1234567", stream));
+  for (const char* other : {"2049:1234568", "2048:1234567", "2049", ":1234567", "2049:", "",
+                            "x2049:1234567", "2049:1234567 ", "-2049:1234567"}) {
+    EXPECT_FALSE(NamesJournalStream(other, stream)) << other;
+  }
+  TestHost host(nullptr);
+  host.error_stream = stream;
+  host.env["JOURNAL_STREAM"] = "2049:1234567";
+  StandardError journal(host);
+  EXPECT_TRUE(journal.to_journal());
+  journal.Write(Priority::kFailure, "freshet: one\nTry two\n");
+  journal.Write(Priority::kInfo, "");
+  EXPECT_EQ(host.errors, "<3>freshet: one\n<3>Try two\n");
+  host.env.erase("JOURNAL_STREAM");
+  EXPECT_FALSE(StandardError(host).to_journal());
+}
+
+TEST(Journal, EachLineStartsWithItsPriority) {
+  TestBoard board;
+  board.WriteAllfiles({NewUpload("A.ZIP")});
+  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYOLD=14"});
+  ProcessSpec spec = board.RealProcess({"--quiet", "--verbose"});
+  spec.stderr_is_journal = true;
+  ProcessOutcome run = RunProcess(spec);
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 0);
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < run.err.size();) {
+    size_t end = run.err.find('\n', at);
+    lines.push_back(run.err.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_EQ(lines.size(), 3u) << run.err;
+  EXPECT_EQ(lines[0].rfind("<4>freshet: warning: configuration file ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("<4>freshet: warning: configuration file ", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2].rfind("<6>freshet: read 1 records; ", 0), 0u) << lines[2];
+  // A failure is priority 3.
+  board.Remove("c/WILDCAT/ALLFILES.DAT");
+  ProcessOutcome failed = RunProcess(spec);
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.err.find("\n<3>freshet: cannot open ALLFILES.DAT: "), std::string::npos)
+      << failed.err;
+  // A JOURNAL_STREAM that names another file is not the journal: no
+  // priorities.
+  spec.stderr_is_journal = false;
+  spec.env["JOURNAL_STREAM"] = "1:1";
+  EXPECT_EQ(RunProcess(spec).err.find('<'), std::string::npos);
+}
 
 // --- A disk that fails under a bulletin: the line names the bulletin's DOS
 // name, its host path and the host's reason, whichever call failed.

@@ -66,6 +66,15 @@ ProcessOutcome RunProcess(const ProcessSpec& spec) {
     out_pipe[0] = master;
     out_pipe[1] = -1;
   }
+  if (spec.stderr_is_journal) {
+    struct stat st;
+    if (fstat(err_pipe[1], &st) == 0) {
+      env["JOURNAL_STREAM"] = std::to_string(static_cast<unsigned long long>(st.st_dev)) + ":" +
+                              std::to_string(static_cast<unsigned long long>(st.st_ino));
+    }
+  }
+  std::vector<std::string> strings;
+  for (const auto& [k, v] : env) strings.push_back(k + "=" + v);
   pid_t pid = fork();
   if (pid == 0) {
     int null_fd = open("/dev/null", O_RDONLY);
@@ -103,8 +112,6 @@ ProcessOutcome RunProcess(const ProcessSpec& spec) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    std::vector<std::string> strings;
-    for (const auto& [k, v] : env) strings.push_back(k + "=" + v);
     std::vector<char*> envp, argv;
     for (std::string& s : strings) envp.push_back(s.data());
     envp.push_back(nullptr);
