@@ -60,6 +60,12 @@ std::string UploadEntryOf(std::string_view record) {
   return entry;
 }
 
+UploadFacts FactsOf(std::string_view record) {
+  using namespace allfiles;
+  return {GetWord(record, kAreaOffset), GetLong(record, kSizeOffset),
+          GetWord(record, kUploadDayOffset), GetWord(record, kDownloadsOffset)};
+}
+
 }  // namespace
 
 std::string SelectRecord(std::string_view record, int32_t cutoff_day,
@@ -86,7 +92,8 @@ Status OpenFileDatabase(DosServices& dos, BoardFiles& board, int16_t& result_cod
 }
 
 Status ScanFileDatabase(DosServices& dos, RecordStore& store, const Settings& settings,
-                        const BoardFiles& board, UploadList& uploads, int16_t& result_code) {
+                        const BoardFiles& board, UploadList& uploads, int16_t& result_code,
+                        std::vector<UploadFacts>* facts) {
   // A record shorter than its fields, or longer than a signed 16-bit count,
   // cannot be read.
   if (board.record_length < allfiles::kMinimumRecordLength ||
@@ -155,6 +162,7 @@ Status ScanFileDatabase(DosServices& dos, RecordStore& store, const Settings& se
     if (static_cast<int32_t>(entry.size()) > uploads.longest_entry_length) {
       uploads.longest_entry_length = static_cast<int32_t>(entry.size());
     }
+    if (facts != nullptr) facts->push_back(FactsOf(record));
     ++uploads.next_element;
     if (uploads.next_element - 1 >= uploads.store_capacity) {
       storing = false;

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/run_state.h"
 #include "common/upload_entry.h"
@@ -21,9 +22,11 @@ Status OpenFileDatabase(DosServices& dos, BoardFiles& board, int16_t& result_cod
 // Puts the upload entry of every selected record into the upload store,
 // elements 1 to N, until the file ends or the store is full. A record length
 // that cannot be read is a failure that the program finds itself (the step
-// note names the scan).
+// note names the scan). With facts, the facts of element n go to
+// (*facts)[n - 1].
 Status ScanFileDatabase(DosServices& dos, RecordStore& store, const Settings& settings,
-                        const BoardFiles& board, UploadList& uploads, int16_t& result_code);
+                        const BoardFiles& board, UploadList& uploads, int16_t& result_code,
+                        std::vector<UploadFacts>* facts = nullptr);
 
 // The upload entry of one record, or an empty text when the record is not
 // selected.

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "common/upload_entry.h"
+
 namespace freshet {
 
 // Flags are signed 16-bit: TRUE is -1, FALSE is 0.
@@ -73,6 +75,9 @@ struct UploadList {
   bool store_full = false;        // the text area filled up
   bool at_capacity = false;       // the capacity stopped the scan
   bool left_out_complete = true;  // false when a read failed while counting
+
+  // The facts of element n at [n - 1], kept only for a web page or feed.
+  std::vector<UploadFacts> facts;
 };
 
 // The fatal report's context line: the failure note when it is not empty,

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common/local_time.h"
 #include "platform/host_error.h"
 
 namespace freshet {
@@ -193,6 +194,8 @@ class Host {
 
   // --- Clock.
   virtual CivilDate Today() = 0;
+  // The local date and time, with the local offset from UTC.
+  virtual LocalTime Now() = 0;
   // A steady clock, in milliseconds.
   virtual int64_t NowMilliseconds() = 0;
   virtual void SleepMilliseconds(int64_t ms) = 0;

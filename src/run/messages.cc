@@ -71,9 +71,8 @@ std::string AttributesNotKept(const std::string& dos_name, const std::string& ho
     lost += (lost.empty() ? "" : " and ") + std::string("group (group id ") +
             std::to_string(kept.group) + ")";
   }
-  std::string text = dos_name + " (" + host_path +
-                     "): the new bulletin could not keep the old one's " + lost +
-                     ", so it has this run's";
+  std::string text = dos_name + " (" + host_path + "): the new file could not keep the old one's " +
+                     lost + ", so it has this run's";
   if (!kept.why.ok()) text += ": " + kept.why.Reason();
   return text;
 }

@@ -266,14 +266,17 @@ Status TheRun(Program& p, const std::string& command_line) {
   CentreAt(p, kConfigurationRow, kStepDone, "Reading Configuration File");
   CentreAt(p, kFileDataRow, kStepInProgress, "Reading File Data");
   s.notes.step_note = kScanStep;
-  status = ScanFileDatabase(p.dos, p.store, s.settings, s.board, s.uploads, s.result_code);
+  status = ScanFileDatabase(p.dos, p.store, s.settings, s.board, s.uploads, s.result_code,
+                            p.web.wanted() ? &s.uploads.facts : nullptr);
   if (!status.ok()) return status;
   CentreAt(p, kFileDataRow, kStepDone, "Reading File Data");
   p.screen.SetColours(kFixedLines, kBackground);
   p.screen.DrawSeparator(kOutputSeparatorRow);
   s.notes.failure_note = kOutputNote;
+  if (p.web.wanted()) p.web.NoteElements(p.store, s.uploads.next_element - 1);
   status = SortUploads(p);
   if (!status.ok()) return status;
+  p.web.set_sorted();
   status = OutputPhase(p);
   if (!status.ok()) return status;
   ClosingScreen(p);
@@ -358,7 +361,8 @@ bool HasRefusedExtension(const std::string& name) {
 
 int RunFreshet(Host& host, const std::string& command_line, const RunOptions& options) {
   const int64_t started = host.NowMilliseconds();
-  Program program(host, !options.quiet, options.check);
+  Program program(host, !options.quiet, options.check,
+                  WebOutput(options.html, options.atom, options.feed_url));
   StandardError& errors = program.errors;
   // Who the run is, before any board file is opened.
   AccountOutcome account = TakeBoardAccount(host, program.machine, options.user);
@@ -383,19 +387,36 @@ int RunFreshet(Host& host, const std::string& command_line, const RunOptions& op
   // A signal ends the run along its normal path, with no report: the screen
   // stays as the run left it. One that comes while a report waits cuts the
   // wait short.
-  const bool interrupted = host.PendingSignal() != 0;
+  bool interrupted = host.PendingSignal() != 0;
+  // The page and the feed after the bulletins, whether they could be
+  // written or not, from the same uploads.
+  std::vector<Problem> web_failures;
+  if (!interrupted && program.web.ready()) {
+    const WebListing listing =
+        program.web.List(program.store, program.state.uploads, program.state.board.board_name,
+                         program.state.settings.cutoff_date_text, host.Now());
+    std::vector<std::string> warnings;
+    program.web.Write(host, program.machine, listing, options.check, &program.written,
+                      &web_failures, &warnings);
+    for (const std::string& warning : warnings) program.Warn(warning);
+    interrupted = host.PendingSignal() != 0;
+  }
   if (!interrupted) ShowReport(program, status);
   program.regime = FailureRegime::kNone;
   ExitProgram(program);
   HostError shown = program.screen.Finish();
   if (!interrupted && !status.ok()) errors.Write(Priority::kFailure, ProblemLine(status.problem()));
+  for (const Problem& problem : web_failures) {
+    errors.Write(Priority::kFailure, ProblemLine(problem));
+  }
+  const bool web_ok = web_failures.empty();
   if (!interrupted && status.ok()) {
     const std::string left_out = LeftOutWarning(program.state.uploads, kLargestUsefulFarHeap);
     if (!left_out.empty()) program.Warn(left_out);
   }
   if (options.check) {
     HostError reported =
-        host.WriteOutput(CheckReport(program.written, program.warnings, status.ok()));
+        host.WriteOutput(CheckReport(program.written, program.warnings, status.ok() && web_ok));
     if (shown.ok()) shown = reported;
   }
   if (options.verbose) {
@@ -408,7 +429,7 @@ int RunFreshet(Host& host, const std::string& command_line, const RunOptions& op
     errors.Write(Priority::kFailure, ScreenNotWrittenLine(shown));
     return kExitFailure;
   }
-  return status.ok() && signal == 0 ? kExitSuccess : kExitFailure;
+  return status.ok() && web_ok && signal == 0 ? kExitSuccess : kExitFailure;
 }
 
 }  // namespace freshet
