@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "common/run_state.h"
+#include "common/status.h"
 #include "dos/dos_services.h"
-#include "dos/status.h"
 
 namespace freshet {
 

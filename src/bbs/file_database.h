@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "common/run_state.h"
+#include "common/status.h"
 #include "common/upload_entry.h"
 #include "dos/dos_services.h"
 #include "dos/record_store.h"
-#include "dos/status.h"
 
 namespace freshet {
 

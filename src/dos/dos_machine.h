@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/failure_codes.h"
+#include "common/status.h"
 #include "platform/host.h"
 
 namespace freshet {
@@ -34,6 +35,12 @@ struct DosFailure {
   // mapped (FRESHET_DRIVES=C=/srv/bbs/c)").
   std::string reason;
 };
+
+// The problem of a failed call of the machine.
+inline Problem ProblemOf(const DosFailure& failure, std::string action, std::string what) {
+  return {std::move(action), std::move(what),    failure.dos_name,
+          failure.host_path, failure.host_error, failure.reason};
+}
 
 // A DOS name resolved to the host.
 struct ResolvedName {

@@ -121,7 +121,7 @@ std::string WhereFullNameLooked(DosMachine& machine, const std::string& name) {
 }
 
 Status DosServices::Failed(int16_t result_code, const char* action, const char* what) const {
-  return Status::ResultCode(result_code, Problem::Of(machine_.last_failure(), action, what));
+  return Status::ResultCode(result_code, ProblemOf(machine_.last_failure(), action, what));
 }
 
 void DosServices::DirectoryOp(int16_t& operation, int16_t& drive, std::string& path,

@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/status.h"
 #include "dos/dos_machine.h"
-#include "dos/status.h"
 
 namespace freshet {
 

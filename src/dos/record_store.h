@@ -34,9 +34,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/status.h"
 #include "common/zeroed_allocator.h"
 #include "dos/dos_memory.h"
-#include "dos/status.h"
 
 namespace freshet {
 

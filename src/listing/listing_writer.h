@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "common/run_state.h"
+#include "common/status.h"
 #include "dos/dos_services.h"
 #include "dos/record_store.h"
-#include "dos/status.h"
 #include "dos/text_files.h"
 
 namespace freshet {

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "common/host_error.h"
 #include "common/local_time.h"
-#include "platform/host_error.h"
 
 namespace freshet {
 

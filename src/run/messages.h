@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "common/host_error.h"
 #include "common/run_state.h"
-#include "dos/status.h"
+#include "common/status.h"
 #include "platform/host.h"
-#include "platform/host_error.h"
 
 namespace freshet {
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "common/run_state.h"
+#include "common/status.h"
 #include "console/console_screen.h"
 #include "dos/dos_memory.h"
 #include "dos/record_store.h"
-#include "dos/status.h"
 
 namespace freshet {
 

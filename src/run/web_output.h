@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "common/run_state.h"
+#include "common/status.h"
 #include "dos/dos_machine.h"
 #include "dos/record_store.h"
-#include "dos/status.h"
 #include "listing/chunked_output.h"
 #include "listing/web_listing.h"
 #include "platform/host.h"

@@ -5,16 +5,15 @@
 // DOS name, the host path it led to and the host's reason, or the program's
 // own reason when no host call failed. The run shows the report on the
 // screen and the problem on standard error; no step ends the run itself.
-#ifndef FRESHET_DOS_STATUS_H_
-#define FRESHET_DOS_STATUS_H_
+#ifndef FRESHET_COMMON_STATUS_H_
+#define FRESHET_COMMON_STATUS_H_
 
 #include <cstdint>
 #include <string>
 #include <utility>
 
 #include "common/failure_codes.h"
-#include "dos/dos_machine.h"
-#include "platform/host_error.h"
+#include "common/host_error.h"
 
 namespace freshet {
 
@@ -27,11 +26,6 @@ struct Problem {
   HostError host_error;   // the host's reason, when a host call failed
   std::string reason;     // the program's own reason, when none did
 
-  // The problem of the machine's last failed call.
-  static Problem Of(const DosFailure& failure, std::string action, std::string what) {
-    return {std::move(action), std::move(what),    failure.dos_name,
-            failure.host_path, failure.host_error, failure.reason};
-  }
   // A problem that the program found itself.
   static Problem Found(std::string what, std::string reason) {
     return {"", std::move(what), "", "", HostError(), std::move(reason)};
@@ -84,4 +78,4 @@ class Status {
 
 }  // namespace freshet
 
-#endif  // FRESHET_DOS_STATUS_H_
+#endif  // FRESHET_COMMON_STATUS_H_
