@@ -74,7 +74,8 @@ std::string SelectRecord(std::string_view record, int32_t cutoff_day,
   return UploadEntryOf(record);
 }
 
-Status OpenFileDatabase(DosServices& dos, BoardFiles& board, int16_t& result_code) {
+Status OpenFileDatabase(DosServices& dos, BoardFiles& board) {
+  int16_t result_code = 0;
   std::string name = board.file_database_dir + kDatabaseName + '\0';
   int16_t operation = kOpenExisting, access = static_cast<int16_t>(kAccessRead + board.share_mode);
   int16_t attribute = 0;
@@ -92,7 +93,7 @@ Status OpenFileDatabase(DosServices& dos, BoardFiles& board, int16_t& result_cod
 }
 
 Status ScanFileDatabase(DosServices& dos, RecordStore& store, const Settings& settings,
-                        const BoardFiles& board, UploadList& uploads, int16_t& result_code,
+                        const BoardFiles& board, UploadList& uploads,
                         std::vector<UploadFacts>* facts) {
   // A record shorter than its fields, or longer than a signed 16-bit count,
   // cannot be read.
@@ -105,7 +106,8 @@ Status ScanFileDatabase(DosServices& dos, RecordStore& store, const Settings& se
                         std::to_string(allfiles::kMinimumRecordLength) + " and " +
                         std::to_string(allfiles::kMaximumRecordLength)));
   }
-  uploads.next_element = 1;
+  // The element number of the next entry stored.
+  int32_t next_element = 1;
   int16_t handle = board.data_file_handle;
   const int32_t record_length = board.record_length;
   const int32_t cutoff_day = settings.cutoff_day;
@@ -145,7 +147,7 @@ Status ScanFileDatabase(DosServices& dos, RecordStore& store, const Settings& se
     }
     std::string entry = UploadEntryOf(record);
     int16_t upload_store = kUploadStore;
-    store.StorePut(upload_store, uploads.next_element, entry, code);
+    store.StorePut(upload_store, next_element, entry, code);
     // A full store ends the scan as the capacity does: the entry that found no
     // room is not listed.
     if (code == kStoreFull) {
@@ -163,15 +165,15 @@ Status ScanFileDatabase(DosServices& dos, RecordStore& store, const Settings& se
       uploads.longest_entry_length = static_cast<int32_t>(entry.size());
     }
     if (facts != nullptr) facts->push_back(FactsOf(record));
-    ++uploads.next_element;
-    if (uploads.next_element - 1 >= uploads.store_capacity) {
+    ++next_element;
+    if (next_element - 1 >= uploads.store_capacity) {
       storing = false;
       uploads.at_capacity = true;
     }
   }
   uploads.records_read += records_read;
-  result_code = code;
-  return status;
+  uploads.stored = next_element - 1;
+  return status.AtElement(next_element);
 }
 
 }  // namespace freshet

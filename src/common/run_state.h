@@ -16,10 +16,6 @@
 
 namespace freshet {
 
-// Flags are signed 16-bit: TRUE is -1, FALSE is 0.
-constexpr int16_t kTrue = -1;
-constexpr int16_t kFalse = 0;
-
 // File areas 1 to 32,760 can be excluded from the listings.
 constexpr int kMaximumFileArea = 32760;
 constexpr uint8_t kAreaExcluded = 255;
@@ -59,10 +55,10 @@ struct BoardFiles {
 
 // The upload entries in the record store.
 struct UploadList {
-  // The store's capacity, and the element number of the next entry put into
-  // it (or fetched from it while the bulletins are written).
+  // The store's capacity, and how many entries the scan put into it
+  // (elements 1 to stored).
   int32_t store_capacity = 0;
-  int32_t next_element = 0;
+  int32_t stored = 0;
   bool store_creation_attempted = false;
   // Length of the longest stored upload entry.
   int32_t longest_entry_length = 0;
@@ -104,8 +100,6 @@ struct RunState {
   UploadList uploads;
   ReportNotes notes;
   PageBuffer page;
-  // Set by every machine service; 0 is success.
-  int16_t result_code = 0;
 };
 
 }  // namespace freshet

@@ -61,6 +61,14 @@ class Status {
   bool ok() const { return kind_ == Kind::kOk; }
   Kind kind() const { return kind_; }
   int16_t result_code() const { return result_code_; }
+  // The element that the "ECode error:" report names: the element number of
+  // the upload that the step was at when its code came back (1 when it was
+  // at none).
+  int32_t element() const { return element_; }
+  Status& AtElement(int32_t element) {
+    element_ = element;
+    return *this;
+  }
   FailureNumber failure_number() const { return failure_number_; }
   const Problem& problem() const { return problem_; }
   Problem& problem() { return problem_; }
@@ -72,6 +80,7 @@ class Status {
 
   Kind kind_ = Kind::kOk;
   int16_t result_code_ = 0;
+  int32_t element_ = 1;
   FailureNumber failure_number_ = FailureNumber::kNone;
   Problem problem_;
 };

@@ -104,7 +104,7 @@ std::string WithThousands(int64_t n) {
 
 std::string LeftOutWarning(const UploadList& uploads, int64_t largest_heap) {
   if (uploads.left_out == 0) return "";
-  const int64_t listed = uploads.next_element - 1;
+  const int64_t listed = uploads.stored;
   std::string text = "the bulletins list " + WithThousands(listed) + " uploads; " +
                      (uploads.left_out_complete ? "" : "at least ") +
                      WithThousands(uploads.left_out) +
@@ -119,7 +119,7 @@ std::string LeftOutWarning(const UploadList& uploads, int64_t largest_heap) {
 
 std::string SummaryLine(const UploadList& uploads, const std::vector<WrittenBulletin>& written,
                         int64_t milliseconds, bool check) {
-  const int64_t listed = uploads.next_element - 1;
+  const int64_t listed = uploads.stored;
   std::string text = "read " + WithThousands(uploads.records_read) + " records; " +
                      WithThousands(listed + uploads.left_out) + " new uploads, " +
                      WithThousands(listed) + " listed, " + WithThousands(uploads.left_out) +

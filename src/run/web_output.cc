@@ -42,7 +42,7 @@ WebListing WebOutput::List(RecordStore& store, const UploadList& uploads,
   listing.cutoff_date_text = cutoff_date_text;
   listing.run_time = run_time;
   listing.feed_url = feed_url_;
-  const int32_t stored = uploads.next_element - 1;
+  const int32_t stored = uploads.stored;
   for (int32_t i = 1; i <= stored; ++i) {
     int16_t which = kUploadStore, code = 0;
     int32_t element = i;
