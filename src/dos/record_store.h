@@ -78,6 +78,9 @@ constexpr uint32_t kMaximumTextBlocks = 256;
 namespace store_layout {
 // Index entry of element n, at byte n * kIndexEntryBytes.
 constexpr uint32_t kIndexEntryBytes = 5;
+constexpr uint32_t EntryPosition(uint32_t element) {
+  return element * kIndexEntryBytes;
+}
 constexpr uint32_t kEntryBlock = 0;   // u8: 0 = the first text block
 constexpr uint32_t kEntryOffset = 1;  // u16: first character within the block; 0 = no text
 constexpr uint32_t kEntryLength = 3;  // u16: the text's length
