@@ -4,8 +4,8 @@
 
 #include "bbs/allfiles_format.h"
 #include "bbs/day_number.h"
-#include "bbs/field_decoders.h"
 #include "common/coding.h"
+#include "common/number_text.h"
 
 namespace freshet {
 namespace {
@@ -33,6 +33,12 @@ inline bool IsSelected(std::string_view record, int32_t cutoff_day,
   return ReadFixed8(record, kSecondTextOffset) == 0;
 }
 
+// The size field: a negative number (the top bit set) reads as 0.
+int32_t FileSize(std::string_view record) {
+  const uint32_t bits = ReadFixed32(record, allfiles::kSizeOffset);
+  return (bits & 0x80000000u) != 0 ? 0 : static_cast<int32_t>(bits);
+}
+
 // What an uploader's text may not carry into a bulletin: a CR or LF would
 // start a line of its own (a lone "@CLS@"), a Ctrl-Z ends the file for a DOS
 // reader. Each is written as a blank.
@@ -45,25 +51,25 @@ void BlankLineBreaks(std::string& text, size_t from) {
 // The upload entry of a selected record.
 std::string UploadEntryOf(std::string_view record) {
   using namespace allfiles;
-  uint16_t upload_day = GetWord(record, kUploadDayOffset);
-  std::string entry = GetCountedText(record, kNameOffset, kNameMaximum).text;
+  uint16_t upload_day = ReadFixed16(record, kUploadDayOffset);
+  std::string entry(ReadCountedText(record, kNameOffset, kNameMaximum));
   entry.resize(kEntryNameWidth, ' ');
   BlankLineBreaks(entry, 0);
-  std::string size = FormatGrouped(GetLong(record, kSizeOffset));
+  std::string size = FormatGrouped(FileSize(record));
   entry += size.substr(size.size() - kEntrySizeWidth);
   entry += upload_day == kNoDate ? "00/00/00" : DayNumberToText(upload_day);
-  std::string downloads = FormatGrouped(GetWord(record, kDownloadsOffset));
+  std::string downloads = FormatGrouped(ReadFixed16(record, kDownloadsOffset));
   entry += downloads.substr(downloads.size() - kEntryDownloadsWidth);
   const size_t description_at = entry.size();
-  entry += GetCountedText(record, kDescriptionOffset, kDescriptionMaximum).text;
+  entry += ReadCountedText(record, kDescriptionOffset, kDescriptionMaximum);
   BlankLineBreaks(entry, description_at);
   return entry;
 }
 
 UploadFacts FactsOf(std::string_view record) {
   using namespace allfiles;
-  return {GetWord(record, kAreaOffset), GetLong(record, kSizeOffset),
-          GetWord(record, kUploadDayOffset), GetWord(record, kDownloadsOffset)};
+  return {ReadFixed16(record, kAreaOffset), FileSize(record), ReadFixed16(record, kUploadDayOffset),
+          ReadFixed16(record, kDownloadsOffset)};
 }
 
 }  // namespace
@@ -88,7 +94,7 @@ Status OpenFileDatabase(DosServices& dos, BoardFiles& board) {
   dos.ReadWriteBlock(board.data_file_handle, read, position, header, count, result_code);
   status = dos.Check(result_code, "cannot read", kDatabaseName);
   if (!status.ok()) return status;
-  board.record_length = GetWord(header, allfiles::kRecordLengthOffset);
+  board.record_length = ReadFixed16(header, allfiles::kRecordLengthOffset);
   return Status::Ok();
 }
 

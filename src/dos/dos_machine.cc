@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/basic_text.h"
+#include "common/letter_case.h"
 #include "platform/errno_map.h"
 
 namespace freshet {

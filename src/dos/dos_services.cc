@@ -5,8 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "common/basic_text.h"
+#include "common/blanks.h"
 #include "common/failure_codes.h"
+#include "common/letter_case.h"
 
 namespace freshet {
 namespace {

@@ -92,16 +92,6 @@ std::string CheckReport(const std::vector<WrittenBulletin>& bulletins,
   return out;
 }
 
-std::string WithThousands(int64_t n) {
-  std::string digits = std::to_string(n < 0 ? -n : n);
-  std::string out = n < 0 ? "-" : "";
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
-
 std::string LeftOutWarning(const UploadList& uploads, int64_t largest_heap) {
   if (uploads.left_out == 0) return "";
   const int64_t listed = uploads.stored;

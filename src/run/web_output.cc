@@ -1,7 +1,7 @@
 #include "run/web_output.h"
 
 #include "bbs/day_number.h"
-#include "common/basic_text.h"
+#include "common/blanks.h"
 #include "common/upload_entry.h"
 #include "listing/atom_feed.h"
 #include "listing/web_page.h"

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "common/basic_text.h"
+#include "common/letter_case.h"
 #include "platform/plain_files.h"
 
 namespace freshet {
