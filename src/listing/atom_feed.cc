@@ -52,22 +52,33 @@ void AppendTextElement(std::string_view indent, std::string_view name, std::stri
 void AppendEntry(const WebUpload& upload, const std::string& id, const LocalTime& run_time,
                  std::string* out) {
   const std::string description = MarkupFromCp437(upload.description);
-  const std::string date =
-      upload.has_date ? MarkupFromCp437(upload.upload_date_text) : std::string("no date");
-  *out += "  <entry>\n";
-  *out += "    <id>" + EscapeMarkup(id) + "</id>\n";
+  *out += "  <entry>\n    <id>";
+  *out += EscapeMarkup(id);
+  *out += "</id>\n";
   AppendTextElement("    ", "title", MarkupFromCp437(upload.name), out);
-  *out += "    <updated>" + Rfc3339(EntryTime(upload, run_time)) + "</updated>\n";
+  *out += "    <updated>";
+  *out += Rfc3339(EntryTime(upload, run_time));
+  *out += "</updated>\n";
   AppendTextElement("    ", "summary", description, out);
   *out += "    <content type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\">";
-  if (!description.empty()) *out += "<p>" + description + "</p>";
-  *out += "<ul>";
-  *out += "<li>File area: " + WithThousands(upload.area) + "</li>";
-  *out += "<li>Size: " + Plural(upload.size, "byte", "bytes") + "</li>";
-  *out += "<li>Uploaded: " + date + "</li>";
-  *out += "<li>Downloads: " + WithThousands(upload.downloads) + "</li>";
-  *out += "</ul></div></content>\n";
-  *out += "  </entry>\n";
+  if (!description.empty()) {
+    *out += "<p>";
+    *out += description;
+    *out += "</p>";
+  }
+  *out += "<ul><li>File area: ";
+  *out += WithThousands(upload.area);
+  *out += "</li><li>Size: ";
+  *out += Plural(upload.size, "byte", "bytes");
+  *out += "</li><li>Uploaded: ";
+  if (upload.has_date) {
+    AppendMarkupFromCp437(upload.upload_date_text, out);
+  } else {
+    *out += "no date";
+  }
+  *out += "</li><li>Downloads: ";
+  *out += WithThousands(upload.downloads);
+  *out += "</li></ul></div></content>\n  </entry>\n";
 }
 
 }  // namespace

@@ -106,19 +106,25 @@ void AppendCell(ColumnIndex column, std::string_view markup, std::string* out) {
 
 void AppendRow(const WebUpload& upload, std::string* out) {
   *out += "<tr>\n";
-  AppendCell(kFile, MarkupFromCp437(upload.name), out);
+  OpenCell(kFile, out);
+  AppendMarkupFromCp437(upload.name, out);
+  *out += "</td>\n";
   AppendCell(kArea, WithThousands(upload.area), out);
   AppendCell(kSize, WithThousands(upload.size), out);
   if (upload.has_date) {
-    AppendCell(kUploaded,
-               "<time datetime=\"" + IsoDate(upload.upload_date) + "\">" +
-                   MarkupFromCp437(upload.upload_date_text) + "</time>",
-               out);
+    OpenCell(kUploaded, out);
+    *out += "<time datetime=\"";
+    *out += IsoDate(upload.upload_date);
+    *out += "\">";
+    AppendMarkupFromCp437(upload.upload_date_text, out);
+    *out += "</time></td>\n";
   } else {
     AppendCell(kUploaded, kNoDate, out);
   }
   AppendCell(kDownloads, WithThousands(upload.downloads), out);
-  AppendCell(kDescription, MarkupFromCp437(upload.description), out);
+  OpenCell(kDescription, out);
+  AppendMarkupFromCp437(upload.description, out);
+  *out += "</td>\n";
   *out += "</tr>\n";
 }
 

@@ -1,7 +1,9 @@
 #include "listing/web_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "common/cp437.h"
 
@@ -111,13 +113,24 @@ int DaysInMonth(int year, int month) {
 }
 
 // "Z", or the offset as +hh:mm / -hh:mm.
+// Appends n (0 to 10^width - 1) in decimal with leading zeros to width.
+void AppendDigits(int n, int width, std::string* out) {
+  char digits[4];
+  for (int i = width - 1; i >= 0; --i) {
+    digits[i] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  }
+  out->append(digits, static_cast<size_t>(width));
+}
+
 std::string OffsetText(int minutes) {
   minutes = std::clamp(minutes, -kLargestOffsetMinutes, kLargestOffsetMinutes);
   if (minutes == 0) return "Z";
   const int magnitude = minutes < 0 ? -minutes : minutes;
-  char text[16];
-  std::snprintf(text, sizeof text, "%c%02d:%02d", minutes < 0 ? '-' : '+', magnitude / 60,
-                magnitude % 60);
+  std::string text(1, minutes < 0 ? '-' : '+');
+  AppendDigits(magnitude / 60, 2, &text);
+  text += ':';
+  AppendDigits(magnitude % 60, 2, &text);
   return text;
 }
 
@@ -129,6 +142,17 @@ bool IsXmlChar(char32_t c) {
 }
 
 std::string EscapeMarkup(std::string_view utf8) {
+  // Most texts (addresses, ids, numbers) are printable ASCII with nothing
+  // to escape: as they are.
+  bool plain = true;
+  for (char ch : utf8) {
+    const unsigned char b = static_cast<unsigned char>(ch);
+    if (b < 0x20 || b >= 0x7F || b == '&' || b == '<' || b == '>' || b == '"' || b == '\'') {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) return std::string(utf8);
   std::string out;
   out.reserve(utf8.size() + utf8.size() / 8);
   size_t i = 0;
@@ -173,8 +197,40 @@ std::string EscapeMarkup(std::string_view utf8) {
   return out;
 }
 
+void AppendMarkupFromCp437(std::string_view cp437, std::string* out) {
+  // Each byte's glyph, escaped, worked out once: the same as escaping the
+  // glyphs' UTF-8 (EscapeMarkup(Cp437ToUtf8(cp437))), a table look-up a byte.
+  struct Markup {
+    char bytes[8];  // "&amp;" is the longest
+    uint8_t length;
+  };
+  static const std::array<Markup, 256> kMarkup = [] {
+    std::array<Markup, 256> table{};
+    for (int b = 0; b < 256; ++b) {
+      const char32_t c = Cp437Glyph(static_cast<uint8_t>(b));
+      const bool shown = IsXmlChar(c) && !IsControl(c) && !IsNoncharacter(c);
+      std::string text;
+      AppendEscaped(shown ? c : kReplacementCharacter, &text);
+      Markup& m = table[static_cast<size_t>(b)];
+      m.length = static_cast<uint8_t>(std::min(text.size(), sizeof m.bytes));
+      std::memcpy(m.bytes, text.data(), m.length);
+    }
+    return table;
+  }();
+  size_t at = out->size();
+  out->resize(at + cp437.size() * sizeof(Markup::bytes));
+  for (unsigned char b : cp437) {
+    const Markup& m = kMarkup[b];
+    std::memcpy(out->data() + at, m.bytes, sizeof m.bytes);
+    at += m.length;
+  }
+  out->resize(at);
+}
+
 std::string MarkupFromCp437(std::string_view cp437) {
-  return EscapeMarkup(Cp437ToUtf8(cp437));
+  std::string out;
+  AppendMarkupFromCp437(cp437, &out);
+  return out;
 }
 
 std::string PercentEncode(std::string_view bytes) {
@@ -280,16 +336,25 @@ LocalTime TimeInRange(const LocalTime& time) {
 
 std::string IsoDate(const CivilDate& date) {
   const CivilDate d = DateInRange(date);
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
+  std::string text;
+  text.reserve(10);
+  AppendDigits(d.year, 4, &text);
+  text += '-';
+  AppendDigits(d.month, 2, &text);
+  text += '-';
+  AppendDigits(d.day, 2, &text);
   return text;
 }
 
 std::string Rfc3339(const LocalTime& time) {
   const LocalTime t = TimeInRange(time);
-  char text[32];
-  std::snprintf(text, sizeof text, "%sT%02d:%02d:%02d", IsoDate({t.year, t.month, t.day}).c_str(),
-                t.hour, t.minute, t.second);
+  std::string text = IsoDate({t.year, t.month, t.day});
+  text += 'T';
+  AppendDigits(t.hour, 2, &text);
+  text += ':';
+  AppendDigits(t.minute, 2, &text);
+  text += ':';
+  AppendDigits(t.second, 2, &text);
   return text + OffsetText(t.utc_offset_minutes);
 }
 

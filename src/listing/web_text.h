@@ -30,6 +30,8 @@ std::string EscapeMarkup(std::string_view utf8);
 // Text of the board in code page 437: every byte as its glyph (so 01h is a
 // smiley and 00h a blank), escaped for markup.
 std::string MarkupFromCp437(std::string_view cp437);
+// The same, appended to out.
+void AppendMarkupFromCp437(std::string_view cp437, std::string* out);
 
 // Each byte of text as a percent-encoded octet (%XX, capital hex digits),
 // except the letters, the digits and - . _ ~. For one piece of a URI path
