@@ -28,6 +28,7 @@ class PosixHost : public Host {
   HostError OpenFolder(int base, const std::string& path, Reach reach, int* folder) override;
   HostError OpenForReading(int folder, const std::string& path, Reach reach, int* fd,
                            HostFileInfo* info) override;
+  HostError OpenDeviceForWriting(int folder, const std::string& path, int* fd) override;
   HostError GetEntryInfo(int folder, const std::string& name, bool follow_link,
                          HostFileInfo* info) override;
   HostError ListFolder(int folder, std::vector<HostDirEntry>* entries) override;
@@ -75,6 +76,7 @@ class PosixHost : public Host {
   HostError WriteOutput(const std::string& bytes) override;
   void WriteError(const std::string& text) override;
   bool WaitForKey(int64_t ms) override;
+  int ReadRawKey() override;
 };
 
 }  // namespace freshet

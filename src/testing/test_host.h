@@ -58,6 +58,8 @@ class TestHost : public HostWrapper {
   }
   void WriteError(const std::string& text) override { errors += text; }
   bool WaitForKey(int64_t ms) override;
+  // No terminal: no key can come.
+  int ReadRawKey() override { return -1; }
 
  private:
   explicit TestHost(std::unique_ptr<PosixHost> disk);
