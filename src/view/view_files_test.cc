@@ -7,15 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "view/view_test_support.h"
+#include "testing/test_host.h"
 
 namespace freshet {
 namespace {
 
 TEST(ViewFiles, ReadsBulletinUpToTheLimit) {
-  TempFolder folder;
-  std::string path = folder.File("NEWFILES.BBS");
-  WriteTestFile(path, "");
+  TempDir folder;
+  std::string path = folder.Write("NEWFILES.BBS", "");
   ASSERT_EQ(truncate(path.c_str(), kMaxBulletinBytes), 0);
   std::string bytes;
   std::string error;
@@ -29,17 +28,16 @@ struct RefusalCase {
 };
 
 TEST(ViewFiles, RefusalsSayWhyInOneLine) {
-  TempFolder folder;
-  std::string big = folder.File("BIG.BBS");
-  WriteTestFile(big, "");
+  TempDir folder;
+  std::string big = folder.Write("BIG.BBS", "");
   ASSERT_EQ(truncate(big.c_str(), kMaxBulletinBytes + 1), 0);
-  std::string fifo = folder.File("FIFO.BBS");
+  std::string fifo = folder.path() + "/FIFO.BBS";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::vector<std::pair<std::string, std::string>> cases = {
       {big, "larger than 64 MiB, the most freshet-view shows"},
       {fifo, "a FIFO, not a regular file"},
       {"/dev/zero", "a character device, not a regular file"},
-      {folder.File("MISSING.BBS"), "No such file or directory"},
+      {folder.path() + "/MISSING.BBS", "No such file or directory"},
       {folder.path(), "Is a directory"},
   };
   for (const auto& [path, reason] : cases) {
@@ -60,9 +58,8 @@ TEST(ViewFiles, BaseName) {
 // The output file stays as it was while the output is written, however
 // much of it has been written out, and is replaced at the end.
 TEST(ViewFiles, OutputFileIsReplacedOnlyAtTheEnd) {
-  TempFolder folder;
-  std::string path = folder.File("page.html");
-  WriteTestFile(path, "old");
+  TempDir folder;
+  std::string path = folder.Write("page.html", "old");
   std::string expected;
   {
     ViewOutput output;
@@ -74,22 +71,22 @@ TEST(ViewFiles, OutputFileIsReplacedOnlyAtTheEnd) {
       ASSERT_EQ(output.Flush(), 0);
     }
     EXPECT_LT(output.pending()->size(), expected.size());  // most of it is written out
-    EXPECT_EQ(ReadTestFile(path), "old");
+    EXPECT_EQ(ReadFileBytes(path), "old");
     ASSERT_EQ(output.Finish(), 0);
   }
-  EXPECT_EQ(ReadTestFile(path), expected);
-  EXPECT_EQ(FolderEntries(folder.path()), std::vector<std::string>{"page.html"});
+  EXPECT_EQ(ReadFileBytes(path), expected);
+  EXPECT_EQ(ListNames(folder.path()), std::vector<std::string>{"page.html"});
 }
 
 TEST(ViewFiles, OutputFileNotFinishedLeavesNothing) {
-  TempFolder folder;
+  TempDir folder;
   {
     ViewOutput output;
-    ASSERT_EQ(output.OpenFile(folder.File("page.html")), 0);
+    ASSERT_EQ(output.OpenFile(folder.path() + "/page.html"), 0);
     *output.pending() += std::string(1 << 20, 'x');
     ASSERT_EQ(output.Flush(), 0);
   }
-  EXPECT_TRUE(FolderEntries(folder.path()).empty());
+  EXPECT_TRUE(ListNames(folder.path()).empty());
 }
 
 }  // namespace
