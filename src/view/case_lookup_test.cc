@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
 
+#include "testing/memory_host.h"
 #include "testing/test_host.h"
+#include "view/viewer_host.h"
 
 namespace freshet {
 namespace {
@@ -56,11 +57,13 @@ class ViewCaseLookup : public testing::TestWithParam<LookupCase> {
   std::string File(const std::string& relative) const { return folder_.path() + "/" + relative; }
 
   TempDir folder_;
+  TestHost host_;
+  ViewerHost viewer_{host_};
 };
 
 TEST_P(ViewCaseLookup, FindsNameAsTheBoardDoes) {
   const LookupCase& c = GetParam();
-  std::optional<std::string> found = FindIgnoringCase(File(c.path));
+  std::optional<std::string> found = FindIgnoringCase(viewer_, File(c.path));
   if (c.found == nullptr) {
     EXPECT_FALSE(found.has_value()) << *found;
   } else {
@@ -91,24 +94,28 @@ INSTANTIATE_TEST_SUITE_P(
                     LookupCase{"ExactFolderWinsThoughEmpty", "bbs/disp/newfiles.bbs", nullptr}),
     [](const testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.name); });
 
+// In memory, where the working folder is the test's to choose.
 TEST(ViewCaseLookupRelative, RelativePathStartsInWorkingFolder) {
-  TempDir folder;
-  folder.Write("BBS/DISP/NEWFILES.BBS", "x");
-  std::filesystem::path saved = std::filesystem::current_path();
-  std::filesystem::current_path(folder.path());
-  std::optional<std::string> found = FindIgnoringCase("bbs/disp/newfiles.bbs");
-  std::optional<std::string> missing = FindIgnoringCase("bbs/disp/newfiles.txt");
-  std::filesystem::current_path(saved);
+  MemoryHost memory;
+  memory.WriteFile("/board/c/BBS/DISP/NEWFILES.BBS", "x");
+  memory.working_directory = "/board/c";
+  ViewerHost viewer(memory);
+  std::optional<std::string> found = FindIgnoringCase(viewer, "bbs/disp/newfiles.bbs");
   EXPECT_EQ(found.value_or("(nothing)"), "BBS/DISP/NEWFILES.BBS");
-  EXPECT_FALSE(missing.has_value());
+  EXPECT_EQ(FindIgnoringCase(viewer, "./Bbs/../bbs/DISP/NewFiles.Bbs").value_or("(nothing)"),
+            "./BBS/../BBS/DISP/NEWFILES.BBS");
+  EXPECT_FALSE(FindIgnoringCase(viewer, "bbs/disp/newfiles.txt").has_value());
+  EXPECT_EQ(memory.open_descriptors(), 0u);
 }
 
 TEST(ViewCaseLookupRelative, OtherFailuresAreNotLookedUp) {
   TempDir folder;
   std::string file = folder.Write("FILE", "x");
+  TestHost host;
+  ViewerHost viewer(host);
   // A file where a folder should be: the path is returned for its own error.
-  EXPECT_EQ(FindIgnoringCase(file + "/x"), file + "/x");
-  EXPECT_FALSE(FindIgnoringCase("").has_value());
+  EXPECT_EQ(FindIgnoringCase(viewer, file + "/x"), file + "/x");
+  EXPECT_FALSE(FindIgnoringCase(viewer, "").has_value());
 }
 
 }  // namespace

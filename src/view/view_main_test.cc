@@ -58,6 +58,14 @@ ViewRun RunView(const std::vector<std::string>& argv, int timeout_seconds = 60,
   return run;
 }
 
+std::string FileMode(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return "none";
+  char text[8];
+  snprintf(text, sizeof text, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+  return text;
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSanitizer = true;
 #elif defined(__has_feature)
@@ -437,6 +445,59 @@ TEST(ViewProgramLookup, FindsBulletinWithoutRegardToCase) {
   ViewRun none = RunView({kViewer, missing});
   EXPECT_EQ(none.exit_code, 1);
   EXPECT_EQ(none.err, "freshet-view: cannot read '" + missing + "': No such file or directory\n");
+}
+
+// --- The output file.
+
+// The page takes the old one's place with its permission bits, but never a
+// set-user-id or set-group-id bit: a page made by root must not become a
+// program that runs as its owner.
+TEST_F(ViewProgram, ReplacedOutputKeepsModeButNoSetIdBits) {
+  std::string page = folder_.Write("page.html", "old");
+  for (mode_t mode : {0640, 04755, 06755}) {
+    ASSERT_EQ(chmod(page.c_str(), mode), 0);
+    // The old file has the set-user-id bit it was given.
+    ASSERT_EQ(FileMode(page)[0], mode == 0640 ? '0' : mode == 04755 ? '4' : '6');
+    ViewRun run = RunView({kViewer, "--html", "--output", page, bulletin_});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(FileMode(page), mode == 0640 ? "0640" : "0755") << std::oct << mode;
+    EXPECT_NE(ReadFileBytes(page).find("<title>NEWFILES.BBS</title>"), std::string::npos);
+  }
+  EXPECT_EQ(ListNames(folder_.path()), (std::vector<std::string>{"NEWFILES.BBS", "page.html"}));
+}
+
+// A FIFO is written into; one that no process reads fails at once rather
+// than waiting for a reader for ever.
+TEST_F(ViewProgram, FifoOutputWithoutReaderFailsAtOnce) {
+  std::string fifo = File("page.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ViewRun run = RunView({kViewer, "--html", "--output", fifo, bulletin_}, /*timeout_seconds=*/20);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "freshet-view: cannot write '" + fifo + "': No such device or address\n");
+  EXPECT_EQ(ListNames(folder_.path()), (std::vector<std::string>{"NEWFILES.BBS", "page.fifo"}));
+}
+
+TEST_F(ViewProgram, FullDeviceIsAWriteFailure) {
+  ViewRun to_file = RunView({kViewer, "--output", "/dev/full", bulletin_});
+  EXPECT_EQ(to_file.exit_code, 1);
+  EXPECT_EQ(to_file.err, "freshet-view: cannot write '/dev/full': No space left on device\n");
+  ViewRun to_stdout = RunView({kViewer, bulletin_}, 60, kColourTerminal, "/dev/full");
+  EXPECT_EQ(to_stdout.exit_code, 1);
+  EXPECT_EQ(to_stdout.err,
+            "freshet-view: cannot write to standard output: No space left on device\n");
+}
+
+// A pipe that no one reads any more ends the viewer as it ends any program
+// that writes into one: by SIGPIPE, without a word on standard error.
+TEST_F(ViewProgram, ClosedPipeEndsTheViewerBySigpipe) {
+  for (const std::vector<std::string>& argv : {std::vector<std::string>{kViewer, bulletin_},
+                                               {kViewer, "--html", bulletin_},
+                                               {kViewer, "--help"}}) {
+    ViewRun run = RunView(argv, 60, kColourTerminal, "closed-pipe");
+    EXPECT_EQ(run.signal, SIGPIPE) << argv.back();
+    EXPECT_EQ(run.err, "") << argv.back();
+  }
 }
 
 }  // namespace
