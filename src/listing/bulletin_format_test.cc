@@ -20,7 +20,11 @@ TEST(BulletinFormat, TheBoardsCodes) {
 // Every attribute's code reads back as that attribute.
 TEST(BulletinFormat, EveryColourCodeReadsBack) {
   for (int attribute = 0; attribute < 256; ++attribute) {
-    std::string text = "x" + ColourCode(static_cast<uint8_t>(attribute)) + "y";
+    // Appended piece by piece: g++ 12 takes a literal plus a string for an
+    // overlapping copy (-Wrestrict).
+    std::string text = "x";
+    text += ColourCode(static_cast<uint8_t>(attribute));
+    text += "y";
     EXPECT_EQ(ColourCodeAt(text, 1), std::optional<uint8_t>(attribute)) << text;
     EXPECT_EQ(ColourCodeAt(text, 0), std::nullopt) << text;
   }
