@@ -51,7 +51,8 @@ bool ConsoleScreen::CanDrawOn(Host& host) {
   return host.TerminalColumns() >= kScreenColumns && host.TerminalRows() >= kDumpRows;
 }
 
-ConsoleScreen::ConsoleScreen(Host& host) : host_(host), terminal_(CanDrawOn(host)), colour_(true) {
+ConsoleScreen::ConsoleScreen(Host& host, bool shown)
+    : host_(host), printed_(shown), terminal_(shown && CanDrawOn(host)), colour_(true) {
   // NO_COLOR set, in any form, turns colour off.
   colour_ = terminal_ ? !host_.GetEnv("NO_COLOR").has_value() : true;
   int probed = ProbeVideo().rows;
@@ -77,7 +78,7 @@ HostError ConsoleScreen::Finish() {
     AppendCursorPosition(rows_, kExitColumn, &out);
     out += "\x1b[0m\r\n";
     Write(out);
-  } else {
+  } else if (printed_) {
     Write(Dump());
   }
   host_.EndScreen();
@@ -144,16 +145,19 @@ void ConsoleScreen::CentreMessage(std::string& message_text) {
   Print(message_text);
 }
 
+// A wait, and a tone, are for a person who reads the screen as it is drawn:
+// a screen printed only at the end would merely be printed later.
 void ConsoleScreen::TimedWait(int16_t seconds) {
   int steps = seconds * 10;
-  if (steps < 1) return;
+  if (steps < 1 || !terminal_) return;
   Render();
   host_.WaitForKey(static_cast<int64_t>(seconds) * 1000);
 }
 
 void ConsoleScreen::Beep(int16_t /*frequency*/) {
+  if (!terminal_) return;
   Render();
-  if (terminal_) Write("\a");
+  Write("\a");
   host_.SleepMilliseconds(kToneMilliseconds);
 }
 

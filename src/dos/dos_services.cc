@@ -82,25 +82,42 @@ std::string DirectoryAndFolder(DosMachine& machine, const std::string& dos_direc
 
 }  // namespace
 
-std::string WhereLooked(DosMachine& machine) {
+std::string CurrentDirectoryShown(DosMachine& machine) {
   std::string current;
-  std::string text = "looked in the current directory ";
   if (machine.CurrentDirectory(0, &current) == DosError::kNone) {
     std::string drive(1, DriveLetter(machine.current_drive()));
-    text += DirectoryAndFolder(machine, drive + ":\\" + current);
-  } else {
-    text += "(none: the working directory " + machine.working_directory() +
-            " lies under no folder of FRESHET_DRIVES)";
+    return DirectoryAndFolder(machine, drive + ":\\" + current);
   }
+  return "(none: the working directory " + machine.working_directory() +
+         " lies under no folder of FRESHET_DRIVES)";
+}
+
+std::string WhereLooked(DosMachine& machine) {
+  std::string text = "looked in the current directory " + CurrentDirectoryShown(machine);
+  std::optional<std::string> drives = machine.host().GetEnv("FRESHET_DRIVES");
+  const std::string unmapped =
+      !drives || drives->empty()
+          ? "; FRESHET_DRIVES is not set, so drive C: is the host's root folder /"
+          : "";
   std::optional<std::string> path = machine.PathVariable();
-  if (!path) return text + "; FRESHET_PATH is not set";
+  if (!path) return text + "; FRESHET_PATH is not set" + unmapped;
   text += " and along FRESHET_PATH:";
   bool first = true;
   for (const std::string& element : SearchPathDirectories(*path)) {
     text += (first ? " " : ", ") + DirectoryAndFolder(machine, element);
     first = false;
   }
-  return text;
+  return text + unmapped;
+}
+
+std::string WhereFullNameLooked(DosMachine& machine, const std::string& name) {
+  ResolvedName where;
+  DosError error = machine.Resolve(name, &where);
+  if (error != DosError::kNone) {
+    const std::string& reason = machine.last_failure().reason;
+    return "it is not there (" + (reason.empty() ? DosErrorMeaning(error) : reason) + ")";
+  }
+  return "looked for it as " + where.host_path + ", which is not there";
 }
 
 Status DosServices::Failed(int16_t result_code, const char* action, const char* what) const {

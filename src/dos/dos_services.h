@@ -63,6 +63,12 @@ Problem FoundInFile(DosMachine& machine, const std::string& dos_name, std::strin
 // host folder it leads to ("looked in the current directory C:\\WILDCAT
 // (/srv/bbs/c/WILDCAT); FRESHET_PATH is not set").
 std::string WhereLooked(DosMachine& machine);
+// Where a full name ("C:\\BBS\\X.CFG") was looked for: the host path it
+// leads to, or why it leads nowhere.
+std::string WhereFullNameLooked(DosMachine& machine, const std::string& name);
+// The current directory with the host folder it leads to:
+// "C:\\WILDCAT (/srv/bbs/c/WILDCAT)".
+std::string CurrentDirectoryShown(DosMachine& machine);
 // Whether a name starts with a drive letter, a colon and a backslash.
 bool HasDriveAndRoot(const std::string& name);
 

@@ -29,9 +29,10 @@ ColourCodeSet ChooseColourCodes(const std::string& output_spec);
 
 // Copies the RIP header file (rip_header_name, in the current directory) into
 // the bulletin through the page buffer, when exactly one entry of that name
-// is there. Empty lines of the header are left out.
+// is there. Empty lines of the header are left out. When the bulletin has no
+// header, *missing says why ("" when it has one).
 Status WriteRipPreamble(DosServices& dos, const std::string& rip_header_name, PageBuffer& page,
-                        TextOutput& output);
+                        TextOutput& output, std::string* missing);
 
 }  // namespace freshet
 

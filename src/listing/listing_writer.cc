@@ -170,13 +170,14 @@ Status WriteOutputFile(const ListingSource& source, const std::string& output_sp
   std::string options = OptionText(output_spec);
   bool clear_first = options.find(kClearOption) != std::string::npos;
   bool pause_after = options.find(kPauseOption) != std::string::npos;
-  TextOutput output(source.dos.machine());
+  TextOutput output(source.dos.machine(), source.measure_only);
   Status status = output.Open(name, "bulletin");
   if (!status.ok()) return status;
   written->host_path = output.host_path();
   written->kept = output.kept();
   if (EndsWith(name, ".RIP")) {
-    status = WriteRipPreamble(source.dos, source.rip_header_name, page, output);
+    status = WriteRipPreamble(source.dos, source.rip_header_name, page, output,
+                              &written->rip_header_missing);
     if (!status.ok()) return status;
   }
   if (clear_first) {
@@ -189,7 +190,10 @@ Status WriteOutputFile(const ListingSource& source, const std::string& output_sp
     status = output.WriteLine(kPauseLine);
     if (!status.ok()) return status;
   }
-  return output.Commit(folders);
+  status = output.Commit(folders);
+  written->replaced = output.replaces();
+  written->bytes = output.bytes();
+  return status;
 }
 
 }  // namespace freshet

@@ -52,6 +52,8 @@ struct ListingSource {
   const std::string& rip_header_name;
   // Filled by the first bulletin, used by the others.
   std::vector<EntryLayout>& layout;
+  // Bulletins only measured, never written (a check).
+  bool measure_only = false;
 };
 
 // Where a bulletin went: its host path, and what of the old bulletin's owner
@@ -59,6 +61,12 @@ struct ListingSource {
 struct WrittenFile {
   std::string host_path;
   AttributeCopy kept;
+  // Whether it replaced a file, and its size.
+  bool replaced = false;
+  uint64_t bytes = 0;
+  // Why a ".RIP" bulletin has no RIP header ("" when it has one, or is no
+  // RIP bulletin).
+  std::string rip_header_missing;
 };
 
 // Writes one complete bulletin for one output spec from the sorted upload

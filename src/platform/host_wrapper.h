@@ -51,6 +51,7 @@ class HostWrapper : public Host {
   }
   HostError MappingFailure(const uint8_t* data) override { return target_->MappingFailure(data); }
   void Unmap(const uint8_t* data) override { target_->Unmap(data); }
+  void ReleasePages(const uint8_t* data, size_t n) override { target_->ReleasePages(data, n); }
   HostError SeekEnd(int fd, uint64_t* size) override { return target_->SeekEnd(fd, size); }
   HostError Write(int fd, const void* data, size_t n) override {
     return target_->Write(fd, data, n);
@@ -105,6 +106,9 @@ class HostWrapper : public Host {
   void EndScreen() override { target_->EndScreen(); }
   HostError WriteOutput(const std::string& bytes) override { return target_->WriteOutput(bytes); }
   void WriteError(const std::string& text) override { target_->WriteError(text); }
+  HostError ErrorStreamIdentity(FileIdentity* identity) override {
+    return target_->ErrorStreamIdentity(identity);
+  }
   bool WaitForKey(int64_t ms) override { return target_->WaitForKey(ms); }
   int ReadRawKey() override { return target_->ReadRawKey(); }
 

@@ -41,6 +41,7 @@ class PosixHost : public Host {
   HostError MapForReading(int fd, uint64_t pos, size_t n, const uint8_t** data) override;
   HostError MappingFailure(const uint8_t* data) override;
   void Unmap(const uint8_t* data) override;
+  void ReleasePages(const uint8_t* data, size_t n) override;
   HostError SeekEnd(int fd, uint64_t* size) override;
   HostError Write(int fd, const void* data, size_t n) override;
   HostError Sync(int fd) override;
@@ -75,6 +76,7 @@ class PosixHost : public Host {
   void EndScreen() override;
   HostError WriteOutput(const std::string& bytes) override;
   void WriteError(const std::string& text) override;
+  HostError ErrorStreamIdentity(FileIdentity* identity) override;
   bool WaitForKey(int64_t ms) override;
   int ReadRawKey() override;
 };

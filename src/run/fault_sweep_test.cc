@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -174,16 +175,17 @@ bool EndsWith(const std::string& text, const std::string& end) {
 // test says where the clean run first differs from it.
 
 enum class After {
-  kClean,                 // as the clean run
-  kCleanUnlessMissing,    // as the clean run for ENOENT, else a write failure
-  kHeaderlessRip,         // as the clean run, the RIP bulletin without its header
-  kNotFound,              // the configuration file's full name not found
-  kNoMakewild,            // "Unable to locate MAKEWILD.DAT in the DOS path."
-  kBadFormat,             // the configuration file's bad-format report
-  kResultCode,            // "ECode error: 256 + DOS error, Element: n"
-  kWriteFailure,          // the fatal report with the errno's failure number
-  kNewSpellingOrFailure,  // for ENOENT the text bulletin under the name as configured,
-                          // else the fatal report with the DOS error's failure number
+  kClean,                  // as the clean run
+  kCleanWithDriveWarning,  // as the clean run, with a warning for drive C:'s folder
+  kCleanUnlessMissing,     // as the clean run for ENOENT, else a write failure
+  kHeaderlessRip,          // as the clean run, the RIP bulletin without its header
+  kNotFound,               // the configuration file's full name not found
+  kNoMakewild,             // "Unable to locate MAKEWILD.DAT in the DOS path."
+  kBadFormat,              // the configuration file's bad-format report
+  kResultCode,             // "ECode error: 256 + DOS error, Element: n"
+  kWriteFailure,           // the fatal report with the errno's failure number
+  kNewSpellingOrFailure,   // for ENOENT the text bulletin under the name as configured,
+                           // else the fatal report with the DOS error's failure number
 };
 
 struct CallRow {
@@ -199,8 +201,10 @@ constexpr int kAllListed = 13;  // one after the twelve listed uploads
 
 const CallRow kCleanRun[] = {
     // The drive's folder and the working directory, resolved.
-    {"RealPath", "/c", After::kClean},
+    {"RealPath", "/c", After::kCleanWithDriveWarning},
     {"RealPath", "/c/WILDCAT", After::kClean},
+    // Who owns the board's folder (a run by root would take that account).
+    {"GetFileInfo", "/c", After::kClean},
     // The configuration file: counted in the current directory ...
     {"GetFileInfo", "/c/WILDCAT", After::kClean},
     {"GetFileInfo", "/c/WILDCAT/FRESHET.CFG", After::kClean},
@@ -310,6 +314,14 @@ const CallRow kCleanRun[] = {
     {"Close", "/c", After::kClean, 3, 1, true},
 };
 
+// A text with the board's folder as "<root>".
+std::string WithoutRoot(std::string text, const std::string& root) {
+  for (size_t at = text.find(root); at != std::string::npos; at = text.find(root, at + 6)) {
+    text.replace(at, root.size(), "<root>");
+  }
+  return text;
+}
+
 // The path of a call below the board's folder, a temporary file's random
 // part as XXXXXXXX.
 std::string Relative(const std::string& path, const std::string& root) {
@@ -331,6 +343,7 @@ std::string Relative(const std::string& path, const std::string& root) {
 
 struct Report {
   std::string rows[4];  // rows 20 to 23
+  // None: the screen is printed at the end, so a report's wait is skipped.
   std::vector<int64_t> waits;
   bool completion_shown = false;
   int completed = 0;  // bulletins that are the new ones
@@ -349,12 +362,11 @@ Report ExpectFatal(const std::string& context, int failure, int completed) {
                                        : "";
     r.rows[2] = FramedRow(line);
     r.rows[3] = FramedRow(failure <= 72 ? kFifteenSeconds : "");
-    if (failure <= 72) r.waits = {15000};
+
   } else {
     if (failure != 0) r.rows[1] = FramedRow(" ++ TRACEBACK: " + std::to_string(failure));
     r.rows[2] = FramedRow(kPleaseWriteDown);
     r.rows[3] = FramedRow(kFiveSeconds);
-    r.waits = {5000};
   }
   r.what = "fatal report \"" + context + "\", failure " + std::to_string(failure);
   return r;
@@ -378,6 +390,8 @@ struct Expected {
   enum class Kind { kClean, kHeaderlessRip, kNewSpelling, kReport } kind = Kind::kClean;
   Report report;
   std::string what;
+  // A successful run's standard error ("<root>" for the board's folder).
+  std::string warning;
 };
 
 Expected Expect(const CallRow& row, const ErrnoCase& e) {
@@ -391,6 +405,15 @@ Expected Expect(const CallRow& row, const ErrnoCase& e) {
     case After::kClean:
       x.what = "as the clean run";
       break;
+    case After::kCleanWithDriveWarning:
+      x.what = "as the clean run, with a warning that drive C:'s folder cannot be looked at";
+      x.warning = "freshet: warning: drive C: is mapped to <root>/c, which cannot be looked at (" +
+                  HostError::FromErrno(e.err).Reason() + ")\n";
+      if (e.err == ENOENT) {
+        x.warning = "freshet: warning: drive C: is mapped to <root>/c, which is not there (" +
+                    HostError::FromErrno(e.err).Reason() + ")\n";
+      }
+      break;
     case After::kCleanUnlessMissing:
       if (e.err == ENOENT) {
         x.what = "as the clean run";
@@ -401,6 +424,10 @@ Expected Expect(const CallRow& row, const ErrnoCase& e) {
     case After::kHeaderlessRip:
       x.kind = Expected::Kind::kHeaderlessRip;
       x.what = "as the clean run, the RIP bulletin without its header";
+      x.warning =
+          "freshet: warning: C:\\BBS\\DISP\\NEWFILES.RIP (<root>/c/BBS/DISP/NEWFILES.RIP) has no "
+          "RIP header: no FRESHET.RIP was found in the current directory C:\\WILDCAT "
+          "(<root>/c/WILDCAT)\n";
       break;
     case After::kNotFound:
       report(ExpectFatal("C:\\WILDCAT\\FRESHET.CFG -- not found.  See documentation.", 0, 0));
@@ -472,7 +499,7 @@ class FaultSweep {
 
   // What is wrong with the outcome of a faulted run; empty when nothing is.
   std::string Check(const Outcome& o, const Expected& x) const {
-    std::string problems = CheckCommon(o);
+    std::string problems = CheckCommon(o, x.warning);
     std::string why;
     switch (x.kind) {
       case Expected::Kind::kClean:
@@ -500,7 +527,7 @@ class FaultSweep {
   }
 
  private:
-  std::string CheckCommon(const Outcome& o) const {
+  std::string CheckCommon(const Outcome& o, const std::string& warning) const {
     std::string p;
     if (o.status != 0 && o.status != 1) p += "status " + std::to_string(o.status) + "; ";
     if (!o.open_descriptors.empty()) p += "descriptors left open; ";
@@ -509,8 +536,11 @@ class FaultSweep {
     for (const auto& [name, bytes] : o.bulletin_folder) {
       if (EndsWith(name, ".tmp")) p += "temporary file " + name + " left; ";
     }
-    // Every report has its line on standard error; success has none.
-    if ((o.status == 0) != o.errors.empty()) p += "standard error is \"" + o.errors + "\"; ";
+    // Every report has its line on standard error; success has none but the
+    // warning it may give.
+    if (o.status == 0 ? WithoutRoot(o.errors, o.root) != warning : o.errors.empty()) {
+      p += "standard error is \"" + o.errors + "\"; ";
+    }
     return p;
   }
 
@@ -654,6 +684,104 @@ TEST(FaultSweep, EveryCallFailingInTurn) {
   std::cout << "fault sweep: " << m << " host calls, " << runs << " faulted runs: " << successes
             << " ended as the clean run (or harmlessly), " << reports << " in their report, "
             << failed << " wrong\n";
+}
+
+// --- The calls that only some runs make.
+
+// A run by root against a board of another account: each call up to the
+// switch to that account, failing in turn, either changes nothing or keeps
+// the run from starting, with its one line and no screen; no bulletin is
+// touched before the account is taken.
+TEST(FaultSweep, ARootRunTakesTheBoardsAccountOrDoesNotStart) {
+  auto run = [](int64_t fail_at, int err, std::vector<HostCall>* calls, std::string* errors,
+                std::string* screen, std::optional<Account>* became) {
+    TestBoard board;
+    SetUpBoard(board, true);
+    TestHost disk;
+    disk.env = board.host.env;
+    disk.working_directory = board.host.working_directory;
+    disk.identity = {0, 0, 0, 0, false, true};
+    disk.accounts = {{"bbs", 5000, 5000}};
+    disk.owners[board.HostPath("").substr(0, board.HostPath("").size() - 1)] = 5000;
+    FaultHost host(&disk);
+    host.FailCall(fail_at, err);
+    int status = RunFreshet(host, "");
+    *calls = host.calls();
+    *errors = WithoutRoot(disk.errors, board.root());
+    *screen = disk.output;
+    *became = disk.became;
+    for (int i = 0; i < kBulletins; ++i) {
+      const std::string now =
+          ReadFileBytes(board.HostPath(std::string("BBS/DISP/") + kBulletinNames[i]));
+      if (status != 0 && now != kOldBulletins[i]) *errors += " [a bulletin was changed]";
+    }
+    return status;
+  };
+  std::vector<HostCall> calls;
+  std::string errors, screen;
+  std::optional<Account> became;
+  ASSERT_EQ(run(0, 0, &calls, &errors, &screen, &became), 0) << errors;
+  ASSERT_TRUE(became.has_value());
+  EXPECT_EQ(became->name, "bbs");
+  int64_t switch_at = 0;
+  for (const HostCall& call : calls) {
+    if (call.kind == HostCallKind::kIdentity) switch_at = call.number;
+  }
+  ASSERT_GT(switch_at, 0);
+  for (int64_t n = 1; n <= switch_at; ++n) {
+    const HostCall call = calls[n - 1];
+    for (const ErrnoCase& e : kErrnoCases) {
+      SCOPED_TRACE(DescribeCall(call) + " failing with " + e.name);
+      const std::string reason = HostError::FromErrno(e.err).Reason();
+      int status = run(n, e.err, &calls, &errors, &screen, &became);
+      if (call.function == "RealPath") {
+        // Only to compare folders: the path as given does as well.
+        EXPECT_EQ(status, 0) << errors;
+      } else if (call.function == "GetFileInfo") {
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(errors, "freshet: cannot find the board's folder, drive C: <root>/c: " + reason +
+                              "; a run as root takes the account that owns it\n");
+        EXPECT_EQ(screen, "");
+      } else {
+        ASSERT_EQ(call.function, "BecomeAccount");
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(errors,
+                  "freshet: cannot take the account bbs (user id 5000, group id 5000) that owns "
+                  "the board's folder, drive C: <root>/c: " +
+                      reason + "\n");
+        EXPECT_EQ(screen, "");
+        EXPECT_FALSE(became.has_value());
+      }
+    }
+  }
+}
+
+// A temporary file that a killed run left and that cannot be removed never
+// keeps the bulletin from being written: the run is the clean one.
+TEST(FaultSweep, ALeftoverThatCannotBeRemovedIsLeftAlone) {
+  for (const ErrnoCase& e : kErrnoCases) {
+    SCOPED_TRACE(e.name);
+    TestBoard board;
+    SetUpBoard(board, true);
+    const char kLeftover[] = "c/BBS/DISP/.NEWFILES.BBS.Killed12.tmp";
+    board.dir.Write(kLeftover, "left by a killed run");
+    FaultHost counting(&board.host);
+    ASSERT_EQ(RunFreshet(counting, ""), 0);
+    ASSERT_FALSE(board.Exists(kLeftover)) << "the clean run removes it";
+    board.dir.Write(kLeftover, "left by a killed run");
+    int64_t at = 0;
+    for (const HostCall& call : counting.calls()) {
+      if (call.kind == HostCallKind::kRemove) at = call.number;
+    }
+    ASSERT_GT(at, 0);
+    board.host.output.clear();
+    FaultHost host(&board.host);
+    host.FailCall(at, e.err);
+    EXPECT_EQ(RunFreshet(host, ""), 0);
+    EXPECT_EQ(board.Row(12), FramedRow(kCompletion));
+    EXPECT_EQ(board.host.errors, "");
+    EXPECT_TRUE(board.Exists(kLeftover));
+  }
 }
 
 }  // namespace

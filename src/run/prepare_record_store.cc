@@ -50,7 +50,16 @@ Status PrepareRecordStore(const std::optional<std::string>& heap_setting, Consol
   int32_t size = static_cast<int32_t>(avail);
   int32_t count = capacity;
   store.StoreAllocate(upload_store, size, count, result_code);
-  return CheckStoreResult(result_code, "cannot create the record store");
+  Status status = CheckStoreResult(result_code, "cannot create the record store");
+  if (result_code == kStoreTooManyElements) {
+    // Said as the setting that makes it.
+    status.problem() =
+        Problem::Found("FRESHET_HEAP", std::to_string(*heap) +
+                                           " is more than the record store can use: the "
+                                           "largest value is " +
+                                           std::to_string(kLargestUsefulFarHeap));
+  }
+  return status;
 }
 
 }  // namespace freshet

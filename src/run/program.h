@@ -10,6 +10,7 @@
 #include "dos/record_store.h"
 #include "platform/host.h"
 #include "run/messages.h"
+#include "run/standard_error.h"
 
 namespace freshet {
 
@@ -19,10 +20,21 @@ namespace freshet {
 enum class FailureRegime { kNone, kConfiguration, kFatal };
 
 struct Program {
-  explicit Program(Host& h)
-      : host(h), machine(h), dos(machine), screen(h), memory(0), store(memory) {}
+  // With check set, the run writes nothing: the bulletins are made to be
+  // measured, and neither they nor the screen are written out.
+  Program(Host& h, bool screen_shown, bool check_only)
+      : host(h),
+        check(check_only),
+        errors(h),
+        machine(h),
+        dos(machine),
+        screen(h, screen_shown && !check_only),
+        memory(0),
+        store(memory) {}
 
   Host& host;
+  const bool check;
+  StandardError errors;
   DosMachine machine;
   DosServices dos;
   ConsoleScreen screen;
@@ -30,8 +42,16 @@ struct Program {
   RecordStore store;
   RunState state;
   FailureRegime regime = FailureRegime::kNone;
-  // For standard error: the bulletins written so far.
+  // For standard error: the bulletins written so far (or, in a check, that
+  // would be written).
   std::vector<WrittenBulletin> written;
+  // What the sysop is warned of, in the order it came up: on standard error,
+  // or in a check's report.
+  std::vector<std::string> warnings;
+  void Warn(const std::string& text) {
+    warnings.push_back(text);
+    if (!check) errors.Write(Priority::kWarning, WarningLine(text));
+  }
 };
 
 }  // namespace freshet

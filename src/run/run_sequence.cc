@@ -1,5 +1,6 @@
 #include "run/run_sequence.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 
@@ -11,6 +12,7 @@
 #include "console/screen_plan.h"
 #include "listing/listing_writer.h"
 #include "platform/signal_name.h"
+#include "run/board_account.h"
 #include "run/command_line.h"
 #include "run/configuration.h"
 #include "run/messages.h"
@@ -44,10 +46,14 @@ void CentreAt(Program& p, int row, int colour, const std::string& text) {
   p.screen.CentreMessage(p.state.notes.message_text);
 }
 
-Status NotFoundReport(Program& p, const std::string& name) {
+// given is the name as the command line gives it: a full name is looked for
+// only where it leads.
+Status NotFoundReport(Program& p, const std::string& name, const std::string& given) {
   p.state.notes.step_note = name + " -- not found.  See documentation.";
-  return Status::Fatal(FailureNumber::kNone, {"cannot find", "configuration file", name, "",
-                                              HostError(), WhereLooked(p.machine)});
+  const std::string where =
+      HasDriveAndRoot(given) ? WhereFullNameLooked(p.machine, name) : WhereLooked(p.machine);
+  return Status::Fatal(FailureNumber::kNone,
+                       {"cannot find", "configuration file", name, "", HostError(), where});
 }
 
 Status RefuseConfigurationName(Program& p, const std::string& name) {
@@ -80,6 +86,7 @@ Status CurrentDrive(Program& p, std::string* directory, bool directory_needed, i
 
 Status LocateConfigurationFile(Program& p, std::string name) {
   RunState& s = p.state;
+  const std::string given = name;
   if (!p.machine.drive_map_problem().empty()) {
     s.notes.step_note = p.machine.drive_map_problem();
     return Status::Fatal(FailureNumber::kNone,
@@ -102,7 +109,7 @@ Status LocateConfigurationFile(Program& p, std::string name) {
         pattern = name + '\0';
         p.dos.FindOnPath(pattern, attribute, buffer, s.result_code);
         if (s.result_code == 0) break;
-        if (tries == kPathSearchTries) return NotFoundReport(p, s.config_file_name);
+        if (tries == kPathSearchTries) return NotFoundReport(p, s.config_file_name, name);
       }
       directory = buffer;
       std::string found = TrimTrailingBlanks(UpToNul(directory));
@@ -122,7 +129,7 @@ Status LocateConfigurationFile(Program& p, std::string name) {
   std::string pattern = name + '\0';
   int16_t count = 0;
   p.dos.CountMatches(pattern, count);
-  if (count < 1) return NotFoundReport(p, name);
+  if (count < 1) return NotFoundReport(p, name, given);
   return Status::Ok();
 }
 
@@ -151,7 +158,8 @@ Status OutputPhase(Program& p) {
   RunState& s = p.state;
   std::vector<EntryLayout> layout;
   const ListingSource source{
-      p.dos, p.store, s.board.board_name, s.settings.cutoff_date_text, s.rip_header_name, layout};
+      p.dos,  p.store, s.board.board_name, s.settings.cutoff_date_text, s.rip_header_name,
+      layout, p.check};
   // The RIP header is a file the run reads, before the first bulletin is
   // written, whatever the bulletins' names.
   p.machine.NoteFileRead(s.rip_header_name);
@@ -174,9 +182,15 @@ Status OutputPhase(Program& p) {
       (void)ignored;
       return status;
     }
-    p.written.push_back({name, written.host_path});
+    const int64_t listed =
+        std::count_if(layout.begin(), layout.end(), [](const EntryLayout& e) { return e.listed; });
+    p.written.push_back({name, written.host_path, written.replaced, written.bytes, listed});
+    if (!written.rip_header_missing.empty()) {
+      p.Warn(name + " (" + written.host_path +
+             ") has no RIP header: " + written.rip_header_missing);
+    }
     if (!written.kept.owner_kept || !written.kept.group_kept) {
-      p.host.WriteError(WarningLine(AttributesNotKept(name, written.host_path, written.kept)));
+      p.Warn(AttributesNotKept(name, written.host_path, written.kept));
     }
     p.screen.Locate(row, kOutputColumn);
     p.screen.SetColours(kStepDone, kBackground);
@@ -217,10 +231,13 @@ Status TheRun(Program& p, const std::string& command_line) {
   if (!status.ok()) return status;
   s.uploads.next_element = 1;
   StartScreen(p);
-  if (p.machine.drive_map_problem().empty() && !p.machine.working_directory_mapped()) {
-    p.host.WriteError(WarningLine("the working directory " + p.machine.working_directory() +
-                                  " lies under no folder of FRESHET_DRIVES, so there is no "
-                                  "current DOS directory"));
+  if (p.machine.drive_map_problem().empty()) {
+    const std::vector<std::string> missing = p.machine.MissingDriveFolders();
+    for (const std::string& folder : missing) p.Warn(folder);
+    if (missing.empty() && !p.machine.working_directory_mapped()) {
+      p.Warn("the working directory " + p.machine.working_directory() +
+             " lies under no folder of FRESHET_DRIVES, so there is no current DOS directory");
+    }
   }
 
   std::string name = ConfigurationFileName(command_line);
@@ -232,7 +249,10 @@ Status TheRun(Program& p, const std::string& command_line) {
   p.regime = FailureRegime::kConfiguration;
   CivilDate date = p.host.Today();
   int32_t today = DayNumberOfDate(date.year, date.month, date.day);
-  status = ReadConfiguration(p.machine, p.screen, s.config_file_name, today, s.settings, s.notes);
+  std::vector<std::string> warnings;
+  status = ReadConfiguration(p.machine, p.screen, s.config_file_name, today, s.settings, s.notes,
+                             &warnings);
+  for (const std::string& warning : warnings) p.Warn(warning);
   if (!status.ok()) return status;
   int16_t version = 0;
   p.dos.DosVersion(version);
@@ -338,7 +358,21 @@ bool HasRefusedExtension(const std::string& name) {
 
 int RunFreshet(Host& host, const std::string& command_line, const RunOptions& options) {
   const int64_t started = host.NowMilliseconds();
-  Program program(host);
+  Program program(host, !options.quiet, options.check);
+  StandardError& errors = program.errors;
+  // Who the run is, before any board file is opened.
+  AccountOutcome account = TakeBoardAccount(host, program.machine, options.user);
+  for (const std::string& warning : account.warnings) {
+    errors.Write(Priority::kWarning, WarningLine(warning));
+  }
+  if (account.refused) {
+    errors.Write(Priority::kFailure, MessageLine(account.failure));
+    return kExitFailure;
+  }
+  if (options.verbose && !account.note.empty()) {
+    errors.Write(Priority::kInfo, MessageLine(account.note));
+  }
+  program.machine.set_reads_beneath(account.more_rights_than_owner);
   program.screen.Begin();
   Status status = Status::Ok();
   try {
@@ -354,18 +388,24 @@ int RunFreshet(Host& host, const std::string& command_line, const RunOptions& op
   program.regime = FailureRegime::kNone;
   ExitProgram(program);
   HostError shown = program.screen.Finish();
-  if (!interrupted && !status.ok()) host.WriteError(ProblemLine(status.problem()));
+  if (!interrupted && !status.ok()) errors.Write(Priority::kFailure, ProblemLine(status.problem()));
   if (!interrupted && status.ok()) {
-    host.WriteError(LeftOutWarning(program.state.uploads, kLargestUsefulFarHeap));
+    const std::string left_out = LeftOutWarning(program.state.uploads, kLargestUsefulFarHeap);
+    if (!left_out.empty()) program.Warn(left_out);
+  }
+  if (options.check) {
+    HostError reported =
+        host.WriteOutput(CheckReport(program.written, program.warnings, status.ok()));
+    if (shown.ok()) shown = reported;
   }
   if (options.verbose) {
-    host.WriteError(
-        SummaryLine(program.state.uploads, program.written, host.NowMilliseconds() - started));
+    errors.Write(Priority::kInfo, SummaryLine(program.state.uploads, program.written,
+                                              host.NowMilliseconds() - started, options.check));
   }
   const int signal = host.PendingSignal();
-  if (signal != 0) host.WriteError(InterruptedLine(SignalName(signal)));
+  if (signal != 0) errors.Write(Priority::kFailure, InterruptedLine(SignalName(signal)));
   if (!shown.ok()) {
-    host.WriteError(ScreenNotWrittenLine(shown));
+    errors.Write(Priority::kFailure, ScreenNotWrittenLine(shown));
     return kExitFailure;
   }
   return status.ok() && signal == 0 ? kExitSuccess : kExitFailure;

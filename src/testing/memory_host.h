@@ -79,6 +79,7 @@ class MemoryHost : public Host {
   HostError MapForReading(int fd, uint64_t pos, size_t n, const uint8_t** data) override;
   HostError MappingFailure(const uint8_t*) override { return HostError(); }
   void Unmap(const uint8_t* data) override;
+  void ReleasePages(const uint8_t*, size_t) override {}
   HostError SeekEnd(int fd, uint64_t* size) override;
   HostError Write(int fd, const void* data, size_t n) override;
   HostError Sync(int fd) override;
@@ -111,6 +112,7 @@ class MemoryHost : public Host {
   // The program's output goes nowhere: a test host over this one keeps it.
   HostError WriteOutput(const std::string&) override { return HostError(); }
   void WriteError(const std::string&) override {}
+  HostError ErrorStreamIdentity(FileIdentity*) override { return HostError::FromErrno(EBADF); }
   bool WaitForKey(int64_t ms) override {
     clock_ms_ += ms;
     return false;

@@ -42,14 +42,26 @@ class TestHost : public HostWrapper {
   HostError WorkingDirectory(std::string* path) override;
   std::optional<std::string> GetEnv(const std::string& name) override;
   ProcessIdentity Identity() override { return identity; }
+  // Accounts that the lookups find before the host's own.
+  std::vector<Account> accounts;
+  HostError FindAccount(const std::string& name, Account* account) override;
+  HostError AccountOfUser(uint32_t uid, Account* account) override;
+  // Owners that GetFileInfo reports for these paths, whoever owns them.
+  std::map<std::string, uint32_t> owners;
+  HostError GetFileInfo(const std::string& path, HostFileInfo* info) override;
   HostError BecomeAccount(const Account& account) override;
   CivilDate Today() override { return today; }
   int64_t NowMilliseconds() override { return clock_ms; }
   void SleepMilliseconds(int64_t ms) override { clock_ms += ms; }
-  bool OutputIsTerminal() override { return false; }
+  // Standard output a terminal of this size (standard input never is one):
+  // with TERM set, the screen is drawn on it live.
+  bool terminal = false;
+  int terminal_rows = 25;
+  int terminal_columns = 80;
+  bool OutputIsTerminal() override { return terminal; }
   bool InputIsTerminal() override { return false; }
-  int TerminalRows() override { return 0; }
-  int TerminalColumns() override { return 0; }
+  int TerminalRows() override { return terminal ? terminal_rows : 0; }
+  int TerminalColumns() override { return terminal ? terminal_columns : 0; }
   void BeginScreen(bool) override {}
   void EndScreen() override {}
   HostError WriteOutput(const std::string& bytes) override {
@@ -57,6 +69,13 @@ class TestHost : public HostWrapper {
     return HostError();
   }
   void WriteError(const std::string& text) override { errors += text; }
+  // Standard error as the file of this identity (the journal's stream, say).
+  std::optional<FileIdentity> error_stream;
+  HostError ErrorStreamIdentity(FileIdentity* identity) override {
+    if (!error_stream) return HostError::FromErrno(EBADF);
+    *identity = *error_stream;
+    return HostError();
+  }
   bool WaitForKey(int64_t ms) override;
   // No terminal: no key can come.
   int ReadRawKey() override { return -1; }
