@@ -51,9 +51,6 @@ struct ProcessOutcome {
 
 ProcessOutcome RunProcess(const ProcessSpec& spec);
 
-// The full path of program on PATH, or "" when it is not there.
-std::string FindOnPath(const std::string& program);
-
 // This process's environment, for a tool that needs it whole (a browser).
 std::map<std::string, std::string> CurrentEnvironment();
 

@@ -11,6 +11,7 @@
 
 #include "testing/process.h"
 #include "testing/test_host.h"
+#include "testing/web_checks.h"
 
 namespace freshet {
 namespace {
@@ -83,7 +84,7 @@ std::pair<uint32_t, uint32_t> PngSize(const std::string& png) {
 }
 
 TEST(ViewHtmlScreenshot, RenderedPageIsNotBlank) {
-  std::string browser = FindOnPath("chromium");
+  std::string browser = FindProgram("chromium");
   if (browser.empty()) GTEST_SKIP() << "chromium is not on PATH; the page is not rendered";
 
   TempDir folder;

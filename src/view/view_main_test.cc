@@ -14,6 +14,7 @@
 #include "testing/process.h"
 #include "testing/terminal_process.h"
 #include "testing/test_host.h"
+#include "testing/web_checks.h"
 #include "view/ansi_render.h"
 #include "view/bulletin_reader.h"
 #include "view/html_render.h"
@@ -239,7 +240,7 @@ TEST_F(ViewProgram, FifoAndDevicesAreRefusedAtOnce) {
 // which reserves terabytes of address space for itself.
 TEST_F(ViewProgram, LargestBulletinsShowInBoundedMemory) {
   if (kAddressSanitizer) GTEST_SKIP() << "address space limits do not work with AddressSanitizer";
-  std::string prlimit = FindOnPath("prlimit");
+  std::string prlimit = FindProgram("prlimit");
   if (prlimit.empty()) GTEST_SKIP() << "prlimit is not installed";
   const size_t size = kMaxBulletinBytes;
   std::string codes;
