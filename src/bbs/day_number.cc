@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "common/basic_text.h"
+#include "common/number_text.h"
 
 namespace freshet {
 

@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/status.h"
 #include "dos/dos_machine.h"
-#include "dos/status.h"
 
 namespace freshet {
 
@@ -109,7 +109,8 @@ class DosServices {
     const uint8_t* data = nullptr;
     size_t got = 0;
     size_t wanted = count < 0 ? 0 : static_cast<size_t>(count);
-    DosError error = machine_.View(handle, position != 0 ? &at : nullptr, wanted, &data, &got);
+    DosError error =
+        machine_.handles().View(handle, position != 0 ? &at : nullptr, wanted, &data, &got);
     if (error == DosError::kNone) {
       count = static_cast<int16_t>(got);
       view = std::string_view(reinterpret_cast<const char*>(data), got);

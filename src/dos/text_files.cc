@@ -38,7 +38,7 @@ Status ResolveFile(DosMachine& machine, std::string_view dos_name, std::string_v
   DosError error = machine.Resolve(dos_name, resolved);
   if (error != DosError::kNone) {
     return Status::Fatal(FailureNumberOf(error),
-                         Problem::Of(machine.last_failure(), "cannot find", std::string(what)));
+                         ProblemOf(machine.last_failure(), "cannot find", std::string(what)));
   }
   return Status::Ok();
 }

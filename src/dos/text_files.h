@@ -26,9 +26,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/status.h"
 #include "common/zeroed_allocator.h"
 #include "dos/dos_machine.h"
-#include "dos/status.h"
 #include "platform/host_folder.h"
 #include "platform/replacing_file.h"
 

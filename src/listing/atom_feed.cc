@@ -2,8 +2,9 @@
 
 #include <tuple>
 
-#include "common/basic_text.h"
+#include "common/blanks.h"
 #include "common/cp437.h"
+#include "common/number_text.h"
 #include "listing/web_text.h"
 
 namespace freshet {
@@ -33,7 +34,7 @@ bool IsLater(const LocalTime& a, const LocalTime& b) {
 }
 
 std::string Plural(int64_t n, std::string_view one, std::string_view many) {
-  return GroupedNumber(n) + " " + std::string(n == 1 ? one : many);
+  return WithThousands(n) + " " + std::string(n == 1 ? one : many);
 }
 
 void AppendTextElement(std::string_view indent, std::string_view name, std::string_view markup,
@@ -61,10 +62,10 @@ void AppendEntry(const WebUpload& upload, const std::string& id, const LocalTime
   *out += "    <content type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\">";
   if (!description.empty()) *out += "<p>" + description + "</p>";
   *out += "<ul>";
-  *out += "<li>File area: " + GroupedNumber(upload.area) + "</li>";
+  *out += "<li>File area: " + WithThousands(upload.area) + "</li>";
   *out += "<li>Size: " + Plural(upload.size, "byte", "bytes") + "</li>";
   *out += "<li>Uploaded: " + date + "</li>";
-  *out += "<li>Downloads: " + GroupedNumber(upload.downloads) + "</li>";
+  *out += "<li>Downloads: " + WithThousands(upload.downloads) + "</li>";
   *out += "</ul></div></content>\n";
   *out += "  </entry>\n";
 }

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "common/run_state.h"
+#include "common/status.h"
 #include "dos/dos_services.h"
-#include "dos/status.h"
 #include "dos/text_files.h"
 
 namespace freshet {

@@ -111,28 +111,26 @@ EntryLayout LayOut(std::string_view entry, size_t padded) {
 
 }  // namespace
 
-Status WriteListing(const ListingSource& source, const std::string& output_spec,
-                    UploadList& uploads, PageBuffer& page, int16_t& result_code,
-                    TextOutput& output) {
+Status WriteListing(const ListingSource& source, const std::string& output_spec, int32_t stored,
+                    int32_t longest_entry, PageBuffer& page, TextOutput& output) {
   ColourCodeSet codes = ChooseColourCodes(output_spec);
   WriteHead(source, codes, page);
   Status status = FlushPage(page, output);
   if (!status.ok()) return status;
-  const int32_t stored = uploads.next_element - 1;
   // Every entry is fetched as if padded to the longest one's length.
-  const size_t padded =
-      std::max(static_cast<size_t>(uploads.longest_entry_length), kEntryDescriptionAt);
+  const size_t padded = std::max(static_cast<size_t>(longest_entry), kEntryDescriptionAt);
   const size_t description_length = padded - kEntryDescriptionAt;
   std::vector<EntryLayout>& layouts = source.layout;
   const bool laying_out = layouts.empty();
   for (int32_t i = 1; i <= stored; ++i) {
-    uploads.next_element = i;
+    int32_t element = i;
     std::string_view entry;
-    int16_t store = kUploadStore;
-    source.store.StoreView(store, uploads.next_element, entry, result_code);
+    int16_t store = kUploadStore, result_code = 0;
+    source.store.StoreView(store, element, entry, result_code);
     if (result_code > 0) {
       layouts.clear();
-      return CheckStoreResult(result_code, "cannot fetch an upload from the record store");
+      return CheckStoreResult(result_code, "cannot fetch an upload from the record store")
+          .AtElement(i);
     }
     if (laying_out) layouts.push_back(LayOut(entry, padded));
     const EntryLayout& layout = layouts[static_cast<size_t>(i - 1)];
@@ -159,13 +157,12 @@ Status WriteListing(const ListingSource& source, const std::string& output_spec,
     status = output.WriteLine(" ");
     if (!status.ok()) return status;
   }
-  uploads.next_element = stored + 1;
   return Status::Ok();
 }
 
-Status WriteOutputFile(const ListingSource& source, const std::string& output_spec,
-                       UploadList& uploads, PageBuffer& page, int16_t& result_code,
-                       std::vector<HostFolder>* folders, WrittenFile* written) {
+Status WriteOutputFile(const ListingSource& source, const std::string& output_spec, int32_t stored,
+                       int32_t longest_entry, PageBuffer& page, std::vector<HostFolder>* folders,
+                       WrittenFile* written) {
   std::string name = OutputName(output_spec);
   std::string options = OptionText(output_spec);
   bool clear_first = options.find(kClearOption) != std::string::npos;
@@ -184,7 +181,7 @@ Status WriteOutputFile(const ListingSource& source, const std::string& output_sp
     status = output.WriteLine(kClearScreenLine);
     if (!status.ok()) return status;
   }
-  status = WriteListing(source, output_spec, uploads, page, result_code, output);
+  status = WriteListing(source, output_spec, stored, longest_entry, page, output);
   if (!status.ok()) return status;
   if (pause_after) {
     status = output.WriteLine(kPauseLine);

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "common/run_state.h"
+#include "common/status.h"
 #include "dos/dos_services.h"
 #include "dos/record_store.h"
-#include "dos/status.h"
 #include "dos/text_files.h"
 
 namespace freshet {
@@ -70,16 +70,15 @@ struct WrittenFile {
 };
 
 // Writes one complete bulletin for one output spec from the sorted upload
-// store: the uploads' next element is the element being fetched (and one past
-// the last one when the bulletin is done). The folder whose sync makes it
-// durable goes to folders.
-Status WriteOutputFile(const ListingSource& source, const std::string& output_spec,
-                       UploadList& uploads, PageBuffer& page, int16_t& result_code,
-                       std::vector<HostFolder>* folders, WrittenFile* written);
+// store (its first `stored` elements). The folder whose sync makes it
+// durable goes to folders. A store that fails to give an entry is the
+// result-code report at that entry's element.
+Status WriteOutputFile(const ListingSource& source, const std::string& output_spec, int32_t stored,
+                       int32_t longest_entry, PageBuffer& page, std::vector<HostFolder>* folders,
+                       WrittenFile* written);
 // The listing proper: frame, header, entries.
-Status WriteListing(const ListingSource& source, const std::string& output_spec,
-                    UploadList& uploads, PageBuffer& page, int16_t& result_code,
-                    TextOutput& output);
+Status WriteListing(const ListingSource& source, const std::string& output_spec, int32_t stored,
+                    int32_t longest_entry, PageBuffer& page, TextOutput& output);
 // Writes every line of the page buffer that is not empty, empties them and
 // starts again at line 1.
 Status FlushPage(PageBuffer& page, TextOutput& output);

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <string_view>
 
-#include "common/basic_text.h"
+#include "common/blanks.h"
+#include "common/letter_case.h"
+#include "common/number_text.h"
 #include "listing/web_text.h"
 
 namespace freshet {
@@ -65,7 +67,7 @@ constexpr std::string_view kNoDate = "no date";
 
 // "1 file" or "12,345 files".
 std::string FileCount(size_t n) {
-  return GroupedNumber(static_cast<int64_t>(n)) + (n == 1 ? " file" : " files");
+  return WithThousands(static_cast<int64_t>(n)) + (n == 1 ? " file" : " files");
 }
 
 // Whether the address is one a browser opens as a page: http: or https:.
@@ -105,8 +107,8 @@ void AppendCell(ColumnIndex column, std::string_view markup, std::string* out) {
 void AppendRow(const WebUpload& upload, std::string* out) {
   *out += "<tr>\n";
   AppendCell(kFile, MarkupFromCp437(upload.name), out);
-  AppendCell(kArea, GroupedNumber(upload.area), out);
-  AppendCell(kSize, GroupedNumber(upload.size), out);
+  AppendCell(kArea, WithThousands(upload.area), out);
+  AppendCell(kSize, WithThousands(upload.size), out);
   if (upload.has_date) {
     AppendCell(kUploaded,
                "<time datetime=\"" + IsoDate(upload.upload_date) + "\">" +
@@ -115,7 +117,7 @@ void AppendRow(const WebUpload& upload, std::string* out) {
   } else {
     AppendCell(kUploaded, kNoDate, out);
   }
-  AppendCell(kDownloads, GroupedNumber(upload.downloads), out);
+  AppendCell(kDownloads, WithThousands(upload.downloads), out);
   AppendCell(kDescription, MarkupFromCp437(upload.description), out);
   *out += "</tr>\n";
 }

@@ -256,18 +256,6 @@ std::string FeedUrlProblem(std::string_view address) {
   return "";
 }
 
-std::string GroupedNumber(int64_t n) {
-  // The magnitude as unsigned, so that the most negative number has one too.
-  uint64_t magnitude = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
-  std::string digits = std::to_string(magnitude);
-  std::string out = n < 0 ? "-" : "";
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
-    out.push_back(digits[i]);
-  }
-  return out;
-}
-
 CivilDate DateInRange(const CivilDate& date) {
   CivilDate out;
   out.year = std::clamp(date.year, 1, 9999);

@@ -53,10 +53,6 @@ std::string_view WithoutFragment(std::string_view address);
 // control characters or a fragment.
 std::string FeedUrlProblem(std::string_view address);
 
-// n in decimal with a comma before every group of three digits counted from
-// the right: 1234567 gives "1,234,567", -1234 gives "-1,234".
-std::string GroupedNumber(int64_t n);
-
 // The date or time with each field out of its range brought to the nearest
 // value in it: year 1-9999, month 1-12, day 1 to the month's last day, hour
 // 0-23, minute and second 0-59, offset within -23:59 to +23:59. The texts

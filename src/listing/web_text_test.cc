@@ -204,17 +204,6 @@ INSTANTIATE_TEST_SUITE_P(
                     FeedUrlCase{"Fragment", "https://bbs.example.org/newfiles.atom#x", false}),
     [](const testing::TestParamInfo<FeedUrlCase>& info) { return std::string(info.param.label); });
 
-TEST(GroupedNumber, PutsACommaBeforeEachGroupOfThree) {
-  EXPECT_EQ(GroupedNumber(0), "0");
-  EXPECT_EQ(GroupedNumber(999), "999");
-  EXPECT_EQ(GroupedNumber(1000), "1,000");
-  EXPECT_EQ(GroupedNumber(1234567), "1,234,567");
-  EXPECT_EQ(GroupedNumber(-1234), "-1,234");
-  EXPECT_EQ(GroupedNumber(-100), "-100");
-  EXPECT_EQ(GroupedNumber(std::numeric_limits<int64_t>::max()), "9,223,372,036,854,775,807");
-  EXPECT_EQ(GroupedNumber(std::numeric_limits<int64_t>::min()), "-9,223,372,036,854,775,808");
-}
-
 TEST(IsoDate, WritesValidDatesOnly) {
   EXPECT_EQ(IsoDate({2026, 12, 19}), "2026-12-19");
   EXPECT_EQ(IsoDate({1900, 1, 1}), "1900-01-01");

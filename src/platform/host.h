@@ -18,7 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_error.h"
+#include "common/host_error.h"
+#include "common/local_time.h"
 
 namespace freshet {
 
@@ -210,6 +211,8 @@ class Host {
 
   // --- Clock.
   virtual CivilDate Today() = 0;
+  // The local date and time, with the local offset from UTC.
+  virtual LocalTime Now() = 0;
   // A steady clock, in milliseconds.
   virtual int64_t NowMilliseconds() = 0;
   virtual void SleepMilliseconds(int64_t ms) = 0;

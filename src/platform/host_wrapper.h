@@ -93,6 +93,7 @@ class HostWrapper : public Host {
   }
 
   CivilDate Today() override { return target_->Today(); }
+  LocalTime Now() override { return target_->Now(); }
   int64_t NowMilliseconds() override { return target_->NowMilliseconds(); }
   void SleepMilliseconds(int64_t ms) override { target_->SleepMilliseconds(ms); }
 

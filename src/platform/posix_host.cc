@@ -865,6 +865,19 @@ CivilDate PosixHost::Today() {
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
+LocalTime PosixHost::Now() {
+  time_t now = time(nullptr);
+  struct tm local;
+  localtime_r(&now, &local);
+  return {local.tm_year + 1900,
+          local.tm_mon + 1,
+          local.tm_mday,
+          local.tm_hour,
+          local.tm_min,
+          local.tm_sec > 59 ? 59 : local.tm_sec,
+          static_cast<int>(local.tm_gmtoff / 60)};
+}
+
 int64_t PosixHost::NowMilliseconds() {
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);

@@ -63,6 +63,7 @@ class PosixHost : public Host {
   HostError BecomeAccount(const Account& account) override;
 
   CivilDate Today() override;
+  LocalTime Now() override;
   int64_t NowMilliseconds() override;
   void SleepMilliseconds(int64_t ms) override;
 

@@ -1,7 +1,9 @@
 #include "run/configuration.h"
 
 #include "bbs/day_number.h"
-#include "common/basic_text.h"
+#include "common/blanks.h"
+#include "common/letter_case.h"
+#include "common/number_text.h"
 #include "console/screen_plan.h"
 #include "dos/text_files.h"
 #include "run/configuration_warnings.h"

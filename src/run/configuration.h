@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "common/run_state.h"
+#include "common/status.h"
 #include "console/console_screen.h"
 #include "dos/dos_machine.h"
-#include "dos/status.h"
 
 namespace freshet {
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "common/basic_text.h"
+#include "common/blanks.h"
+#include "common/letter_case.h"
 
 namespace freshet {
 namespace {

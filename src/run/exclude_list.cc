@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "common/basic_text.h"
+#include "common/number_text.h"
 
 namespace freshet {
 

@@ -71,9 +71,8 @@ std::string AttributesNotKept(const std::string& dos_name, const std::string& ho
     lost += (lost.empty() ? "" : " and ") + std::string("group (group id ") +
             std::to_string(kept.group) + ")";
   }
-  std::string text = dos_name + " (" + host_path +
-                     "): the new bulletin could not keep the old one's " + lost +
-                     ", so it has this run's";
+  std::string text = dos_name + " (" + host_path + "): the new file could not keep the old one's " +
+                     lost + ", so it has this run's";
   if (!kept.why.ok()) text += ": " + kept.why.Reason();
   return text;
 }
@@ -93,19 +92,9 @@ std::string CheckReport(const std::vector<WrittenBulletin>& bulletins,
   return out;
 }
 
-std::string WithThousands(int64_t n) {
-  std::string digits = std::to_string(n < 0 ? -n : n);
-  std::string out = n < 0 ? "-" : "";
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
-
 std::string LeftOutWarning(const UploadList& uploads, int64_t largest_heap) {
   if (uploads.left_out == 0) return "";
-  const int64_t listed = uploads.next_element - 1;
+  const int64_t listed = uploads.stored;
   std::string text = "the bulletins list " + WithThousands(listed) + " uploads; " +
                      (uploads.left_out_complete ? "" : "at least ") +
                      WithThousands(uploads.left_out) +
@@ -120,7 +109,7 @@ std::string LeftOutWarning(const UploadList& uploads, int64_t largest_heap) {
 
 std::string SummaryLine(const UploadList& uploads, const std::vector<WrittenBulletin>& written,
                         int64_t milliseconds, bool check) {
-  const int64_t listed = uploads.next_element - 1;
+  const int64_t listed = uploads.stored;
   std::string text = "read " + WithThousands(uploads.records_read) + " records; " +
                      WithThousands(listed + uploads.left_out) + " new uploads, " +
                      WithThousands(listed) + " listed, " + WithThousands(uploads.left_out) +

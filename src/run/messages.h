@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "common/host_error.h"
+#include "common/number_text.h"
 #include "common/run_state.h"
-#include "dos/status.h"
+#include "common/status.h"
 #include "platform/host.h"
-#include "platform/host_error.h"
 
 namespace freshet {
 
@@ -62,9 +63,6 @@ std::string SummaryLine(const UploadList& uploads, const std::vector<WrittenBull
 // size and its uploads), every warning, and whether the run would succeed.
 std::string CheckReport(const std::vector<WrittenBulletin>& bulletins,
                         const std::vector<std::string>& warnings, bool would_succeed);
-
-// 1234567 as "1,234,567".
-std::string WithThousands(int64_t n);
 
 // Control bytes (below 20h, and 7Fh) shown as \xNN, so that no name or text
 // of the board's can send a control sequence to the sysop's terminal.

@@ -11,6 +11,7 @@
 #include "platform/host.h"
 #include "run/messages.h"
 #include "run/standard_error.h"
+#include "run/web_output.h"
 
 namespace freshet {
 
@@ -22,9 +23,10 @@ enum class FailureRegime { kNone, kConfiguration, kFatal };
 struct Program {
   // With check set, the run writes nothing: the bulletins are made to be
   // measured, and neither they nor the screen are written out.
-  Program(Host& h, bool screen_shown, bool check_only)
+  Program(Host& h, bool screen_shown, bool check_only, WebOutput web_output)
       : host(h),
         check(check_only),
+        web(std::move(web_output)),
         errors(h),
         machine(h),
         dos(machine),
@@ -34,6 +36,8 @@ struct Program {
 
   Host& host;
   const bool check;
+  // The web page and the feed, when asked for.
+  WebOutput web;
   StandardError errors;
   DosMachine machine;
   DosServices dos;

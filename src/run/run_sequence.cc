@@ -7,7 +7,9 @@
 #include "bbs/bbs_configuration.h"
 #include "bbs/day_number.h"
 #include "bbs/file_database.h"
-#include "common/basic_text.h"
+#include "common/blanks.h"
+#include "common/letter_case.h"
+#include "common/number_text.h"
 #include "console/fatal_report.h"
 #include "console/screen_plan.h"
 #include "listing/listing_writer.h"
@@ -72,7 +74,7 @@ Status CurrentDrive(Program& p, std::string* directory, bool directory_needed, i
   int16_t operation = kDirGetCurrent;
   *drive = 0;
   std::string buffer(kDirectoryBufferLength, ' ');
-  int16_t& result_code = p.state.result_code;
+  int16_t result_code = 0;
   p.dos.DirectoryOp(operation, *drive, buffer, result_code);
   *directory = buffer;
   // Any code other than 0 ends the run here, not only one above 0.
@@ -107,8 +109,9 @@ Status LocateConfigurationFile(Program& p, std::string name) {
       int16_t attribute = 0;
       for (int tries = 1;; ++tries) {
         pattern = name + '\0';
-        p.dos.FindOnPath(pattern, attribute, buffer, s.result_code);
-        if (s.result_code == 0) break;
+        int16_t result_code = 0;
+        p.dos.FindOnPath(pattern, attribute, buffer, result_code);
+        if (result_code == 0) break;
         if (tries == kPathSearchTries) return NotFoundReport(p, s.config_file_name, name);
       }
       directory = buffer;
@@ -148,10 +151,11 @@ std::string ShownOnTheLine(const std::string& text) {
 
 Status SortUploads(Program& p) {
   RunState& s = p.state;
-  int32_t last = s.uploads.next_element - 1;
-  int16_t store = kUploadStore, order = 0, key_start = 1, key_length = 12;
-  p.store.StoreSort(last, store, order, key_start, key_length, s.result_code);
-  return CheckStoreResult(s.result_code, "cannot sort the uploads in the record store");
+  int32_t last = s.uploads.stored;
+  int16_t store = kUploadStore, order = 0, key_start = 1, key_length = 12, result_code = 0;
+  p.store.StoreSort(last, store, order, key_start, key_length, result_code);
+  return CheckStoreResult(result_code, "cannot sort the uploads in the record store")
+      .AtElement(s.uploads.stored + 1);
 }
 
 Status OutputPhase(Program& p) {
@@ -173,8 +177,8 @@ Status OutputPhase(Program& p) {
     p.screen.Print(ShownOnTheLine("Writing: " + name));
     p.screen.NewLine();
     WrittenFile written;
-    Status status =
-        WriteOutputFile(source, spec, s.uploads, s.page, s.result_code, &folders, &written);
+    Status status = WriteOutputFile(source, spec, s.uploads.stored, s.uploads.longest_entry_length,
+                                    s.page, &folders, &written);
     if (!status.ok()) {
       // The bulletins written before stay the new ones, durably where the
       // disk lets them.
@@ -215,10 +219,10 @@ Status CloseDataFile(Program& p) {
   if (board.data_file_handle == 0) return Status::Ok();
   int16_t operation = 0, access = 0, attribute = 0;
   std::string no_name;
-  p.dos.OpenClose(operation, no_name, access, attribute, board.data_file_handle,
-                  p.state.result_code);
-  Status status = p.dos.Check(p.state.result_code, "cannot close", "ALLFILES.DAT");
-  if (!status.ok()) return status;
+  int16_t result_code = 0;
+  p.dos.OpenClose(operation, no_name, access, attribute, board.data_file_handle, result_code);
+  Status status = p.dos.Check(result_code, "cannot close", "ALLFILES.DAT");
+  if (!status.ok()) return status.AtElement(p.state.uploads.stored + 1);
   board.data_file_handle = 0;
   return Status::Ok();
 }
@@ -226,10 +230,9 @@ Status CloseDataFile(Program& p) {
 // Every step in order; the first that fails ends the run with its status.
 Status TheRun(Program& p, const std::string& command_line) {
   RunState& s = p.state;
-  Status status = PrepareRecordStore(p.host.GetEnv("FRESHET_HEAP"), p.screen, p.memory, p.store,
-                                     s.uploads, s.result_code);
+  Status status =
+      PrepareRecordStore(p.host.GetEnv("FRESHET_HEAP"), p.screen, p.memory, p.store, s.uploads);
   if (!status.ok()) return status;
-  s.uploads.next_element = 1;
   StartScreen(p);
   if (p.machine.drive_map_problem().empty()) {
     const std::vector<std::string> missing = p.machine.MissingDriveFolders();
@@ -259,21 +262,24 @@ Status TheRun(Program& p, const std::string& command_line) {
   if (version >= kSharingVersion) s.board.share_mode = kShareDenyNone;
 
   p.regime = FailureRegime::kFatal;
-  status = ReadBbsConfig(p.dos, s.board, s.notes, s.result_code);
+  status = ReadBbsConfig(p.dos, s.board, s.notes);
   if (!status.ok()) return status;
-  status = OpenFileDatabase(p.dos, s.board, s.result_code);
+  status = OpenFileDatabase(p.dos, s.board);
   if (!status.ok()) return status;
   CentreAt(p, kConfigurationRow, kStepDone, "Reading Configuration File");
   CentreAt(p, kFileDataRow, kStepInProgress, "Reading File Data");
   s.notes.step_note = kScanStep;
-  status = ScanFileDatabase(p.dos, p.store, s.settings, s.board, s.uploads, s.result_code);
+  status = ScanFileDatabase(p.dos, p.store, s.settings, s.board, s.uploads,
+                            p.web.wanted() ? &s.uploads.facts : nullptr);
   if (!status.ok()) return status;
   CentreAt(p, kFileDataRow, kStepDone, "Reading File Data");
   p.screen.SetColours(kFixedLines, kBackground);
   p.screen.DrawSeparator(kOutputSeparatorRow);
   s.notes.failure_note = kOutputNote;
+  if (p.web.wanted()) p.web.NoteElements(p.store, s.uploads.stored);
   status = SortUploads(p);
   if (!status.ok()) return status;
+  p.web.set_sorted();
   status = OutputPhase(p);
   if (!status.ok()) return status;
   ClosingScreen(p);
@@ -288,7 +294,7 @@ void ShowReport(Program& p, const Status& status) {
     case Status::Kind::kShown:
       break;
     case Status::Kind::kResultCode:
-      ShowResultCodeReport(p.screen, s.notes, status.result_code(), s.uploads.next_element);
+      ShowResultCodeReport(p.screen, s.notes, status.result_code(), status.element());
       break;
     case Status::Kind::kFatal:
       ShowFatalReport(p.screen, s.notes, status.failure_number());
@@ -358,7 +364,8 @@ bool HasRefusedExtension(const std::string& name) {
 
 int RunFreshet(Host& host, const std::string& command_line, const RunOptions& options) {
   const int64_t started = host.NowMilliseconds();
-  Program program(host, !options.quiet, options.check);
+  Program program(host, !options.quiet, options.check,
+                  WebOutput(options.html, options.atom, options.feed_url));
   StandardError& errors = program.errors;
   // Who the run is, before any board file is opened.
   AccountOutcome account = TakeBoardAccount(host, program.machine, options.user);
@@ -383,19 +390,36 @@ int RunFreshet(Host& host, const std::string& command_line, const RunOptions& op
   // A signal ends the run along its normal path, with no report: the screen
   // stays as the run left it. One that comes while a report waits cuts the
   // wait short.
-  const bool interrupted = host.PendingSignal() != 0;
+  bool interrupted = host.PendingSignal() != 0;
+  // The page and the feed after the bulletins, whether they could be
+  // written or not, from the same uploads.
+  std::vector<Problem> web_failures;
+  if (!interrupted && program.web.ready()) {
+    const WebListing listing =
+        program.web.List(program.store, program.state.uploads, program.state.board.board_name,
+                         program.state.settings.cutoff_date_text, host.Now());
+    std::vector<std::string> warnings;
+    program.web.Write(host, program.machine, listing, options.check, &program.written,
+                      &web_failures, &warnings);
+    for (const std::string& warning : warnings) program.Warn(warning);
+    interrupted = host.PendingSignal() != 0;
+  }
   if (!interrupted) ShowReport(program, status);
   program.regime = FailureRegime::kNone;
   ExitProgram(program);
   HostError shown = program.screen.Finish();
   if (!interrupted && !status.ok()) errors.Write(Priority::kFailure, ProblemLine(status.problem()));
+  for (const Problem& problem : web_failures) {
+    errors.Write(Priority::kFailure, ProblemLine(problem));
+  }
+  const bool web_ok = web_failures.empty();
   if (!interrupted && status.ok()) {
     const std::string left_out = LeftOutWarning(program.state.uploads, kLargestUsefulFarHeap);
     if (!left_out.empty()) program.Warn(left_out);
   }
   if (options.check) {
     HostError reported =
-        host.WriteOutput(CheckReport(program.written, program.warnings, status.ok()));
+        host.WriteOutput(CheckReport(program.written, program.warnings, status.ok() && web_ok));
     if (shown.ok()) shown = reported;
   }
   if (options.verbose) {
@@ -408,7 +432,7 @@ int RunFreshet(Host& host, const std::string& command_line, const RunOptions& op
     errors.Write(Priority::kFailure, ScreenNotWrittenLine(shown));
     return kExitFailure;
   }
-  return status.ok() && signal == 0 ? kExitSuccess : kExitFailure;
+  return status.ok() && web_ok && signal == 0 ? kExitSuccess : kExitFailure;
 }
 
 }  // namespace freshet

@@ -100,6 +100,7 @@ class MemoryHost : public Host {
   HostError AccountOfUser(uint32_t, Account*) override { return HostError::NoSuchFile(); }
   HostError BecomeAccount(const Account&) override { return HostError::FromErrno(EPERM); }
   CivilDate Today() override { return {2026, 12, 20}; }
+  LocalTime Now() override { return {2026, 12, 20, 4, 30, 0, 60}; }
   int64_t NowMilliseconds() override { return clock_ms_; }
   void SleepMilliseconds(int64_t ms) override { clock_ms_ += ms; }
   int PendingSignal() override { return 0; }

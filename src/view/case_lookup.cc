@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "common/basic_text.h"
+#include "common/letter_case.h"
 
 namespace freshet {
 namespace {

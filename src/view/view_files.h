@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/host_error.h"
+#include "common/host_error.h"
 #include "view/viewer_host.h"
 
 namespace freshet {
