@@ -23,8 +23,6 @@ class HostError {
   // The reasons the program itself gives.
   static constexpr HostError NoSuchFile() { return HostError(ENOENT); }
   static constexpr HostError IsADirectory() { return HostError(EISDIR); }
-  // What a host that cannot map a file says (see Host::MapForReading).
-  static constexpr HostError CannotMap() { return HostError(ENODEV); }
   // A path that would lead out of the folder it must stay in (Reach::kBeneath).
   static constexpr HostError LeavesFolder() { return HostError(EXDEV); }
 

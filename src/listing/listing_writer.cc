@@ -74,12 +74,6 @@ DescriptionSplit SplitPoints(std::string_view d) {
   return {static_cast<uint8_t>(kSplitLongest), static_cast<uint8_t>(kSplitLongest)};
 }
 
-void SplitDescription(const std::string& d, std::string* part1, std::string* part2) {
-  const DescriptionSplit split = SplitPoints(d);
-  part1->assign(d, 0, split.part1_length);
-  part2->assign(d, split.part2_start);
-}
-
 namespace {
 
 // Appends the count characters from position `from` of the entry padded

@@ -82,8 +82,6 @@ Status WriteListing(const ListingSource& source, const std::string& output_spec,
 // Writes every line of the page buffer that is not empty, empties them and
 // starts again at line 1.
 Status FlushPage(PageBuffer& page, TextOutput& output);
-// The two description parts of one entry.
-void SplitDescription(const std::string& description, std::string* part1, std::string* part2);
 
 }  // namespace freshet
 

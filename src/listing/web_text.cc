@@ -293,15 +293,6 @@ std::string Rfc3339(const LocalTime& time) {
   return text + OffsetText(t.utc_offset_minutes);
 }
 
-std::string Rfc3339StartOfDay(const CivilDate& date, int utc_offset_minutes) {
-  LocalTime start;
-  start.year = date.year;
-  start.month = date.month;
-  start.day = date.day;
-  start.utc_offset_minutes = utc_offset_minutes;
-  return Rfc3339(start);
-}
-
 std::string UtcOffsetText(int utc_offset_minutes) {
   const std::string offset = OffsetText(utc_offset_minutes);
   return offset == "Z" ? "UTC" : "UTC" + offset;

@@ -67,9 +67,6 @@ std::string IsoDate(const CivilDate& date);
 // for UTC.
 std::string Rfc3339(const LocalTime& time);
 
-// The start of the day (00:00:00) of date, at the offset given, as RFC 3339.
-std::string Rfc3339StartOfDay(const CivilDate& date, int utc_offset_minutes);
-
 // An offset from UTC for people: "UTC+01:00", "UTC-05:00", "UTC".
 std::string UtcOffsetText(int utc_offset_minutes);
 

@@ -225,8 +225,6 @@ TEST(Rfc3339, WritesTheTimeWithItsOffset) {
   // Out of range: each field brought into its range.
   EXPECT_EQ(Rfc3339({2026, 13, 40, 24, 60, 61, 100000}), "2026-12-31T23:59:59+23:59");
   EXPECT_EQ(Rfc3339({2026, 6, 31, -1, -1, -1, -100000}), "2026-06-30T00:00:00-23:59");
-  EXPECT_EQ(Rfc3339StartOfDay({2026, 12, 19}, 60), "2026-12-19T00:00:00+01:00");
-  EXPECT_EQ(Rfc3339StartOfDay({2026, 12, 19}, 0), "2026-12-19T00:00:00Z");
 }
 
 TEST(UtcOffsetText, NamesTheOffsetForPeople) {
