@@ -1,5 +1,6 @@
 #include "listing/colour_and_rip.h"
 
+#include "listing/bulletin_format.h"
 #include "listing/listing_writer.h"
 
 namespace freshet {
@@ -8,7 +9,8 @@ ColourCodeSet ChooseColourCodes(const std::string& output_spec) {
   ColourCodeSet codes;
   if (output_spec.find(".BBS") != std::string::npos ||
       output_spec.find(".RIP") != std::string::npos) {
-    codes = {"@07@", "@1F@", "@0E@", "@0C@", "@0A@", "@0B@", "@0F@"};
+    codes = {ColourCode(0x07), ColourCode(0x1F), ColourCode(0x0E), ColourCode(0x0C),
+             ColourCode(0x0A), ColourCode(0x0B), ColourCode(0x0F)};
   }
   return codes;
 }

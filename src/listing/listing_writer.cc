@@ -2,14 +2,13 @@
 
 #include "common/cp437.h"
 #include "common/upload_entry.h"
+#include "listing/bulletin_format.h"
 #include "listing/colour_and_rip.h"
 
 namespace freshet {
 namespace {
 
 const char kHeaderText[] = "Listing Of Files Uploaded Since ";
-const char kClearScreen[] = "@CLS@";
-const char kPause[] = "@PAUSE@";
 const char kClearOption[] = "/CLS";
 const char kPauseOption[] = "/PAUSE";
 // The bulletin's page: 80 columns, centred on column 40.
@@ -173,13 +172,13 @@ Status WriteOutputFile(const ListingSource& source, const std::string& output_sp
     if (!status.ok()) return status;
   }
   if (clear_first) {
-    status = output.WriteLine(kClearScreen);
+    status = output.WriteLine(kClearScreenLine);
     if (!status.ok()) return status;
   }
   status = WriteListing(source, output_spec, stored, longest_entry, page, output);
   if (!status.ok()) return status;
   if (pause_after) {
-    status = output.WriteLine(kPause);
+    status = output.WriteLine(kPauseLine);
     if (!status.ok()) return status;
   }
   status = output.Commit(folders);
