@@ -128,6 +128,21 @@ TEST_F(ViewProgram, WritesHtmlToStandardOutputAndToFile) {
   EXPECT_EQ(ReadFileBytes(page), to_stdout.out);
 }
 
+// --output /dev/stdout with standard output a file: the file gets the page,
+// and /dev/stdout stays the link it is.
+TEST_F(ViewProgram, OutputToStandardOutputThatIsAFile) {
+  struct stat before;
+  ASSERT_EQ(lstat("/dev/stdout", &before), 0);
+  std::string page = File("stdout.html");
+  ViewRun run = RunView({kViewer, "--html", "--output", "/dev/stdout", bulletin_}, 60, {}, page);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(ReadFileBytes(page), RenderHtml(ReadBulletin(SampleBulletin()), "NEWFILES.BBS"));
+  struct stat after;
+  ASSERT_EQ(lstat("/dev/stdout", &after), 0);
+  EXPECT_EQ(S_ISLNK(after.st_mode), S_ISLNK(before.st_mode));
+  EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
 TEST_F(ViewProgram, ShowsGarbageFileWithoutFailing) {
   std::string garbage;
   uint32_t state = 4242;

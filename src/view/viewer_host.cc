@@ -87,6 +87,21 @@ HostError ViewerOutputFile::Open(const std::string& path) {
   }
   HostError err = folder_.Open(host_, kWorkingFolder, folder, Reach::kAnywhere, folder);
   if (!err.ok()) return err;
+  // The user names the output: a name that is a symlink names the file it
+  // leads to (/dev/stdout is one), which is replaced in its own folder; the
+  // link stays as it is.
+  HostFileInfo itself;
+  if (host_.GetEntryInfo(folder_.fd(), name, /*follow_link=*/false, &itself).ok() &&
+      itself.is_symlink) {
+    std::string real;
+    HostFileInfo target;
+    if (host_.RealPath(path, &real).ok() && real != path &&
+        host_.GetEntryInfo(kWorkingFolder, real, /*follow_link=*/true, &target).ok() &&
+        target.is_regular) {
+      folder_.Close();
+      return Open(real);
+    }
+  }
   // What the name leads to decides: a folder is refused, a FIFO or a device
   // is written into; anything else is replaced.
   HostFileInfo target;

@@ -285,18 +285,19 @@ TEST_F(ViewerHostOutput, FileNotCommittedStaysAsItWas) {
   EXPECT_EQ(ListNames(folder_.path()), std::vector<std::string>{"out.html"});
 }
 
-// A name that is a symlink is replaced by a new file: what it led to is
-// neither written nor gives its mode.
-TEST_F(ViewerHostOutput, SymlinkIsReplacedAsANewFile) {
+// The output is named by the user: a name that is a symlink to a file names
+// that file, which is replaced (its mode kept); the link stays a link. So
+// --output /dev/stdout, with standard output a file, replaces that file and
+// never /dev/stdout itself.
+TEST_F(ViewerHostOutput, SymlinkNamesTheFileItLeadsTo) {
   std::string target = folder_.Write("target.html", "target");
   ASSERT_EQ(chmod(target.c_str(), 0600), 0);
   ASSERT_EQ(symlink("target.html", Path("out.html").c_str()), 0);
   ASSERT_TRUE(WriteOutputFile(viewer_, Path("out.html"), "new").ok());
-  EXPECT_TRUE(S_ISREG(ModeOf(Path("out.html"))));
-  EXPECT_EQ(ModeOf(Path("out.html")) & 07777, 0644u);
-  EXPECT_EQ(ReadFileBytes(Path("out.html")), "new");
-  EXPECT_EQ(ReadFileBytes(target), "target");
+  EXPECT_TRUE(S_ISLNK(ModeOf(Path("out.html"))));
+  EXPECT_EQ(ReadFileBytes(target), "new");
   EXPECT_EQ(ModeOf(target) & 07777, 0600u);
+  EXPECT_EQ(ListNames(folder_.path()), (std::vector<std::string>{"out.html", "target.html"}));
 }
 
 // What a killed viewer (or a killed freshet) left is removed, in its exact
