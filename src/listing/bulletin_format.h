@@ -15,10 +15,13 @@
 #include <string>
 #include <string_view>
 
+#include "dos/text_line.h"
+
 namespace freshet {
 
-// Every line ends so. A reader takes a bare LF as a line end too.
-inline constexpr std::string_view kBulletinLineEnd = "\r\n";
+// Every line ends as a DOS text line does (CR LF); a reader takes a bare LF
+// as a line end too.
+inline constexpr std::string_view kBulletinLineEnd = kTextLineEnd;
 
 inline constexpr std::string_view kClearScreenLine = "@CLS@";
 inline constexpr std::string_view kPauseLine = "@PAUSE@";

@@ -1,9 +1,11 @@
 #include "listing/listing_writer.h"
 
 #include "common/cp437.h"
+#include "common/run_state.h"
 #include "common/upload_entry.h"
 #include "listing/bulletin_format.h"
-#include "listing/colour_and_rip.h"
+#include "listing/colour_codes.h"
+#include "listing/rip_header.h"
 
 namespace freshet {
 namespace {
@@ -52,16 +54,6 @@ std::string OutputName(const std::string& output_spec) {
 std::string OptionText(const std::string& output_spec) {
   size_t blank = output_spec.find(' ');
   return blank == std::string::npos ? "" : output_spec.substr(blank);
-}
-
-Status FlushPage(PageBuffer& page, TextOutput& output) {
-  Status status = Status::Ok();
-  for (int i = 1; i <= kPageLines; ++i) {
-    if (status.ok() && !page.lines[i].empty()) status = output.WriteLine(page.lines[i]);
-    page.lines[i].clear();
-  }
-  page.current_line = 1;
-  return status;
 }
 
 DescriptionSplit SplitPoints(std::string_view d) {

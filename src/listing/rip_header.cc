@@ -1,19 +1,6 @@
-#include "listing/colour_and_rip.h"
-
-#include "listing/bulletin_format.h"
-#include "listing/listing_writer.h"
+#include "listing/rip_header.h"
 
 namespace freshet {
-
-ColourCodeSet ChooseColourCodes(const std::string& output_spec) {
-  ColourCodeSet codes;
-  if (output_spec.find(".BBS") != std::string::npos ||
-      output_spec.find(".RIP") != std::string::npos) {
-    codes = {ColourCode(0x07), ColourCode(0x1F), ColourCode(0x0E), ColourCode(0x0C),
-             ColourCode(0x0A), ColourCode(0x0B), ColourCode(0x0F)};
-  }
-  return codes;
-}
 
 Status WriteRipPreamble(DosServices& dos, const std::string& rip_header_name, PageBuffer& page,
                         TextOutput& output, std::string* missing) {
