@@ -84,14 +84,6 @@ struct ReportNotes {
   std::string message_text;
 };
 
-// The page buffer of the listing writer: lines 1 to 100 (line 0 unused). An
-// empty line is never written.
-constexpr int kPageLines = 100;
-struct PageBuffer {
-  std::array<std::string, kPageLines + 1> lines;
-  int current_line = 1;
-};
-
 struct RunState {
   std::string rip_header_name = "FRESHET.RIP";
   std::string config_file_name;
@@ -99,7 +91,6 @@ struct RunState {
   BoardFiles board;
   UploadList uploads;
   ReportNotes notes;
-  PageBuffer page;
 };
 
 }  // namespace freshet

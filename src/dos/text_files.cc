@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dos/text_line.h"
 #include "platform/errno_map.h"
 
 namespace freshet {
@@ -253,7 +254,7 @@ Status TextOutput::WriteLine(std::string_view text) {
 }
 
 Status TextOutput::EndLine() {
-  buffer_.append("\r\n");
+  buffer_.append(kTextLineEnd);
   if (buffer_.size() >= kWriteChunk) return FlushBuffer();
   return Status::Ok();
 }

@@ -1,15 +1,16 @@
 #include "listing/listing_writer.h"
 
 #include "common/cp437.h"
+#include "common/run_state.h"
 #include "common/upload_entry.h"
-#include "listing/colour_and_rip.h"
+#include "listing/bulletin_format.h"
+#include "listing/colour_codes.h"
+#include "listing/rip_header.h"
 
 namespace freshet {
 namespace {
 
 const char kHeaderText[] = "Listing Of Files Uploaded Since ";
-const char kClearScreen[] = "@CLS@";
-const char kPause[] = "@PAUSE@";
 const char kClearOption[] = "/CLS";
 const char kPauseOption[] = "/PAUSE";
 // The bulletin's page: 80 columns, centred on column 40.
@@ -53,16 +54,6 @@ std::string OutputName(const std::string& output_spec) {
 std::string OptionText(const std::string& output_spec) {
   size_t blank = output_spec.find(' ');
   return blank == std::string::npos ? "" : output_spec.substr(blank);
-}
-
-Status FlushPage(PageBuffer& page, TextOutput& output) {
-  Status status = Status::Ok();
-  for (int i = 1; i <= kPageLines; ++i) {
-    if (status.ok() && !page.lines[i].empty()) status = output.WriteLine(page.lines[i]);
-    page.lines[i].clear();
-  }
-  page.current_line = 1;
-  return status;
 }
 
 DescriptionSplit SplitPoints(std::string_view d) {
@@ -173,13 +164,13 @@ Status WriteOutputFile(const ListingSource& source, const std::string& output_sp
     if (!status.ok()) return status;
   }
   if (clear_first) {
-    status = output.WriteLine(kClearScreen);
+    status = output.WriteLine(kClearScreenLine);
     if (!status.ok()) return status;
   }
   status = WriteListing(source, output_spec, stored, longest_entry, page, output);
   if (!status.ok()) return status;
   if (pause_after) {
-    status = output.WriteLine(kPause);
+    status = output.WriteLine(kPauseLine);
     if (!status.ok()) return status;
   }
   status = output.Commit(folders);

@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "common/run_state.h"
 #include "common/status.h"
 #include "dos/dos_services.h"
 #include "dos/record_store.h"
 #include "dos/text_files.h"
+#include "listing/page_buffer.h"
 
 namespace freshet {
 
@@ -79,9 +79,6 @@ Status WriteOutputFile(const ListingSource& source, const std::string& output_sp
 // The listing proper: frame, header, entries.
 Status WriteListing(const ListingSource& source, const std::string& output_spec, int32_t stored,
                     int32_t longest_entry, PageBuffer& page, TextOutput& output);
-// Writes every line of the page buffer that is not empty, empties them and
-// starts again at line 1.
-Status FlushPage(PageBuffer& page, TextOutput& output);
 
 }  // namespace freshet
 

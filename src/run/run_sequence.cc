@@ -169,6 +169,7 @@ Status OutputPhase(Program& p) {
   p.machine.NoteFileRead(s.rip_header_name);
   int row = kOutputSeparatorRow;
   std::vector<HostFolder> folders;
+  PageBuffer page;
   for (const std::string& spec : s.settings.output_specs) {
     ++row;
     std::string name = OutputName(spec);
@@ -178,7 +179,7 @@ Status OutputPhase(Program& p) {
     p.screen.NewLine();
     WrittenFile written;
     Status status = WriteOutputFile(source, spec, s.uploads.stored, s.uploads.longest_entry_length,
-                                    s.page, &folders, &written);
+                                    page, &folders, &written);
     if (!status.ok()) {
       // The bulletins written before stay the new ones, durably where the
       // disk lets them.

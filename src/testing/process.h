@@ -51,6 +51,9 @@ struct ProcessOutcome {
 
 ProcessOutcome RunProcess(const ProcessSpec& spec);
 
+// This process's environment, for a tool that needs it whole (a browser).
+std::map<std::string, std::string> CurrentEnvironment();
+
 // Whether libfaketime is installed, so that a fake date can be given.
 bool FakeTimeAvailable();
 

@@ -86,6 +86,8 @@ class TestHost : public HostWrapper {
     return HostError();
   }
   bool WaitForKey(int64_t ms) override;
+  // No terminal: no key can come.
+  int ReadRawKey() override { return -1; }
 
  private:
   explicit TestHost(std::unique_ptr<PosixHost> disk);

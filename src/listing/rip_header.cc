@@ -1,17 +1,6 @@
-#include "listing/colour_and_rip.h"
-
-#include "listing/listing_writer.h"
+#include "listing/rip_header.h"
 
 namespace freshet {
-
-ColourCodeSet ChooseColourCodes(const std::string& output_spec) {
-  ColourCodeSet codes;
-  if (output_spec.find(".BBS") != std::string::npos ||
-      output_spec.find(".RIP") != std::string::npos) {
-    codes = {"@07@", "@1F@", "@0E@", "@0C@", "@0A@", "@0B@", "@0F@"};
-  }
-  return codes;
-}
 
 Status WriteRipPreamble(DosServices& dos, const std::string& rip_header_name, PageBuffer& page,
                         TextOutput& output, std::string* missing) {
