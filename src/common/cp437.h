@@ -26,9 +26,6 @@ constexpr char kRightTee = '\xB9';
 // The Unicode code point shown for byte b.
 char32_t Cp437Glyph(uint8_t b);
 
-// Appends the UTF-8 form of code point c to out.
-void AppendUtf8(char32_t c, std::string* out);
-
 // The glyphs of every byte of text, in UTF-8.
 std::string Cp437ToUtf8(std::string_view text);
 

@@ -5,6 +5,7 @@
 #include "common/cp437.h"
 #include "common/pc_colour.h"
 #include "common/terminal_type.h"
+#include "common/utf8.h"
 #include "console/screen_plan.h"
 
 namespace freshet {

@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "common/cp437.h"
+#include "common/utf8.h"
 
 namespace freshet {
 namespace {
 
-constexpr char32_t kReplacementCharacter = 0xFFFD;
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // The largest offset from UTC that RFC 3339 can write: 23:59.
@@ -185,35 +185,10 @@ void AppendEscapedMarkup(std::string_view utf8, std::string* out_text) {
   out_text->reserve(out_text->size() + utf8.size() + utf8.size() / 8);
   size_t i = 0;
   while (i < utf8.size()) {
-    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
-    size_t length = 0;
     char32_t c = 0;
-    if (lead < 0x80) {
-      length = 1;
-      c = lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      c = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      c = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      c = lead & 0x07;
-    }
-    bool valid = length > 0 && utf8.size() - i >= length;
-    for (size_t k = 1; valid && k < length; ++k) {
-      const unsigned char next = static_cast<unsigned char>(utf8[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      c = (c << 6) | (next & 0x3F);
-    }
-    // Overlong forms, surrogates and code points beyond Unicode are not
-    // well-formed either: each of their bytes counts as one malformed byte.
-    if (valid) {
-      valid = !(length == 3 && c < 0x800) && !(length == 4 && c < 0x10000) &&
-              !(c >= 0xD800 && c <= 0xDFFF) && c <= 0x10FFFF;
-    }
-    if (!valid) {
+    const size_t length = DecodeUtf8(utf8, i, &c);
+    // Each byte of what is not well-formed stands for one malformed byte.
+    if (length == 0) {
       AppendUtf8(kReplacementCharacter, out_text);
       ++i;
       continue;

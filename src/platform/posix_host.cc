@@ -868,17 +868,24 @@ HostError LookUpAccount(Lookup lookup, Account* account) {
   }
 }
 
+// The same in the passwd file that TheAccountFiles names.
+template <typename Find>
+HostError LookUpInPasswdFile(Find find, Account* account) {
+  std::string passwd;
+  HostError err = ReadSystemFile(TheAccountFiles().passwd, &passwd);
+  if (!err.ok()) return err;
+  std::optional<Account> found = find(passwd);
+  if (!found) return Errno(ENOENT);
+  *account = *found;
+  return HostError();
+}
+
 }  // namespace
 
 HostError PosixHost::FindAccount(const std::string& name, Account* account) {
   if (TheAccountFiles().used()) {
-    std::string passwd;
-    HostError err = ReadSystemFile(TheAccountFiles().passwd, &passwd);
-    if (!err.ok()) return err;
-    std::optional<Account> found = FindAccountByName(passwd, name);
-    if (!found) return Errno(ENOENT);
-    *account = *found;
-    return HostError();
+    return LookUpInPasswdFile(
+        [&](std::string_view passwd) { return FindAccountByName(passwd, name); }, account);
   }
   return LookUpAccount(
       [&](struct passwd* entry, char* buffer, size_t size, struct passwd** found) {
@@ -889,13 +896,8 @@ HostError PosixHost::FindAccount(const std::string& name, Account* account) {
 
 HostError PosixHost::AccountOfUser(uint32_t uid, Account* account) {
   if (TheAccountFiles().used()) {
-    std::string passwd;
-    HostError err = ReadSystemFile(TheAccountFiles().passwd, &passwd);
-    if (!err.ok()) return err;
-    std::optional<Account> found = FindAccountByUid(passwd, uid);
-    if (!found) return Errno(ENOENT);
-    *account = *found;
-    return HostError();
+    return LookUpInPasswdFile(
+        [&](std::string_view passwd) { return FindAccountByUid(passwd, uid); }, account);
   }
   return LookUpAccount(
       [&](struct passwd* entry, char* buffer, size_t size, struct passwd** found) {

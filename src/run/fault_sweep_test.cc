@@ -125,13 +125,18 @@ struct Outcome {
   std::string Row(int row) const { return DumpRow(screen, row); }
 };
 
+// A host on the board's disk, as the board's own host sees it.
+void SeeAsTheBoard(const TestBoard& board, TestHost* disk) {
+  disk->env = board.host.env;
+  disk->working_directory = board.host.working_directory;
+  disk->today = board.host.today;
+}
+
 Outcome RunBoard(int64_t fail_at, int err, bool with_rip_header = true) {
   TestBoard board;
   SetUpBoard(board, with_rip_header);
   TestHost disk;
-  disk.env = board.host.env;
-  disk.working_directory = board.host.working_directory;
-  disk.today = board.host.today;
+  SeeAsTheBoard(board, &disk);
   FaultHost host(&disk);
   host.FailCall(fail_at, err);
   Outcome out;
@@ -698,8 +703,7 @@ TEST(FaultSweep, ARootRunTakesTheBoardsAccountOrDoesNotStart) {
     TestBoard board;
     SetUpBoard(board, true);
     TestHost disk;
-    disk.env = board.host.env;
-    disk.working_directory = board.host.working_directory;
+    SeeAsTheBoard(board, &disk);
     disk.identity = {0, 0, 0, 0, false, true};
     disk.accounts = {{"bbs", 5000, 5000}};
     disk.owners[board.HostPath("").substr(0, board.HostPath("").size() - 1)] = 5000;
@@ -796,9 +800,7 @@ Outcome RunWebBoard(int64_t fail_at, int err) {
   board.dir.Write("www/newfiles.html", kOldPage);
   board.dir.Write("www/newfiles.xml", kOldFeed);
   TestHost disk;
-  disk.env = board.host.env;
-  disk.working_directory = board.host.working_directory;
-  disk.today = board.host.today;
+  SeeAsTheBoard(board, &disk);
   FaultHost host(&disk);
   host.FailCall(fail_at, err);
   RunOptions options;

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "common/cp437.h"
+#include "common/utf8.h"
 #include "testing/atom_schema.h"
 #include "testing/process.h"
 

@@ -2,6 +2,7 @@
 
 #include "common/cp437.h"
 #include "common/pc_colour.h"
+#include "common/utf8.h"
 
 namespace freshet {
 namespace {

@@ -1,6 +1,7 @@
 #include "view/html_render.h"
 
 #include "common/cp437.h"
+#include "common/utf8.h"
 
 namespace freshet {
 namespace {
@@ -10,8 +11,6 @@ constexpr std::string_view kCssColours[16] = {
     "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
     "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff",
 };
-
-constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 constexpr std::string_view kPageStyle = "margin:0;padding:16px;background-color:#000000";
 constexpr std::string_view kTextStyle =
@@ -36,34 +35,9 @@ std::string SpanStyle(uint8_t attribute) {
 void AppendCleanUtf8(std::string_view bytes, std::string* out) {
   size_t i = 0;
   while (i < bytes.size()) {
-    uint8_t lead = static_cast<uint8_t>(bytes[i]);
-    size_t length = 0;
     char32_t c = 0;
-    if (lead < 0x80) {
-      length = 1;
-      c = lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      c = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      c = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      c = lead & 0x07;
-    }
-    bool valid = length > 0 && bytes.size() - i >= length;
-    for (size_t k = 1; valid && k < length; ++k) {
-      uint8_t next = static_cast<uint8_t>(bytes[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      c = (c << 6) | (next & 0x3F);
-    }
-    // Overlong forms, surrogates and code points beyond Unicode are malformed too.
-    if (valid) {
-      valid = !(length == 3 && c < 0x800) && !(length == 4 && c < 0x10000) &&
-              !(c >= 0xD800 && c <= 0xDFFF) && c <= 0x10FFFF;
-    }
-    if (!valid) {
+    const size_t length = DecodeUtf8(bytes, i, &c);
+    if (length == 0) {
       AppendUtf8(kReplacementCharacter, out);
       ++i;
       continue;
