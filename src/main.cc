@@ -4,22 +4,26 @@
 
 #include "platform/posix_host.h"
 #include "run/command_line.h"
+#include "run/messages.h"
 #include "run/run_sequence.h"
+#include "run/standard_error.h"
 
 int main(int argc, char** argv) {
   using namespace freshet;
   PosixHost host;
   CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-  if (!line.unknown_option.empty()) {
-    host.WriteError("freshet: unknown option '" + line.unknown_option +
-                    "'\nTry 'freshet --help' for more information.\n");
+  if (!line.refused.empty()) {
+    StandardError(host).Write(
+        Priority::kFailure,
+        MessageLine(line.refused) + "Try 'freshet --help' for more information.\n");
     return kExitUsage;
   }
   if (line.help || line.version) {
     std::string text = line.help ? UsageText() : std::string("freshet ") + FRESHET_VERSION + "\n";
     HostError written = host.WriteOutput(text);
     if (!written.ok()) {
-      host.WriteError("freshet: cannot write to standard output: " + written.Reason() + "\n");
+      StandardError(host).Write(
+          Priority::kFailure, MessageLine("cannot write to standard output: " + written.Reason()));
       return kExitFailure;
     }
     return kExitSuccess;
@@ -27,6 +31,12 @@ int main(int argc, char** argv) {
   InstallCleanupHandlers();
   RunOptions options;
   options.verbose = line.verbose;
+  options.quiet = line.quiet;
+  options.check = line.check;
+  options.user = line.user;
+  options.html = line.html;
+  options.atom = line.atom;
+  options.feed_url = line.feed_url;
   int status = RunFreshet(host, line.dos_command_line, options);
   // A signal that asked the run to end ends the process now that the run has
   // cleaned up, as it would have ended it.

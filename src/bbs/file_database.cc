@@ -33,18 +33,30 @@ inline bool IsSelected(std::string_view record, int32_t cutoff_day,
   return ReadFixed8(record, kSecondTextOffset) == 0;
 }
 
+// What an uploader's text may not carry into a bulletin: a CR or LF would
+// start a line of its own (a lone "@CLS@"), a Ctrl-Z ends the file for a DOS
+// reader. Each is written as a blank.
+void BlankLineBreaks(std::string& text, size_t from) {
+  for (size_t i = from; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n' || text[i] == '\x1A') text[i] = ' ';
+  }
+}
+
 // The upload entry of a selected record.
 std::string UploadEntryOf(std::string_view record) {
   using namespace allfiles;
   uint16_t upload_day = GetWord(record, kUploadDayOffset);
   std::string entry = GetCountedText(record, kNameOffset, kNameMaximum).text;
   entry.resize(kEntryNameWidth, ' ');
+  BlankLineBreaks(entry, 0);
   std::string size = FormatGrouped(GetLong(record, kSizeOffset));
   entry += size.substr(size.size() - kEntrySizeWidth);
   entry += upload_day == kNoDate ? "00/00/00" : DayNumberToText(upload_day);
   std::string downloads = FormatGrouped(GetWord(record, kDownloadsOffset));
   entry += downloads.substr(downloads.size() - kEntryDownloadsWidth);
+  const size_t description_at = entry.size();
   entry += GetCountedText(record, kDescriptionOffset, kDescriptionMaximum).text;
+  BlankLineBreaks(entry, description_at);
   return entry;
 }
 

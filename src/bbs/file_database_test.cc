@@ -79,6 +79,20 @@ INSTANTIATE_TEST_SUITE_P(
                    "ZMODEM.ZIP  0,000,00012/16/26 1,000Zmodem driver"},
         SelectCase{"NegativeSize", With(kBase, [](FileRecordSpec& r) { r.size = -5; }),
                    "ZMODEM.ZIP          012/16/26 1,000Zmodem driver"},
+        // An uploader's CR, LF and Ctrl-Z are blanks; every other byte is as
+        // stored.
+        SelectCase{"LineBreaksInTheDescription",
+                   With(kBase, [](FileRecordSpec& r) { r.description = "One\r\n@CLS@\r\nTwo"; }),
+                   "ZMODEM.ZIP  1,234,56712/16/26 1,000One  @CLS@  Two"},
+        SelectCase{"CtrlZInTheDescription",
+                   With(kBase, [](FileRecordSpec& r) { r.description = "Cut\x1Ahere"; }),
+                   "ZMODEM.ZIP  1,234,56712/16/26 1,000Cut here"},
+        SelectCase{"LineBreaksInTheName",
+                   With(kBase, [](FileRecordSpec& r) { r.name = "A\rB\nC\x1A.ZIP"; }),
+                   "A B C .ZIP  1,234,56712/16/26 1,000Zmodem driver"},
+        SelectCase{"OtherControlBytesKept",
+                   With(kBase, [](FileRecordSpec& r) { r.description = "Tab\tEsc\x1B\x07"; }),
+                   "ZMODEM.ZIP  1,234,56712/16/26 1,000Tab\tEsc\x1B\x07"},
         SelectCase{"LargestCounts",
                    With(kBase,
                         [](FileRecordSpec& r) {
@@ -114,6 +128,21 @@ class ScanTest : public ::testing::Test {
   }
   TestBoard board_{TestBoard::Storage::kMemory};
 };
+
+// However an uploader breaks the lines of a description, each upload keeps
+// its three lines and the bulletin its end.
+TEST_F(ScanTest, UploaderLineBreaksAddNoLinesToABulletin) {
+  board_.WriteAllfiles({NewUpload("A.ZIP", 46374, "First line\r\n@CLS@\r\n\x1A"),
+                        NewUpload("B.ZIP", 46374, "Plain")});
+  ASSERT_EQ(board_.Run(), 0);
+  const std::string bulletin = board_.Bulletin("NEW.TXT");
+  const std::vector<std::string> head = PlainBulletinHeadLines("12/06/26");
+  EXPECT_EQ(CountLines(bulletin), static_cast<int>(head.size()) + 2 * 3);
+  EXPECT_EQ(bulletin.find("\r\n@CLS@\r\n"), std::string::npos);
+  EXPECT_EQ(bulletin.find('\x1A'), std::string::npos);
+  EXPECT_NE(bulletin.find("| First line  @CLS@"), std::string::npos);
+  EXPECT_NE(bulletin.find("B.ZIP"), std::string::npos);
+}
 
 TEST_F(ScanTest, EmptyAndShortFilesListNothing) {
   for (const std::string& bytes :

@@ -42,6 +42,16 @@ std::string JoinHost(const std::string& root, const std::vector<std::string>& co
   return path.empty() ? "/" : path;
 }
 
+// The components as a path relative to the drive's folder.
+std::string JoinRelative(const std::vector<std::string>& components) {
+  std::string path;
+  for (const std::string& c : components) {
+    if (!path.empty()) path += '/';
+    path += c;
+  }
+  return path;
+}
+
 // The host path of an entry of a host directory.
 std::string EntryPath(const std::string& directory, std::string_view name) {
   std::string path;
@@ -285,6 +295,7 @@ DosError DosMachine::Resolve(std::string_view dos_name, ResolvedName* out) {
     std::string path = EntryPath(directory, part);
     if (last) {
       out->parent_path = directory;
+      out->relative_parent = JoinRelative(place);
       out->entry_name = err.ok() ? entry.name : std::string(part);
       out->host_path = EntryPath(directory, out->entry_name);
       out->exists = err.ok();
@@ -301,6 +312,7 @@ DosError DosMachine::Resolve(std::string_view dos_name, ResolvedName* out) {
   // The name ends in a directory ("C:\\", "..", "X\\").
   out->host_path = JoinHost(root, place);
   out->parent_path = out->host_path;
+  out->relative_parent = JoinRelative(place);
   out->entry_name.clear();
   HostFileInfo info;
   HostError err = host_.GetFileInfo(out->host_path, &info);
@@ -385,7 +397,7 @@ DosError DosMachine::OpenHandle(const ResolvedName& file, std::string_view dos_n
   // file) that took the name's place since it was resolved.
   int fd = -1;
   HostFileInfo opened;
-  HostError err = host_.OpenForReading(host_path, &fd, &opened);
+  HostError err = OpenResolved(file, &fd, &opened);
   if (!err.ok()) return FailOnHost(err, dos_name, host_path);
   NoteFileRead(opened.identity, dos_name);
   files_[slot] = OpenFile();
@@ -395,6 +407,60 @@ DosError DosMachine::OpenHandle(const ResolvedName& file, std::string_view dos_n
   files_[slot].host_path = host_path;
   *handle = static_cast<int16_t>(kFirstHandle + slot);
   return DosError::kNone;
+}
+
+HostError DosMachine::DriveFolder(int drive, int* folder) {
+  if (drive < 1 || drive > 26 || !drives_[drive].mapped) return HostError::NoSuchFile();
+  Drive& d = drives_[drive];
+  if (d.folder < 0) {
+    HostError err = host_.OpenFolder(kWorkingFolder, d.real_root.empty() ? "/" : d.real_root,
+                                     Reach::kAnywhere, &d.folder);
+    if (!err.ok()) {
+      d.folder = -1;
+      return err;
+    }
+  }
+  *folder = d.folder;
+  return HostError();
+}
+
+HostError DosMachine::OpenBeneathDrive(int drive, const std::string& relative,
+                                       const std::string& host_path, bool for_reading, int* fd,
+                                       HostFileInfo* info) {
+  int folder = -1;
+  HostError err = DriveFolder(drive, &folder);
+  if (!err.ok()) return err;
+  auto open = [&](const std::string& path) {
+    return for_reading ? host_.OpenForReading(folder, path, Reach::kBeneath, fd, info)
+                       : host_.OpenFolder(folder, path, Reach::kBeneath, fd);
+  };
+  err = open(relative);
+  if (err != HostError::LeavesFolder()) return err;
+  // The host refuses every absolute symlink on the way, even one into the
+  // drive: where the path really leads is tried, beneath the drive again,
+  // so that a link swapped in meanwhile still reaches nothing outside.
+  std::string real;
+  const std::string& root = drives_[drive].real_root;
+  if (!host_.RealPath(host_path, &real).ok() || !IsUnder(WithoutTrailingSlash(real), root)) {
+    return HostError::LeavesFolder();
+  }
+  real = WithoutTrailingSlash(real);
+  return open(real.size() <= root.size() + 1 ? "" : real.substr(root.size() + 1));
+}
+
+HostError DosMachine::OpenResolved(const ResolvedName& file, int* fd, HostFileInfo* info) {
+  if (reads_beneath_) {
+    return OpenBeneathDrive(file.drive, file.RelativePath(), file.host_path, true, fd, info);
+  }
+  int folder = -1;
+  HostError err = DriveFolder(file.drive, &folder);
+  if (!err.ok()) return err;
+  return host_.OpenForReading(folder, file.RelativePath(), Reach::kAnywhere, fd, info);
+}
+
+HostError DosMachine::OpenParentBeneath(const ResolvedName& name, int* folder) {
+  return OpenBeneathDrive(name.drive, name.relative_parent, name.parent_path, false, folder,
+                          nullptr);
 }
 
 void DosMachine::NoteFileRead(const FileIdentity& identity, std::string_view dos_name) {
@@ -479,17 +545,9 @@ DosError DosMachine::CheckMapping(OpenFile& f) {
   return failed.ok() ? DosError::kNone : FailOnHost(failed, f.dos_name, f.host_path);
 }
 
-void DosMachine::ReleaseMapped(OpenFile& f) {
-  if (f.mapping == nullptr || f.released >= f.mapping_length) return;
-  host_.ReleasePages(f.mapping + f.released, f.mapping_length - f.released);
-  f.released = f.mapping_length;
-}
-
 void DosMachine::Unmap(OpenFile& f) {
   if (f.mapping != nullptr) host_.Unmap(f.mapping);
   f.mapping = nullptr;
-  f.mapping_length = 0;
-  f.released = 0;
   f.window = nullptr;
   f.window_start = 0;
   f.window_length = 0;
@@ -507,68 +565,57 @@ DosError DosMachine::ViewThroughHost(int16_t handle, const uint64_t* at, size_t 
   // What was looked at of the window so far must have been there.
   DosError error = CheckMapping(*f);
   if (error != DosError::kNone) return error;
-  if (f->mapping == nullptr || pos + n > f->mapping_length) {
-    // Beyond what is mapped: the file as it is now, mapped anew when it grew.
-    uint64_t size = 0;
-    HostError err = host_.SeekEnd(f->fd, &size);
+  // The window moves to pos, over the file as it is now.
+  Unmap(*f);
+  uint64_t size = 0;
+  HostError err = host_.SeekEnd(f->fd, &size);
+  if (!err.ok()) return FailOnHost(err, f->dos_name, f->host_path);
+  if (pos >= size) return DosError::kNone;
+  const size_t length =
+      static_cast<size_t>(std::min<uint64_t>(std::max(kReadWindow, n), size - pos));
+  if (!f->cannot_map) {
+    err = host_.MapForReading(f->fd, pos, length, &f->mapping);
+    if (err.ok()) {
+      f->window = f->mapping;
+    } else if (err == HostError::FromErrno(EINTR)) {
+      f->mapping = nullptr;
+      return FailOnHost(err, f->dos_name, f->host_path);
+    } else {
+      // No room for a mapping, or a file that cannot be mapped: read.
+      f->mapping = nullptr;
+      f->cannot_map = true;
+    }
+  }
+  size_t filled = length;
+  if (f->cannot_map) {
+    if (f->buffer_capacity < length) {
+      f->buffer.reset(new uint8_t[length]);
+      f->buffer_capacity = length;
+    }
+    err = host_.ReadAt(f->fd, pos, f->buffer.get(), length, &filled);
     if (!err.ok()) return FailOnHost(err, f->dos_name, f->host_path);
-    if (pos >= size) {
-      // The reader is at the end: what is still mapped is let go (a look
-      // back maps it again).
-      ReleaseMapped(*f);
-      return DosError::kNone;
-    }
-    if (!f->cannot_map && (f->mapping == nullptr || size > f->mapping_length)) {
-      Unmap(*f);
-      err = host_.MapForReading(f->fd, 0, static_cast<size_t>(size), &f->mapping);
-      if (err.ok()) {
-        f->mapping_length = static_cast<size_t>(size);
-      } else if (err == HostError::CannotMap()) {
-        f->mapping = nullptr;
-        f->cannot_map = true;
-      } else {
-        f->mapping = nullptr;
-        return FailOnHost(err, f->dos_name, f->host_path);
-      }
-    }
-    if (f->cannot_map) {
-      // The window read into a buffer: no more than the file holds.
-      size_t length = static_cast<size_t>(std::min<uint64_t>(std::max(kReadWindow, n), size - pos));
-      if (f->buffer_capacity < length) {
-        f->buffer.reset(new uint8_t[length]);
-        f->buffer_capacity = length;
-      }
-      size_t filled = 0;
-      err = host_.ReadAt(f->fd, pos, f->buffer.get(), length, &filled);
-      if (!err.ok()) return FailOnHost(err, f->dos_name, f->host_path);
-      f->window = f->buffer.get();
-      f->window_start = pos;
-      f->window_length = filled;
-      *data = f->window;
-      *got = std::min(n, filled);
-      f->position = pos + *got;
-      return DosError::kNone;
-    }
+    f->window = f->buffer.get();
   }
-  // The window moves on to pos: the pages before it are let go.
-  const size_t behind = static_cast<size_t>(std::min<uint64_t>(pos, f->mapping_length));
-  if (behind > f->released) {
-    host_.ReleasePages(f->mapping + f->released, behind - f->released);
-    f->released = behind;
-  } else if (behind < f->released) {
-    f->released = behind;  // a look back: the pages come back as they are read
-  }
-  f->window = f->mapping + pos;
   f->window_start = pos;
-  f->window_length =
-      static_cast<size_t>(std::min<uint64_t>(std::max(kReadWindow, n), f->mapping_length - pos));
-  *data = f->window;
-  *got = std::min(n, f->window_length);
+  f->window_length = filled;
+  *got = std::min(n, filled);
   f->position = pos + *got;
-  // A short view is the end of the file: the pages go now rather than when
-  // the file is closed (the view's bytes stay readable; they are mapped
-  // again if they are looked at).
-  if (*got < n) ReleaseMapped(*f);
+  if (*got < n && f->mapping != nullptr) {
+    // A short view is the end of the file: the window goes now rather than
+    // when the file is closed, its last bytes kept in the buffer.
+    error = CheckMapping(*f);
+    if (error != DosError::kNone) return error;
+    if (f->buffer_capacity < *got) {
+      f->buffer.reset(new uint8_t[*got]);
+      f->buffer_capacity = *got;
+    }
+    std::memcpy(f->buffer.get(), f->window, *got);
+    Unmap(*f);
+    f->window = f->buffer.get();
+    f->window_start = pos;
+    f->window_length = *got;
+  }
+  *data = f->window;
   return DosError::kNone;
 }
 
@@ -577,6 +624,11 @@ DosMachine::~DosMachine() {
     if (!f.open) continue;
     Unmap(f);
     HostError ignored = host_.Close(f.fd);
+    (void)ignored;
+  }
+  for (Drive& d : drives_) {
+    if (d.folder < 0) continue;
+    HostError ignored = host_.Close(d.folder);
     (void)ignored;
   }
 }

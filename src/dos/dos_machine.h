@@ -38,8 +38,16 @@ struct ResolvedName {
   std::string host_path;    // the entry itself (may not exist yet)
   std::string parent_path;  // the host directory that holds it
   std::string entry_name;   // its name in that directory ("" for a drive's root)
+  // The directory that holds it, from the drive's folder ("" for the
+  // drive's folder itself).
+  std::string relative_parent;
   bool exists = false;
   bool is_directory = false;
+
+  // The entry from the drive's folder.
+  std::string RelativePath() const {
+    return relative_parent.empty() ? entry_name : relative_parent + "/" + entry_name;
+  }
 };
 
 class DosMachine {
@@ -70,6 +78,21 @@ class DosMachine {
   // drive for a drive that is not mapped, path not found when the working
   // directory lies under no mapped drive.
   DosError CurrentDirectory(int drive, std::string* directory) const;
+
+  // The drive's folder opened on the host (*folder stays the machine's): the
+  // folder that every file on the drive is opened from.
+  HostError DriveFolder(int drive, int* folder);
+  // Opens a file that a name resolved to, for reading: from its drive's
+  // folder, and never out of it once reads_beneath is set.
+  HostError OpenResolved(const ResolvedName& file, int* fd, HostFileInfo* info);
+  // Opens the folder that holds a resolved name, beneath its drive's folder:
+  // a symlink that leads out of the drive fails (HostError::LeavesFolder()),
+  // one that stays inside is followed.
+  HostError OpenParentBeneath(const ResolvedName& name, int* folder);
+  // Set for a run with more rights than the board's owner: a board file
+  // reached through a link out of its drive is refused (access denied).
+  void set_reads_beneath(bool beneath) { reads_beneath_ = beneath; }
+  bool reads_beneath() const { return reads_beneath_; }
 
   // FRESHET_PATH; nullopt when the machine has no PATH variable.
   std::optional<std::string> PathVariable() const;
@@ -117,10 +140,12 @@ class DosMachine {
   // only at the end of the file), and the file pointer moves past them. They
   // stay until the next call on the handle. The bytes are those of the
   // read-ahead window, which gives the same bytes and the same end as
-  // reading the host file directly: the file is mapped whole and read where
-  // it lies, a window of at most kReadWindow bytes at a time, the pages
-  // before the window let go (or, where a file cannot be mapped, read into
-  // a buffer of the window's size).
+  // reading the host file directly: a window of at most kReadWindow bytes
+  // of the file (more only for a longer view) is mapped at a time and read
+  // where it lies, the window before it unmapped; where a file cannot be
+  // mapped (no room for the mapping, a file system that cannot), the window
+  // is read into a buffer of its size instead. So memory and address space
+  // stay bounded whatever the file's size.
   DosError View(int16_t handle, const uint64_t* at, size_t n, const uint8_t** data, size_t* got) {
     // The scan looks at every record through here: a view that the window
     // holds is served without a call.
@@ -160,6 +185,7 @@ class DosMachine {
     bool mapped = false;
     std::string root;       // host directory, without a trailing slash ("" = "/")
     std::string real_root;  // the same with its symlinks resolved
+    int folder = -1;        // real_root opened, once a file on the drive is
   };
   struct ReadFile {
     FileIdentity identity;
@@ -172,16 +198,13 @@ class DosMachine {
     std::string host_path;
     uint64_t position = 0;
     // The read-ahead window: the bytes [window_start, window_start +
-    // window_length) of the file, at `window`: inside the file's mapping, or
-    // read into `buffer` when the file cannot be mapped.
+    // window_length) of the file, at `window`: mapped (then `mapping` is
+    // where the mapping starts), or read into `buffer` when the file cannot
+    // be mapped.
     const uint8_t* window = nullptr;
     uint64_t window_start = 0;
     size_t window_length = 0;
-    // The whole file as it was mapped, and how much of it, from the start,
-    // has been let go.
     const uint8_t* mapping = nullptr;
-    size_t mapping_length = 0;
-    size_t released = 0;
     bool cannot_map = false;
     std::unique_ptr<uint8_t[]> buffer;
     size_t buffer_capacity = 0;
@@ -191,13 +214,17 @@ class DosMachine {
                            size_t* got);
   // A page of the mapping that could not be read is the failure.
   DosError CheckMapping(OpenFile& f);
-  // Lets go every page of the mapping that is not yet let go.
-  void ReleaseMapped(OpenFile& f);
-  // Lets the mapping go.
+  // Lets the window go.
   void Unmap(OpenFile& f);
   void ReadDriveMap();
   void FindCurrentDirectory();
   HostError FindEntry(const std::string& directory, std::string_view name, HostDirEntry* found);
+  // Opens relative (a folder, or with for_reading a file to read) beneath
+  // the drive's folder; a path through a symlink that the host's check
+  // refuses (an absolute one) is opened again by where it really leads, as
+  // long as that is inside the drive.
+  HostError OpenBeneathDrive(int drive, const std::string& relative, const std::string& host_path,
+                             bool for_reading, int* fd, HostFileInfo* info);
   // Records a failure and returns its error.
   DosError Fail(DosError error, std::string_view dos_name, const std::string& host_path,
                 HostError host_error = HostError());
@@ -217,6 +244,7 @@ class DosMachine {
   std::vector<std::string> cwd_components_;
   std::array<OpenFile, kHandleCount> files_;
   std::vector<ReadFile> read_files_;
+  bool reads_beneath_ = false;
   DosFailure last_failure_;
 };
 

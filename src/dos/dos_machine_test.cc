@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <map>
 
 #include "common/failure_codes.h"
 #include "platform/host_wrapper.h"
@@ -127,56 +129,104 @@ TEST(DosMachine, ReadAheadGivesTheSameBytesAndEnd) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer.data()), got), "tail");
 }
 
-// Records how far the machine has let go of the one file it maps.
-class ReleaseRecorder : public HostWrapper {
+// Records how many bytes of files are mapped at once, and fails every
+// mapping with map_error when it is set.
+class MappingRecorder : public HostWrapper {
  public:
-  explicit ReleaseRecorder(Host* target) : HostWrapper(target) {}
+  explicit MappingRecorder(Host* target) : HostWrapper(target) {}
   HostError MapForReading(int fd, uint64_t pos, size_t n, const uint8_t** data) override {
+    ++maps;
+    if (!map_error.ok()) return map_error;
     HostError err = HostWrapper::MapForReading(fd, pos, n, data);
     if (err.ok()) {
-      base = *data;
-      released_to = 0;
+      live[*data] = n;
+      size_t mapped = 0;
+      for (const auto& [start, length] : live) mapped += length;
+      most_mapped = std::max(most_mapped, mapped);
     }
     return err;
   }
-  void ReleasePages(const uint8_t* data, size_t n) override {
-    released_to = std::max(released_to, static_cast<size_t>(data + n - base));
-    HostWrapper::ReleasePages(data, n);
+  void Unmap(const uint8_t* data) override {
+    live.erase(data);
+    HostWrapper::Unmap(data);
   }
-  const uint8_t* base = nullptr;
-  size_t released_to = 0;
+  HostError ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) override {
+    ++reads;
+    return HostWrapper::ReadAt(fd, pos, buffer, n, got);
+  }
+  HostError map_error;
+  std::map<const uint8_t*, size_t> live;
+  size_t most_mapped = 0;
+  int maps = 0;
+  int reads = 0;
 };
 
-// Record by record to the end of a 5 MB file: what lies more than a window
-// behind the record looked at is let go on the way, and everything once the
-// end is seen, so that the writing after the scan starts with nothing of
-// the file held.
-TEST(DosMachine, ViewsLetGoOfWhatIsBehindAndAllAtTheEnd) {
+// Record by record to the end of a 5 MB file: never more than a window of
+// it is mapped (address space stays bounded as memory does), and nothing
+// once the end is seen, so that the writing after the scan starts with
+// nothing of the file held.
+TEST(DosMachine, ViewsMapAWindowAtATimeAndNothingOnceTheEndIsSeen) {
   constexpr size_t kRecord = 256;
   const std::string data(5 * 1024 * 1024 + 100, 'r');
   for (bool partial_last_record : {false, true}) {
     SCOPED_TRACE(partial_last_record ? "partial last record" : "whole records");
     MemoryHost files;
-    files.WriteFile("/board/c/big.dat",
-                    partial_last_record ? data : data.substr(0, data.size() - 100));
+    const std::string bytes = partial_last_record ? data : data.substr(0, data.size() - 100);
+    files.WriteFile("/board/c/big.dat", bytes);
     TestHost test_host(&files);
     test_host.env["FRESHET_DRIVES"] = "C=/board/c";
-    ReleaseRecorder host(&test_host);
+    MappingRecorder host(&test_host);
     DosMachine machine(host);
     int16_t handle = 0;
     ResolvedName file;
     ASSERT_EQ(machine.Resolve("C:\\BIG.DAT", &file), DosError::kNone);
     ASSERT_EQ(machine.OpenHandle(file, "C:\\BIG.DAT", &handle), DosError::kNone);
-    size_t most_held = 0;
+    std::string back;
     for (uint64_t at = 0;; at += kRecord) {
       const uint8_t* view = nullptr;
       size_t got = 0;
       ASSERT_EQ(machine.View(handle, &at, kRecord, &view, &got), DosError::kNone);
+      back.append(reinterpret_cast<const char*>(view), got);
       if (got < kRecord) break;
-      most_held = std::max(most_held, static_cast<size_t>(at) + kRecord - host.released_to);
     }
-    EXPECT_LE(most_held, DosMachine::kReadWindow + kRecord);
-    EXPECT_EQ(host.released_to, files.ReadFile("/board/c/big.dat").size());
+    EXPECT_EQ(back, bytes);
+    EXPECT_LE(host.most_mapped, DosMachine::kReadWindow + kRecord);
+    EXPECT_GT(host.maps, 4);
+    EXPECT_TRUE(host.live.empty());
+  }
+}
+
+// A file that cannot be mapped (no address space left, or a file system
+// that cannot map) is read instead, a window at a time, with the same bytes
+// and the same end.
+TEST(DosMachine, AFileThatCannotBeMappedIsReadAWindowAtATime) {
+  for (int err : {ENOMEM, ENODEV}) {
+    SCOPED_TRACE(strerrorname_np(err));
+    MemoryHost files;
+    std::string data;
+    for (int i = 0; i < 3 * 1024 * 1024 + 17; ++i) data.push_back(static_cast<char>(i * 13));
+    files.WriteFile("/board/c/big.dat", data);
+    TestHost test_host(&files);
+    test_host.env["FRESHET_DRIVES"] = "C=/board/c";
+    MappingRecorder host(&test_host);
+    host.map_error = HostError::FromErrno(err);
+    DosMachine machine(host);
+    int16_t handle = 0;
+    ResolvedName file;
+    ASSERT_EQ(machine.Resolve("C:\\BIG.DAT", &file), DosError::kNone);
+    ASSERT_EQ(machine.OpenHandle(file, "C:\\BIG.DAT", &handle), DosError::kNone);
+    std::string back;
+    for (uint64_t at = 0;; at += 300) {
+      const uint8_t* view = nullptr;
+      size_t got = 0;
+      ASSERT_EQ(machine.View(handle, &at, 300, &view, &got), DosError::kNone);
+      back.append(reinterpret_cast<const char*>(view), got);
+      if (got < 300) break;
+    }
+    EXPECT_EQ(back, data);
+    // Tried once; then read in windows, not record by record.
+    EXPECT_EQ(host.maps, 1);
+    EXPECT_LE(host.reads, 5);
   }
 }
 

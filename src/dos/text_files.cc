@@ -11,29 +11,6 @@ namespace {
 constexpr size_t kReadChunk = 64 * 1024;
 constexpr size_t kWriteChunk = 64 * 1024;
 constexpr char kCtrlZ = 0x1A;
-// A bulletin's temporary file: ".NAME.<random>.tmp" beside it.
-constexpr char kTemporarySuffix[] = ".tmp";
-
-bool IsLetterOrDigit(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
-// Whether name is a temporary file of the bulletin entry_name:
-// "." + entry_name + "." + letters and digits + ".tmp", the bulletin's name
-// without regard to case (an earlier run may have written it under another
-// spelling).
-bool IsTemporaryOf(const std::string& name, const std::string& entry_name) {
-  const size_t suffix = sizeof(kTemporarySuffix) - 1;
-  const size_t prefix = 1 + entry_name.size() + 1;
-  if (name.size() <= prefix + suffix || name[0] != '.' || name[prefix - 1] != '.') return false;
-  if (!DosNamesEqual(std::string_view(name).substr(1, entry_name.size()), entry_name)) return false;
-  if (name.compare(name.size() - suffix, suffix, kTemporarySuffix) != 0) return false;
-  for (size_t i = prefix; i < name.size() - suffix; ++i) {
-    if (!IsLetterOrDigit(name[i])) return false;
-  }
-  return true;
-}
-
 // A DOS file name cannot hold these.
 bool IsBadFileName(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return true;
@@ -94,7 +71,7 @@ Status TextInput::Open(std::string_view dos_name, std::string_view what) {
   }
   if (!resolved.exists) return Failed("cannot open", HostError::NoSuchFile());
   HostFileInfo info;
-  HostError err = host_.OpenForReading(resolved.host_path, &fd_, &info);
+  HostError err = machine_.OpenResolved(resolved, &fd_, &info);
   if (!err.ok()) {
     fd_ = -1;
     return Failed("cannot open", err);
@@ -203,20 +180,6 @@ Status TextOutput::Refuse(const std::string& host_path, std::string reason) {
       ProblemOf("cannot write", what_, dos_name_, host_path, HostError(), std::move(reason)));
 }
 
-void TextOutput::RemoveAbandonedTemporaries(const ResolvedName& name) {
-  // Best effort: a temporary file that cannot be removed never keeps the
-  // bulletin from being written, since every run makes a name of its own.
-  std::vector<HostDirEntry> entries;
-  if (!host_.ListDirectory(name.parent_path, &entries).ok()) return;
-  for (const HostDirEntry& entry : entries) {
-    if (entry.is_directory || !IsTemporaryOf(entry.name, name.entry_name)) continue;
-    bool removed = false;
-    HostError ignored = host_.RemoveAbandoned(
-        name.parent_path == "/" ? "/" + entry.name : name.parent_path + "/" + entry.name, &removed);
-    (void)ignored;
-  }
-}
-
 Status TextOutput::Open(std::string_view dos_name, std::string_view what) {
   Abandon();
   dos_name_ = std::string(dos_name);
@@ -234,52 +197,45 @@ Status TextOutput::Open(std::string_view dos_name, std::string_view what) {
         FailureNumber::kPathFileAccess,
         ProblemOf("cannot create", what, dos_name, resolved.host_path, HostError::IsADirectory()));
   }
-  if (resolved.exists) {
-    HostFileInfo info;
-    if (host_.GetFileInfo(resolved.host_path, &info).ok()) {
-      if (const std::string* read_as = machine_.ReadAs(info.identity)) {
-        return Refuse(resolved.host_path, "it is " + *read_as + ", which this run reads");
-      }
-      if (!info.is_regular) return Refuse(resolved.host_path, "it is not a regular file");
-    }
-  }
-  // A symlink inside the drive's folder must not carry the bulletin out of
-  // it.
-  std::string real_folder;
-  bool inside = false;
-  HostError err = machine_.FindRealFolder(resolved, &real_folder, &inside);
-  if (!err.ok()) return Fail("cannot create", resolved.parent_path, err);
-  if (!inside) {
-    std::string drive(1, DriveLetter(resolved.drive));
-    return Refuse(resolved.host_path, "its folder " + real_folder + " lies outside drive " + drive +
-                                          ":'s folder " + machine_.RealDriveFolder(resolved.drive));
-  }
   final_path_ = resolved.host_path;
-  folder_ = resolved.parent_path;
-  RemoveAbandonedTemporaries(resolved);
-  err = host_.CreateTemporary(folder_, "." + resolved.entry_name + ".", kTemporarySuffix,
-                              &temp_path_, &fd_);
-  if (!err.ok()) {
-    fd_ = -1;
-    temp_path_.clear();
-    return Fail("cannot create", final_path_, err);
+  // The bulletin's folder, opened once from its drive's folder and never
+  // through a symlink out of it: every later call is made in it.
+  int folder = -1;
+  HostError err = machine_.OpenParentBeneath(resolved, &folder);
+  if (err.ok()) folder_.Adopt(host_, folder, resolved.parent_path);
+  if (err == HostError::LeavesFolder()) {
+    std::string real_folder;
+    if (!host_.RealPath(resolved.parent_path, &real_folder).ok())
+      real_folder = resolved.parent_path;
+    std::string drive(1, DriveLetter(resolved.drive));
+    return Refuse(final_path_, "its folder " + real_folder + " lies outside drive " + drive +
+                                   ":'s folder " + machine_.RealDriveFolder(resolved.drive));
   }
-  if (resolved.exists) {
-    err = host_.CopyAttributes(final_path_, fd_);
-    // An old bulletin removed in the meantime leaves the new one as a new
-    // file is.
-    if (!err.ok() && err != HostError::NoSuchFile()) {
-      return Fail("cannot create", temp_path_, err);
+  if (!err.ok()) return Fail("cannot create", resolved.parent_path, err);
+  OldFile old;
+  err = ReplacingFile::Inspect(host_, folder_.fd(), resolved.entry_name, &old);
+  if (!err.ok()) return Fail("cannot create", final_path_, err);
+  if (old.leads_to_file) {
+    if (const std::string* read_as = machine_.ReadAs(old.identity)) {
+      return Refuse(final_path_, "it is " + *read_as + ", which this run reads");
     }
   }
+  if (old.is_directory) {
+    return Status::Fatal(
+        FailureNumber::kPathFileAccess,
+        ProblemOf("cannot create", what, dos_name, final_path_, HostError::IsADirectory()));
+  }
+  if (old.is_special) return Refuse(final_path_, "it is not a regular file");
+  err = file_.Begin(folder_.fd(), resolved.entry_name, old, &kept_);
+  if (!err.ok()) return Fail("cannot create", final_path_, err);
   return Status::Ok();
 }
 
 Status TextOutput::FlushBuffer() {
   if (buffer_.empty()) return Status::Ok();
-  HostError err = host_.Write(fd_, buffer_.data(), buffer_.size());
+  HostError err = file_.Write(buffer_.data(), buffer_.size());
   buffer_.clear();
-  if (!err.ok()) return Fail("cannot write", temp_path_, err);
+  if (!err.ok()) return Fail("cannot write", final_path_, err);
   return Status::Ok();
 }
 
@@ -294,50 +250,33 @@ Status TextOutput::EndLine() {
   return Status::Ok();
 }
 
-Status TextOutput::Commit() {
-  if (fd_ < 0) return Status::Ok();
+Status TextOutput::Commit(std::vector<HostFolder>* folders) {
+  if (!file_.is_open()) return Status::Ok();
   Status status = FlushBuffer();
   if (!status.ok()) return status;
-  HostError err = host_.Sync(fd_);
-  if (!err.ok()) return Fail("cannot write", temp_path_, err);
-  // Renamed while it is open, so that it stays locked (a later run leaves
-  // it alone) until it has its name.
-  err = host_.Rename(temp_path_, final_path_);
+  HostError err = file_.Sync();
+  if (!err.ok()) return Fail("cannot write", final_path_, err);
+  err = file_.Replace();
   if (!err.ok()) return Fail("cannot replace", final_path_, err);
-  temp_path_.clear();
-  // What was written is durable; closing cannot lose it.
-  HostError ignored = host_.Close(fd_);
-  (void)ignored;
-  fd_ = -1;
+  // The folder stays open until its sync makes the rename durable.
+  folders->push_back(std::move(folder_));
   return Status::Ok();
 }
 
-Status SyncFolders(DosMachine& machine, const std::vector<std::string>& folders) {
-  std::vector<std::string> synced;
-  for (const std::string& folder : folders) {
-    if (std::find(synced.begin(), synced.end(), folder) != synced.end()) continue;
-    synced.push_back(folder);
-    HostError err = machine.host().SyncDirectory(folder);
-    if (!err.ok()) {
-      return Status::Fatal(FailureNumberOf(err),
-                           ProblemOf("cannot make durable", "bulletins' folder", "", folder, err));
-    }
+Status SyncBulletinFolders(Host& host, const std::vector<HostFolder>& folders) {
+  std::string failed;
+  HostError err = SyncFolders(host, folders, &failed);
+  if (!err.ok()) {
+    return Status::Fatal(FailureNumberOf(err),
+                         ProblemOf("cannot make durable", "bulletins' folder", "", failed, err));
   }
   return Status::Ok();
 }
 
 void TextOutput::Abandon() {
   buffer_.clear();
-  if (fd_ >= 0) {
-    HostError ignored = host_.Close(fd_);
-    (void)ignored;
-  }
-  fd_ = -1;
-  if (!temp_path_.empty()) {
-    HostError ignored = host_.Remove(temp_path_);
-    (void)ignored;
-  }
-  temp_path_.clear();
+  file_.Abandon();
+  folder_.Close();
 }
 
 }  // namespace freshet

@@ -7,16 +7,15 @@
 // stays bounded whatever the file holds. Only a regular file is read, and it
 // counts as a file the run reads.
 //
-// Writing: a bulletin is written into a new temporary file in its own
-// directory (".NAME.<random>.tmp", created exclusively and locked while it
-// is written) and takes the old bulletin's place (rename) only when it is
-// complete and durable, so it is at every moment either the old one or a
-// complete new one; its folder is synced after the renames. It gets the old bulletin's permission
-// bits (and, where the process may, owner, group and access list); a new one gets 0666 less the
-// umask. A file that is abandoned (a failure, the end of the run) leaves nothing behind; a
-// temporary file that a killed run left is removed when the bulletin is next written. Refused as
-// permission denied: a bulletin that is a file the run reads (whatever name leads to it), that is
-// not a regular file, or whose folder lies outside its drive's folder.
+// Writing: a bulletin takes the host's one replace path
+// (platform/replacing_file.h): a temporary file beside it that takes the old
+// bulletin's place only when complete and durable, the old one's permission
+// bits, owner, group and access list kept where the process may, its folder
+// synced after the renames, nothing left behind. The folder is opened once
+// from the drive's folder, never through a symlink out of it, and every
+// later call is made in it. Refused as permission denied: a bulletin that is
+// a file the run reads (whatever name leads to it), that is not a regular
+// file, or whose folder lies outside its drive's folder.
 //
 // A failure is a run-time failure: a fatal status with its failure number.
 #ifndef FRESHET_DOS_TEXT_FILES_H_
@@ -30,6 +29,8 @@
 #include "common/zeroed_allocator.h"
 #include "dos/dos_machine.h"
 #include "dos/status.h"
+#include "platform/host_folder.h"
+#include "platform/replacing_file.h"
 
 namespace freshet {
 
@@ -77,7 +78,8 @@ class TextInput {
 
 class TextOutput {
  public:
-  explicit TextOutput(DosMachine& machine) : machine_(machine), host_(machine.host()) {}
+  explicit TextOutput(DosMachine& machine)
+      : machine_(machine), host_(machine.host()), file_(machine.host()) {}
   ~TextOutput();
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
@@ -92,38 +94,37 @@ class TextOutput {
   std::string& line() { return buffer_; }
   Status EndLine();
   // Completes the file: it is made durable and takes the old file's place.
-  // The rename is durable once its folder is synced (SyncFolders).
-  Status Commit();
+  // The rename is durable once its folder, handed to folders, is synced
+  // (SyncBulletinFolders).
+  Status Commit(std::vector<HostFolder>* folders);
   // Drops the temporary file; the old file stays as it was.
   void Abandon();
 
-  // Where the file's name led on the host: the file it replaces, and its
-  // folder.
+  // Where the file's name led on the host.
   const std::string& host_path() const { return final_path_; }
-  const std::string& folder() const { return folder_; }
+  // What of the old file's owner and group the new one has.
+  const AttributeCopy& kept() const { return kept_; }
 
  private:
   Status FlushBuffer();
   // Abandons the file and returns the failure.
   Status Fail(std::string action, const std::string& host_path, HostError error);
   Status Refuse(const std::string& host_path, std::string reason);
-  // Removes the temporary files of this bulletin that a killed run left.
-  void RemoveAbandonedTemporaries(const ResolvedName& name);
 
   DosMachine& machine_;
   Host& host_;
   std::string dos_name_;
   std::string what_;
-  int fd_ = -1;
-  std::string temp_path_;
   std::string final_path_;
-  std::string folder_;
+  HostFolder folder_;
+  ReplacingFile file_;
+  AttributeCopy kept_;
   std::string buffer_;
 };
 
 // Makes the renames of the bulletins written into these folders durable:
 // each folder synced once.
-Status SyncFolders(DosMachine& machine, const std::vector<std::string>& folders);
+Status SyncBulletinFolders(Host& host, const std::vector<HostFolder>& folders);
 
 }  // namespace freshet
 

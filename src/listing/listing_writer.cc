@@ -166,7 +166,7 @@ Status WriteListing(const ListingSource& source, const std::string& output_spec,
 
 Status WriteOutputFile(const ListingSource& source, const std::string& output_spec,
                        UploadList& uploads, PageBuffer& page, int16_t& result_code,
-                       std::string* host_path, std::string* folder) {
+                       std::vector<HostFolder>* folders, WrittenFile* written) {
   std::string name = OutputName(output_spec);
   std::string options = OptionText(output_spec);
   bool clear_first = options.find(kClearOption) != std::string::npos;
@@ -174,8 +174,8 @@ Status WriteOutputFile(const ListingSource& source, const std::string& output_sp
   TextOutput output(source.dos.machine());
   Status status = output.Open(name, "bulletin");
   if (!status.ok()) return status;
-  *host_path = output.host_path();
-  *folder = output.folder();
+  written->host_path = output.host_path();
+  written->kept = output.kept();
   if (EndsWith(name, ".RIP")) {
     status = WriteRipPreamble(source.dos, source.rip_header_name, page, output);
     if (!status.ok()) return status;
@@ -190,7 +190,7 @@ Status WriteOutputFile(const ListingSource& source, const std::string& output_sp
     status = output.WriteLine(kPause);
     if (!status.ok()) return status;
   }
-  return output.Commit();
+  return output.Commit(folders);
 }
 
 }  // namespace freshet

@@ -54,13 +54,20 @@ struct ListingSource {
   std::vector<EntryLayout>& layout;
 };
 
+// Where a bulletin went: its host path, and what of the old bulletin's owner
+// and group it kept.
+struct WrittenFile {
+  std::string host_path;
+  AttributeCopy kept;
+};
+
 // Writes one complete bulletin for one output spec from the sorted upload
 // store: the uploads' next element is the element being fetched (and one past
-// the last one when the bulletin is done). *host_path is where it went, and
-// *folder the folder whose sync makes it durable.
+// the last one when the bulletin is done). The folder whose sync makes it
+// durable goes to folders.
 Status WriteOutputFile(const ListingSource& source, const std::string& output_spec,
                        UploadList& uploads, PageBuffer& page, int16_t& result_code,
-                       std::string* host_path, std::string* folder);
+                       std::vector<HostFolder>* folders, WrittenFile* written);
 // The listing proper: frame, header, entries.
 Status WriteListing(const ListingSource& source, const std::string& output_spec,
                     UploadList& uploads, PageBuffer& page, int16_t& result_code,

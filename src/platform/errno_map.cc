@@ -30,6 +30,7 @@ constexpr Row kTable[] = {
     {EACCES, DosError::kAccessDenied, FailureNumber::kPermissionDenied},
     {EPERM, DosError::kAccessDenied, FailureNumber::kPermissionDenied},
     {EROFS, DosError::kAccessDenied, FailureNumber::kPermissionDenied},
+    {EXDEV, DosError::kAccessDenied, FailureNumber::kPermissionDenied},
     {ETXTBSY, DosError::kAccessDenied, FailureNumber::kPermissionDenied},
     {kNotRegular, DosError::kAccessDenied, FailureNumber::kPermissionDenied},
     {EISDIR, DosError::kAccessDenied, FailureNumber::kPathFileAccess},

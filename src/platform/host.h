@@ -41,6 +41,10 @@ struct HostFileInfo {
   bool is_regular = false;
   FileIdentity identity;
   uint64_t size = 0;
+  // Only when the name itself was looked at (GetEntryInfo without following).
+  bool is_symlink = false;
+  uint32_t owner = 0;
+  uint32_t group = 0;
 };
 
 struct CivilDate {
@@ -49,27 +53,92 @@ struct CivilDate {
   int day = 1;
 };
 
+// A temporary file's unguessable part (see Host::CreateTemporary): this many
+// letters and digits.
+constexpr size_t kTemporaryRandomLength = 8;
+
+// A folder descriptor that stands for the working directory: a path given
+// with it is taken as it is, absolute or from the working directory.
+constexpr int kWorkingFolder = -100;
+
+// How far a path may lead from the folder it is taken in.
+enum class Reach {
+  // Wherever its symlinks lead.
+  kAnywhere,
+  // Never out of the folder: a symlink or ".." that leads out of it, or a
+  // link into /proc's descriptors, fails with HostError::LeavesFolder().
+  kBeneath,
+};
+
+// What CopyAttributes could give the new file of the old one's owner and
+// group (their ids).
+struct AttributeCopy {
+  bool owner_kept = true;
+  bool group_kept = true;
+  uint32_t owner = 0;
+  uint32_t group = 0;
+  // The host's reason when one of them could not be kept.
+  HostError why;
+};
+
+// The process's rights.
+struct ProcessIdentity {
+  uint32_t uid = 0;  // real
+  uint32_t gid = 0;
+  uint32_t euid = 0;  // effective
+  uint32_t egid = 0;
+  // Started with more rights than the user who started it (a set-user-id or
+  // set-group-id program, or file capabilities).
+  bool secure = false;
+  // Holds capabilities in its effective set (root does).
+  bool capable = false;
+};
+
+// A user account of the host.
+struct Account {
+  std::string name;  // "" for a user id that no account has
+  uint32_t uid = 0;
+  uint32_t gid = 0;  // the account's primary group
+};
+
 class Host {
  public:
   virtual ~Host() = default;
 
-  // --- Files. fd values are the host's; paths are host paths.
+  // --- Files and folders. fd values are the host's. A call that takes a
+  // folder takes the descriptor of a folder opened with OpenFolder (or
+  // kWorkingFolder) and a path or a name inside it: the folder stays the one
+  // that was opened, whatever happens to its path afterwards, so that what
+  // was checked is what is used.
+  // Opens the folder at path, taken in base, for the calls below; closed with
+  // Close.
+  virtual HostError OpenFolder(int base, const std::string& path, Reach reach, int* folder) = 0;
   // Opens a regular file for reading, without ever blocking: a FIFO, a
   // device or a socket is refused (HostError::NotRegularFile()). *info is
   // the file that was opened.
-  virtual HostError OpenForReading(const std::string& path, int* fd, HostFileInfo* info) = 0;
-  // Creates a new file "<directory>/<stem><random><suffix>" with a name no
-  // one can guess, exclusively (0666 less the umask), and holds a lock on it
-  // until it is closed, so that RemoveAbandoned leaves it alone. Until it is
-  // renamed or removed, it is removed when a signal ends the process.
-  virtual HostError CreateTemporary(const std::string& directory, const std::string& stem,
-                                    const std::string& suffix, std::string* path, int* fd) = 0;
-  // Removes the file at path when no process holds a lock on it: a
-  // temporary file left by a process that was killed. *removed tells.
-  virtual HostError RemoveAbandoned(const std::string& path, bool* removed) = 0;
-  // Gives the file open at fd the permission bits of the file at from_path
-  // and, where the process may, its owner, group and access list.
-  virtual HostError CopyAttributes(const std::string& from_path, int fd) = 0;
+  virtual HostError OpenForReading(int folder, const std::string& path, Reach reach, int* fd,
+                                   HostFileInfo* info) = 0;
+  // What the name in folder is: the name itself (a symlink is a symlink), or
+  // with follow_link what it leads to.
+  virtual HostError GetEntryInfo(int folder, const std::string& name, bool follow_link,
+                                 HostFileInfo* info) = 0;
+  // The entries of the folder, in no particular order.
+  virtual HostError ListFolder(int folder, std::vector<HostDirEntry>* entries) = 0;
+  // Creates a new file "<stem><random><suffix>" in folder with a name no one
+  // can guess (*name), exclusively (0666 less the umask), and holds a lock
+  // on it until it is closed, so that RemoveAbandoned leaves it alone. Until
+  // it is renamed or removed, it is removed when a signal ends the process;
+  // the folder must stay open until then.
+  virtual HostError CreateTemporary(int folder, const std::string& stem, const std::string& suffix,
+                                    std::string* name, int* fd) = 0;
+  // Removes the regular file name in folder when no process holds a lock on
+  // it: a temporary file left by a process that was killed. *removed tells.
+  virtual HostError RemoveAbandoned(int folder, const std::string& name, bool* removed) = 0;
+  // Gives the file open at fd the permission bits of the regular file name
+  // in folder and, where the process may, its owner, group and access list;
+  // *copy says what of the owner and group was kept.
+  virtual HostError CopyAttributes(int folder, const std::string& name, int fd,
+                                   AttributeCopy* copy) = 0;
   // Reads up to n bytes at position pos; *got is what came back (0 at the end).
   virtual HostError ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) = 0;
   // Maps n bytes of the file open at fd, from position pos, for reading
@@ -77,27 +146,24 @@ class Host {
   // at. Past the end of a file that shrinks while it is mapped, the bytes
   // read as zeros; a page that cannot be read does too, and MappingFailure
   // then tells. A host (or a file system) that cannot map files fails with
-  // ENODEV.
+  // ENODEV, one out of address space with ENOMEM.
   virtual HostError MapForReading(int fd, uint64_t pos, size_t n, const uint8_t** data) = 0;
   // The failure to read a page of the mapping at data, once it has been
   // looked at (EIO); ok() when there was none.
   virtual HostError MappingFailure(const uint8_t* data) = 0;
   // Ends the mapping that starts at data.
   virtual void Unmap(const uint8_t* data) = 0;
-  // Lets the n bytes of a mapping at data go from memory (they are read
-  // again if they are looked at again): a reader that has passed them keeps
-  // its memory small.
-  virtual void ReleasePages(const uint8_t* data, size_t n) = 0;
   // The file's length (a seek to its end).
   virtual HostError SeekEnd(int fd, uint64_t* size) = 0;
   virtual HostError Write(int fd, const void* data, size_t n) = 0;
   // Makes what was written durable before the file takes an old one's place.
   virtual HostError Sync(int fd) = 0;
   virtual HostError Close(int fd) = 0;
-  virtual HostError Rename(const std::string& from, const std::string& to) = 0;
-  virtual HostError Remove(const std::string& path) = 0;
-  // Makes the renames in a directory durable.
-  virtual HostError SyncDirectory(const std::string& path) = 0;
+  // Renames the entry from to the name to, in the same folder.
+  virtual HostError Rename(int folder, const std::string& from, const std::string& to) = 0;
+  virtual HostError Remove(int folder, const std::string& name) = 0;
+  // Makes the renames in a folder durable.
+  virtual HostError SyncFolder(int folder) = 0;
 
   // --- Directories.
   virtual HostError ListDirectory(const std::string& path, std::vector<HostDirEntry>* entries) = 0;
@@ -110,6 +176,16 @@ class Host {
 
   // --- Environment.
   virtual std::optional<std::string> GetEnv(const std::string& name) = 0;
+
+  // --- Identity.
+  virtual ProcessIdentity Identity() = 0;
+  // The account of that name, or of that user id (an account without a name
+  // when no account has the id).
+  virtual HostError FindAccount(const std::string& name, Account* account) = 0;
+  virtual HostError AccountOfUser(uint32_t uid, Account* account) = 0;
+  // Takes the account's user, its primary group and its supplementary groups
+  // for good: once done, the process cannot get its old rights back.
+  virtual HostError BecomeAccount(const Account& account) = 0;
 
   // --- Clock.
   virtual CivilDate Today() = 0;
@@ -137,6 +213,8 @@ class Host {
   // Standard output, and standard error.
   virtual HostError WriteOutput(const std::string& bytes) = 0;
   virtual void WriteError(const std::string& text) = 0;
+  // Which file standard error is (to know the journal by).
+  virtual HostError ErrorStreamIdentity(FileIdentity* identity) = 0;
   // Waits up to ms for a key; true (and the key used up) when one came.
   virtual bool WaitForKey(int64_t ms) = 0;
 };

@@ -25,6 +25,8 @@ class HostError {
   static constexpr HostError IsADirectory() { return HostError(EISDIR); }
   // What a host that cannot map a file says (see Host::MapForReading).
   static constexpr HostError CannotMap() { return HostError(ENODEV); }
+  // A path that would lead out of the folder it must stay in (Reach::kBeneath).
+  static constexpr HostError LeavesFolder() { return HostError(EXDEV); }
 
   constexpr bool ok() const { return value_ == 0; }
   constexpr int errno_value() const { return value_; }

@@ -158,11 +158,11 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-ReplacingFile::~ReplacingFile() {
+PlainReplacingFile::~PlainReplacingFile() {
   Abandon();
 }
 
-void ReplacingFile::Abandon() {
+void PlainReplacingFile::Abandon() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   if (!temporary_.empty()) {
@@ -172,7 +172,7 @@ void ReplacingFile::Abandon() {
   temporary_.clear();
 }
 
-int ReplacingFile::Open(const std::string& path) {
+int PlainReplacingFile::Open(const std::string& path) {
   Abandon();
   path_ = path;
   struct stat existing;
@@ -213,14 +213,14 @@ int ReplacingFile::Open(const std::string& path) {
   return 0;
 }
 
-int ReplacingFile::Write(std::string_view bytes) {
+int PlainReplacingFile::Write(std::string_view bytes) {
   if (fd_ < 0) return EBADF;
   int error = WriteAll(fd_, bytes);
   if (error != 0) Abandon();
   return error;
 }
 
-int ReplacingFile::Commit() {
+int PlainReplacingFile::Commit() {
   if (fd_ < 0) return EBADF;
   int error = 0;
   if (!temporary_.empty() && fsync(fd_) != 0) error = errno;
@@ -246,7 +246,7 @@ int ReplacingFile::Commit() {
 }
 
 int WriteFileReplacing(const std::string& path, std::string_view bytes) {
-  ReplacingFile file;
+  PlainReplacingFile file;
   int error = file.Open(path);
   if (error == 0) error = file.Write(bytes);
   if (error == 0) error = file.Commit();

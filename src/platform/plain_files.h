@@ -56,12 +56,12 @@ int WriteAll(int fd, std::string_view bytes);
 // the file it replaces, or gets 0666 less the umask. Where the path is a
 // device or a FIFO (/dev/null, /dev/stdout), which cannot be replaced, the
 // bytes are written into it.
-class ReplacingFile {
+class PlainReplacingFile {
  public:
-  ReplacingFile() = default;
-  ~ReplacingFile();
-  ReplacingFile(const ReplacingFile&) = delete;
-  ReplacingFile& operator=(const ReplacingFile&) = delete;
+  PlainReplacingFile() = default;
+  ~PlainReplacingFile();
+  PlainReplacingFile(const PlainReplacingFile&) = delete;
+  PlainReplacingFile& operator=(const PlainReplacingFile&) = delete;
 
   int Open(const std::string& path);
   int Write(std::string_view bytes);
@@ -76,7 +76,7 @@ class ReplacingFile {
   int fd_ = -1;
 };
 
-// Writes bytes as the file at path through a ReplacingFile.
+// Writes bytes as the file at path through a PlainReplacingFile.
 int WriteFileReplacing(const std::string& path, std::string_view bytes);
 
 // True when both paths name one existing file (the same device and inode).

@@ -188,7 +188,7 @@ TEST(PlainFiles, FileNotCommittedStaysAsItWas) {
   TempDir folder;
   std::string path = folder.Write("out.html", "old");
   {
-    ReplacingFile file;
+    PlainReplacingFile file;
     ASSERT_EQ(file.Open(path), 0);
     ASSERT_EQ(file.Write(std::string(100000, 'n')), 0);
     EXPECT_EQ(ReadFileBytes(path), "old");
@@ -207,7 +207,7 @@ TEST(PlainFiles, TerminatingSignalRemovesTheTemporaryFile) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      ReplacingFile file;
+      PlainReplacingFile file;
       if (file.Open(path) != 0 || file.Write("half") != 0) _exit(1);
       raise(sig);
       _exit(2);  // not reached

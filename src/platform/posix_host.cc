@@ -2,13 +2,19 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <linux/capability.h>
+#include <linux/openat2.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/auxv.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <termios.h>
 #include <unistd.h>
@@ -27,9 +33,12 @@ namespace {
 // the temporary files of bulletins not yet complete. Kept in plain static
 // storage so that a signal handler can reach it.
 
-constexpr int kMaxTempFiles = 8;
-constexpr size_t kMaxTempPath = 4096;
-char g_temp_paths[kMaxTempFiles][kMaxTempPath];
+// A temporary file: the folder it is in (kept open until the file is
+// renamed or removed) and its name there.
+constexpr int kMaxTempFiles = 16;
+constexpr size_t kMaxTempName = 256;
+int g_temp_folders[kMaxTempFiles];
+char g_temp_names[kMaxTempFiles][kMaxTempName];
 volatile sig_atomic_t g_temp_used[kMaxTempFiles];
 
 bool g_termios_saved = false;
@@ -41,28 +50,35 @@ volatile sig_atomic_t g_pending_signal = 0;
 
 const char kTerminalReset[] = "\x1b[0m\x1b[?25h";
 
-void RememberTemp(const std::string& path) {
-  if (path.size() >= kMaxTempPath) return;
+int AtFolder(int folder) {
+  return folder == kWorkingFolder ? AT_FDCWD : folder;
+}
+
+void RememberTemp(int folder, const std::string& name) {
+  if (name.size() >= kMaxTempName) return;
   for (int i = 0; i < kMaxTempFiles; ++i) {
     if (!g_temp_used[i]) {
-      std::memcpy(g_temp_paths[i], path.c_str(), path.size() + 1);
+      g_temp_folders[i] = AtFolder(folder);
+      std::memcpy(g_temp_names[i], name.c_str(), name.size() + 1);
       g_temp_used[i] = 1;
       return;
     }
   }
 }
 
-void ForgetTemp(const std::string& path) {
+void ForgetTemp(int folder, const std::string& name) {
   for (int i = 0; i < kMaxTempFiles; ++i) {
-    if (g_temp_used[i] && path == g_temp_paths[i]) g_temp_used[i] = 0;
+    if (g_temp_used[i] && g_temp_folders[i] == AtFolder(folder) && name == g_temp_names[i]) {
+      g_temp_used[i] = 0;
+    }
   }
 }
 
-// Async-signal-safe: only unlink, tcsetattr and write.
+// Async-signal-safe: only unlinkat, tcsetattr and write.
 void UndoEverything() {
   for (int i = 0; i < kMaxTempFiles; ++i) {
     if (g_temp_used[i]) {
-      unlink(g_temp_paths[i]);
+      unlinkat(g_temp_folders[i], g_temp_names[i], 0);
       g_temp_used[i] = 0;
     }
   }
@@ -109,8 +125,116 @@ FileIdentity IdentityOf(const struct stat& st) {
 }
 
 HostFileInfo InfoOf(const struct stat& st) {
-  return {S_ISDIR(st.st_mode), S_ISREG(st.st_mode), IdentityOf(st),
-          static_cast<uint64_t>(st.st_size)};
+  HostFileInfo info;
+  info.is_directory = S_ISDIR(st.st_mode);
+  info.is_regular = S_ISREG(st.st_mode);
+  info.is_symlink = S_ISLNK(st.st_mode);
+  info.identity = IdentityOf(st);
+  info.size = static_cast<uint64_t>(st.st_size);
+  info.owner = st.st_uid;
+  info.group = st.st_gid;
+  return info;
+}
+
+// Cleared once openat2 turned out to be missing (or for a test).
+bool g_openat2_available = true;
+
+// The components of a relative path, without empty ones and ".".
+std::vector<std::string> PathComponents(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    std::string part = path.substr(start, slash - start);
+    if (!part.empty() && part != ".") parts.push_back(std::move(part));
+    start = slash + 1;
+  }
+  return parts;
+}
+
+// Whether the entry name in folder is a symlink (a component that
+// O_NOFOLLOW refused).
+bool IsSymlinkAt(int folder, const char* name) {
+  struct stat st;
+  return fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
+// openat of path in folder without leaving it, one component at a time:
+// every component is opened without following a symlink, so that a symlink
+// anywhere on the way (even one that stays inside) is refused as leading out,
+// and so is "..". For kernels without openat2.
+int OpenBeneathByComponents(int folder, const std::string& path, int flags, mode_t mode) {
+  std::vector<std::string> parts = PathComponents(path);
+  for (const std::string& part : parts) {
+    if (part == "..") {
+      errno = EXDEV;
+      return -1;
+    }
+  }
+  if (parts.empty()) return openat(folder, ".", flags, mode);
+  int current = folder;
+  for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    int next = openat(current, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int err = errno;
+    if (next < 0 && (err == ELOOP || err == ENOTDIR) && IsSymlinkAt(current, parts[i].c_str())) {
+      err = EXDEV;
+    }
+    if (current != folder) close(current);
+    if (next < 0) {
+      errno = err;
+      return -1;
+    }
+    current = next;
+  }
+  const char* last = parts.back().c_str();
+  int f = openat(current, last, flags | O_NOFOLLOW, mode);
+  int err = errno;
+  // O_PATH with O_NOFOLLOW opens the symlink itself rather than failing.
+  struct stat st;
+  if (f >= 0 && fstat(f, &st) == 0 && S_ISLNK(st.st_mode)) {
+    close(f);
+    f = -1;
+    err = EXDEV;
+  } else if (f < 0 && (err == ELOOP || err == ENOTDIR || err == ENXIO) &&
+             IsSymlinkAt(current, last)) {
+    err = EXDEV;
+  }
+  if (current != folder) close(current);
+  errno = err;
+  return f;
+}
+
+// openat of path in folder, never leaving it: openat2 where the kernel has
+// it (a rename that races the lookup is tried again), else component by
+// component.
+int OpenBeneath(int folder, const std::string& path, int flags, mode_t mode = 0) {
+  const std::string& at = path.empty() ? std::string(".") : path;
+  if (g_openat2_available) {
+    struct open_how how;
+    std::memset(&how, 0, sizeof(how));
+    how.flags = static_cast<uint64_t>(flags);
+    how.mode = (flags & O_CREAT) != 0 ? mode : 0;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    constexpr int kRaceRetries = 64;
+    for (int attempt = 0; attempt < kRaceRetries; ++attempt) {
+      long f = syscall(SYS_openat2, folder, at.c_str(), &how, sizeof(how));
+      if (f >= 0) return static_cast<int>(f);
+      if (errno == EAGAIN || errno == EINTR) continue;
+      // Not there, or forbidden by a system-call filter.
+      if (errno == ENOSYS || errno == EPERM || errno == E2BIG) break;
+      return -1;
+    }
+    if (errno == EAGAIN || errno == EINTR) return -1;
+    g_openat2_available = false;
+  }
+  return OpenBeneathByComponents(folder, at, flags, mode);
+}
+
+int OpenIn(int folder, const std::string& path, Reach reach, int flags, mode_t mode = 0) {
+  const int at = AtFolder(folder);
+  if (reach == Reach::kBeneath) return OpenBeneath(at, path, flags, mode);
+  return openat(at, path.empty() ? "." : path.c_str(), flags, mode);
 }
 
 // Letters and digits for the unguessable part of a temporary file's name.
@@ -229,44 +353,111 @@ void EndBySignal(int sig) {
   _exit(128 + sig);
 }
 
+void UseOpenat2(bool use) {
+  g_openat2_available = use;
+}
+
 PosixHost::PosixHost() = default;
 
 PosixHost::~PosixHost() {
   UndoEverything();
 }
 
-HostError PosixHost::OpenForReading(const std::string& path, int* fd, HostFileInfo* info) {
+HostError PosixHost::OpenFolder(int base, const std::string& path, Reach reach, int* folder) {
   if (Interrupted()) return Errno(EINTR);
-  // A socket cannot even be opened; a FIFO would block the open.
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-    return HostError::NotRegularFile();
-  }
   int f;
   do {
-    f = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    f = OpenIn(base, path, reach, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   } while (f < 0 && errno == EINTR && !Interrupted());
   if (f < 0) return LastError();
+  *folder = f;
+  return HostError();
+}
+
+HostError PosixHost::OpenForReading(int folder, const std::string& path, Reach reach, int* fd,
+                                    HostFileInfo* info) {
+  if (Interrupted()) return Errno(EINTR);
+  // First only the name (O_PATH opens no device and waits for no FIFO), so
+  // that anything but a regular file is refused before it is opened; then
+  // the file itself, which must be the one that was looked at.
+  int place = OpenIn(folder, path, reach, O_PATH | O_CLOEXEC);
+  if (place < 0) return LastError();
+  struct stat looked, opened;
+  if (fstat(place, &looked) != 0) {
+    HostError err = LastError();
+    close(place);
+    return err;
+  }
+  close(place);
+  if (S_ISDIR(looked.st_mode)) return HostError::IsADirectory();
+  if (!S_ISREG(looked.st_mode)) return HostError::NotRegularFile();
+  int f;
+  do {
+    f = OpenIn(folder, path, reach, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (f < 0 && errno == EINTR && !Interrupted());
+  if (f < 0) return errno == ENXIO ? HostError::NotRegularFile() : LastError();
   // What was opened is what counts: the name may lead elsewhere by now.
-  if (fstat(f, &st) != 0 || !S_ISREG(st.st_mode)) {
-    int err = S_ISDIR(st.st_mode) ? EISDIR : 0;
+  if (fstat(f, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    int err = S_ISDIR(opened.st_mode) ? EISDIR : 0;
     close(f);
     return err != 0 ? Errno(err) : HostError::NotRegularFile();
   }
   *fd = f;
+  *info = InfoOf(opened);
+  return HostError();
+}
+
+HostError PosixHost::GetEntryInfo(int folder, const std::string& name, bool follow_link,
+                                  HostFileInfo* info) {
+  if (Interrupted()) return Errno(EINTR);
+  struct stat st;
+  if (fstatat(AtFolder(folder), name.c_str(), &st, follow_link ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
+    return LastError();
+  }
   *info = InfoOf(st);
   return HostError();
 }
 
-HostError PosixHost::CreateTemporary(const std::string& directory, const std::string& stem,
-                                     const std::string& suffix, std::string* path, int* fd) {
+HostError PosixHost::ListFolder(int folder, std::vector<HostDirEntry>* entries) {
+  entries->clear();
+  if (Interrupted()) return Errno(EINTR);
+  int f = openat(AtFolder(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (f < 0) return LastError();
+  DIR* dir = fdopendir(f);
+  if (dir == nullptr) {
+    HostError err = LastError();
+    close(f);
+    return err;
+  }
+  errno = 0;
+  while (struct dirent* e = readdir(dir)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    HostDirEntry entry;
+    entry.name = e->d_name;
+    if (e->d_type == DT_DIR) {
+      entry.is_directory = true;
+    } else if (e->d_type == DT_UNKNOWN) {
+      struct stat st;
+      entry.is_directory = fstatat(AtFolder(folder), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                           S_ISDIR(st.st_mode);
+    }
+    entries->push_back(std::move(entry));
+    errno = 0;
+  }
+  int err = errno;
+  closedir(dir);
+  return HostError::FromErrno(err);
+}
+
+HostError PosixHost::CreateTemporary(int folder, const std::string& stem, const std::string& suffix,
+                                     std::string* name, int* fd) {
   constexpr int kAttempts = 100;
-  constexpr size_t kRandomLength = 8;
-  const std::string prefix = (directory == "/" ? "" : directory) + "/" + stem;
+  const int at = AtFolder(folder);
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     if (Interrupted()) return Errno(EINTR);
-    std::string name = prefix + RandomText(kRandomLength) + suffix;
-    int f = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    std::string candidate = stem + RandomText(kTemporaryRandomLength) + suffix;
+    int f =
+        openat(at, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (f < 0) {
       if (errno == EEXIST || errno == EINTR) continue;
       return LastError();
@@ -276,22 +467,25 @@ HostError PosixHost::CreateTemporary(const std::string& directory, const std::st
     // removed) is given up for another.
     struct stat by_fd, by_name;
     if (flock(f, LOCK_EX | LOCK_NB) != 0 || fstat(f, &by_fd) != 0 ||
-        lstat(name.c_str(), &by_name) != 0 || IdentityOf(by_fd) != IdentityOf(by_name)) {
+        fstatat(at, candidate.c_str(), &by_name, AT_SYMLINK_NOFOLLOW) != 0 ||
+        IdentityOf(by_fd) != IdentityOf(by_name)) {
       close(f);
       continue;
     }
-    RememberTemp(name);
-    *path = name;
+    RememberTemp(folder, candidate);
+    *name = candidate;
     *fd = f;
     return HostError();
   }
   return Errno(EEXIST);
 }
 
-HostError PosixHost::RemoveAbandoned(const std::string& path, bool* removed) {
+HostError PosixHost::RemoveAbandoned(int folder, const std::string& name, bool* removed) {
   *removed = false;
-  int f = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-  if (f < 0) return errno == ENOENT ? HostError() : LastError();
+  if (Interrupted()) return Errno(EINTR);
+  const int at = AtFolder(folder);
+  int f = openat(at, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (f < 0) return errno == ENOENT || errno == ELOOP ? HostError() : LastError();
   struct stat by_fd, by_name;
   HostError result;
   if (fstat(f, &by_fd) != 0) {
@@ -301,8 +495,9 @@ HostError PosixHost::RemoveAbandoned(const std::string& path, bool* removed) {
   } else if (flock(f, LOCK_EX | LOCK_NB) != 0) {
     // A running process writes it.
     if (errno != EWOULDBLOCK) result = LastError();
-  } else if (lstat(path.c_str(), &by_name) == 0 && IdentityOf(by_name) == IdentityOf(by_fd)) {
-    if (unlink(path.c_str()) == 0) {
+  } else if (fstatat(at, name.c_str(), &by_name, AT_SYMLINK_NOFOLLOW) == 0 &&
+             IdentityOf(by_name) == IdentityOf(by_fd)) {
+    if (unlinkat(at, name.c_str(), 0) == 0) {
       *removed = true;
     } else {
       result = LastError();
@@ -312,28 +507,45 @@ HostError PosixHost::RemoveAbandoned(const std::string& path, bool* removed) {
   return result;
 }
 
-HostError PosixHost::CopyAttributes(const std::string& from_path, int fd) {
+HostError PosixHost::CopyAttributes(int folder, const std::string& name, int fd,
+                                    AttributeCopy* copy) {
+  *copy = AttributeCopy();
   if (Interrupted()) return Errno(EINTR);
+  const int at = AtFolder(folder);
   struct stat st;
-  if (stat(from_path.c_str(), &st) != 0) return LastError();
+  if (fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return LastError();
+  // Only a regular file gives its attributes: a symlink's are not its
+  // target's, and the target is not the file being replaced.
+  if (!S_ISREG(st.st_mode)) return HostError();
+  copy->owner = st.st_uid;
+  copy->group = st.st_gid;
   // Owner and group where the process may (root may give both, an owner
   // the group it belongs to); the new file keeps its own otherwise. Only
   // when they differ: a process that may not change owners at all (a
   // sandbox that forbids the call) never needs to.
   struct stat now;
   if (fstat(fd, &now) == 0 && (now.st_uid != st.st_uid || now.st_gid != st.st_gid)) {
-    if (fchown(fd, st.st_uid, st.st_gid) != 0 && now.st_gid != st.st_gid) {
-      int ignored = fchown(fd, static_cast<uid_t>(-1), st.st_gid);
-      (void)ignored;
+    if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+      copy->why = LastError();
+      if (now.st_gid != st.st_gid && fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
+        copy->why = LastError();
+      }
+    }
+    if (fstat(fd, &now) == 0) {
+      copy->owner_kept = now.st_uid == st.st_uid;
+      copy->group_kept = now.st_gid == st.st_gid;
     }
   }
   // The permission bits, without set-id or sticky bits.
   if (fchmod(fd, st.st_mode & 0777) != 0) return LastError();
   // The access list, where the old file has one (and the file system keeps
-  // them).
+  // them): read by the name in the folder that was opened, without
+  // following a link.
+  std::string path = name;
+  if (at != AT_FDCWD) path = "/proc/self/fd/" + std::to_string(at) + "/" + name;
   std::vector<char> list(256);
   ssize_t n;
-  while ((n = getxattr(from_path.c_str(), kAccessListAttribute, list.data(), list.size())) < 0 &&
+  while ((n = lgetxattr(path.c_str(), kAccessListAttribute, list.data(), list.size())) < 0 &&
          errno == ERANGE && list.size() < (1u << 16)) {
     list.resize(list.size() * 4);
   }
@@ -399,15 +611,6 @@ void PosixHost::Unmap(const uint8_t* data) {
   m->used = 0;
 }
 
-void PosixHost::ReleasePages(const uint8_t* data, size_t n) {
-  // Whole pages only: a page that holds bytes not yet passed stays.
-  const uintptr_t start = (reinterpret_cast<uintptr_t>(data) + g_page_size - 1) &
-                          ~static_cast<uintptr_t>(g_page_size - 1);
-  const uintptr_t end =
-      (reinterpret_cast<uintptr_t>(data) + n) & ~static_cast<uintptr_t>(g_page_size - 1);
-  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
-}
-
 HostError PosixHost::SeekEnd(int fd, uint64_t* size) {
   off_t end = lseek(fd, 0, SEEK_END);
   if (end < 0) return HostError::FromErrno(errno);
@@ -442,26 +645,24 @@ HostError PosixHost::Close(int fd) {
   return HostError();
 }
 
-HostError PosixHost::Rename(const std::string& from, const std::string& to) {
+HostError PosixHost::Rename(int folder, const std::string& from, const std::string& to) {
   if (Interrupted()) return Errno(EINTR);
-  if (rename(from.c_str(), to.c_str()) != 0) return HostError::FromErrno(errno);
-  ForgetTemp(from);
+  const int at = AtFolder(folder);
+  if (renameat(at, from.c_str(), at, to.c_str()) != 0) return HostError::FromErrno(errno);
+  ForgetTemp(folder, from);
   return HostError();
 }
 
-HostError PosixHost::Remove(const std::string& path) {
-  if (unlink(path.c_str()) != 0) return HostError::FromErrno(errno);
-  ForgetTemp(path);
+HostError PosixHost::Remove(int folder, const std::string& name) {
+  if (unlinkat(AtFolder(folder), name.c_str(), 0) != 0) return HostError::FromErrno(errno);
+  ForgetTemp(folder, name);
   return HostError();
 }
 
-HostError PosixHost::SyncDirectory(const std::string& path) {
-  int f = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (f < 0) return LastError();
-  HostError result;
-  if (fsync(f) != 0 && errno != EINVAL && errno != EROFS) result = LastError();
-  close(f);
-  return result;
+HostError PosixHost::SyncFolder(int folder) {
+  if (Interrupted()) return Errno(EINTR);
+  if (fsync(AtFolder(folder)) != 0 && errno != EINVAL && errno != EROFS) return LastError();
+  return HostError();
 }
 
 HostError PosixHost::ListDirectory(const std::string& path, std::vector<HostDirEntry>* entries) {
@@ -517,6 +718,95 @@ std::optional<std::string> PosixHost::GetEnv(const std::string& name) {
   const char* value = std::getenv(name.c_str());
   if (value == nullptr) return std::nullopt;
   return std::string(value);
+}
+
+ProcessIdentity PosixHost::Identity() {
+  ProcessIdentity id;
+  id.uid = getuid();
+  id.gid = getgid();
+  id.euid = geteuid();
+  id.egid = getegid();
+  id.secure = getauxval(AT_SECURE) != 0;
+  struct __user_cap_header_struct header;
+  std::memset(&header, 0, sizeof(header));
+  header.version = _LINUX_CAPABILITY_VERSION_3;
+  struct __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3];
+  std::memset(data, 0, sizeof(data));
+  if (syscall(SYS_capget, &header, data) == 0) {
+    for (const auto& word : data) id.capable = id.capable || word.effective != 0;
+  } else {
+    id.capable = id.euid == 0;
+  }
+  return id;
+}
+
+namespace {
+
+// A passwd lookup's buffer: as large as the system suggests, larger when
+// that does not do.
+template <typename Lookup>
+HostError LookUpAccount(Lookup lookup, Account* account) {
+  long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(suggested > 0 ? static_cast<size_t>(suggested) : 4096);
+  for (;;) {
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    int err = lookup(&entry, buffer.data(), buffer.size(), &found);
+    if (err == ERANGE && buffer.size() < (1u << 20)) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (err != 0) return Errno(err);
+    if (found == nullptr) return Errno(ENOENT);
+    account->name = found->pw_name;
+    account->uid = found->pw_uid;
+    account->gid = found->pw_gid;
+    return HostError();
+  }
+}
+
+}  // namespace
+
+HostError PosixHost::FindAccount(const std::string& name, Account* account) {
+  return LookUpAccount(
+      [&](struct passwd* entry, char* buffer, size_t size, struct passwd** found) {
+        return getpwnam_r(name.c_str(), entry, buffer, size, found);
+      },
+      account);
+}
+
+HostError PosixHost::AccountOfUser(uint32_t uid, Account* account) {
+  return LookUpAccount(
+      [&](struct passwd* entry, char* buffer, size_t size, struct passwd** found) {
+        return getpwuid_r(uid, entry, buffer, size, found);
+      },
+      account);
+}
+
+HostError PosixHost::BecomeAccount(const Account& account) {
+  // The groups first, while the process still may set them; then the group,
+  // then the user, each real, effective and saved, so that none of the old
+  // rights is left to take back.
+  if (!account.name.empty()) {
+    if (initgroups(account.name.c_str(), account.gid) != 0) return LastError();
+  } else {
+    gid_t only = account.gid;
+    if (setgroups(1, &only) != 0) return LastError();
+  }
+  if (setresgid(account.gid, account.gid, account.gid) != 0) return LastError();
+  if (setresuid(account.uid, account.uid, account.uid) != 0) return LastError();
+  uid_t ruid, euid, suid;
+  gid_t rgid, egid, sgid;
+  if (getresuid(&ruid, &euid, &suid) != 0 || getresgid(&rgid, &egid, &sgid) != 0) {
+    return LastError();
+  }
+  if (ruid != account.uid || euid != account.uid || suid != account.uid || rgid != account.gid ||
+      egid != account.gid || sgid != account.gid) {
+    return Errno(EPERM);
+  }
+  // For good: a process that gave up root cannot take it back.
+  if (account.uid != 0 && (setuid(0) == 0 || seteuid(0) == 0)) return Errno(EPERM);
+  return HostError();
 }
 
 CivilDate PosixHost::Today() {
@@ -614,6 +904,13 @@ void PosixHost::WriteError(const std::string& text) {
     in += w;
     n -= static_cast<size_t>(w);
   }
+}
+
+HostError PosixHost::ErrorStreamIdentity(FileIdentity* identity) {
+  struct stat st;
+  if (fstat(STDERR_FILENO, &st) != 0) return LastError();
+  *identity = IdentityOf(st);
+  return HostError();
 }
 
 bool PosixHost::WaitForKey(int64_t ms) {

@@ -16,28 +16,37 @@ void InstallCleanupHandlers();
 // ended without a handler; after the run has cleaned up.
 [[noreturn]] void EndBySignal(int sig);
 
+// For tests: opens beneath a folder one component at a time, as on a kernel
+// without openat2 (false), or with openat2 again (true).
+void UseOpenat2(bool use);
+
 class PosixHost : public Host {
  public:
   PosixHost();
   ~PosixHost() override;
 
-  HostError OpenForReading(const std::string& path, int* fd, HostFileInfo* info) override;
-  HostError CreateTemporary(const std::string& directory, const std::string& stem,
-                            const std::string& suffix, std::string* path, int* fd) override;
-  HostError RemoveAbandoned(const std::string& path, bool* removed) override;
-  HostError CopyAttributes(const std::string& from_path, int fd) override;
+  HostError OpenFolder(int base, const std::string& path, Reach reach, int* folder) override;
+  HostError OpenForReading(int folder, const std::string& path, Reach reach, int* fd,
+                           HostFileInfo* info) override;
+  HostError GetEntryInfo(int folder, const std::string& name, bool follow_link,
+                         HostFileInfo* info) override;
+  HostError ListFolder(int folder, std::vector<HostDirEntry>* entries) override;
+  HostError CreateTemporary(int folder, const std::string& stem, const std::string& suffix,
+                            std::string* name, int* fd) override;
+  HostError RemoveAbandoned(int folder, const std::string& name, bool* removed) override;
+  HostError CopyAttributes(int folder, const std::string& name, int fd,
+                           AttributeCopy* copy) override;
   HostError ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) override;
   HostError MapForReading(int fd, uint64_t pos, size_t n, const uint8_t** data) override;
   HostError MappingFailure(const uint8_t* data) override;
   void Unmap(const uint8_t* data) override;
-  void ReleasePages(const uint8_t* data, size_t n) override;
   HostError SeekEnd(int fd, uint64_t* size) override;
   HostError Write(int fd, const void* data, size_t n) override;
   HostError Sync(int fd) override;
   HostError Close(int fd) override;
-  HostError Rename(const std::string& from, const std::string& to) override;
-  HostError Remove(const std::string& path) override;
-  HostError SyncDirectory(const std::string& path) override;
+  HostError Rename(int folder, const std::string& from, const std::string& to) override;
+  HostError Remove(int folder, const std::string& name) override;
+  HostError SyncFolder(int folder) override;
 
   HostError ListDirectory(const std::string& path, std::vector<HostDirEntry>* entries) override;
   HostError GetFileInfo(const std::string& path, HostFileInfo* info) override;
@@ -45,6 +54,11 @@ class PosixHost : public Host {
   HostError RealPath(const std::string& path, std::string* resolved) override;
 
   std::optional<std::string> GetEnv(const std::string& name) override;
+
+  ProcessIdentity Identity() override;
+  HostError FindAccount(const std::string& name, Account* account) override;
+  HostError AccountOfUser(uint32_t uid, Account* account) override;
+  HostError BecomeAccount(const Account& account) override;
 
   CivilDate Today() override;
   int64_t NowMilliseconds() override;
@@ -60,6 +74,7 @@ class PosixHost : public Host {
   void EndScreen() override;
   HostError WriteOutput(const std::string& bytes) override;
   void WriteError(const std::string& text) override;
+  HostError ErrorStreamIdentity(FileIdentity* identity) override;
   bool WaitForKey(int64_t ms) override;
 };
 

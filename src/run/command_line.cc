@@ -1,27 +1,127 @@
 #include "run/command_line.h"
 
+#include <cstring>
+
 namespace freshet {
+namespace {
+
+// An option that takes a value, and what the value is called in a refusal.
+struct ValueOption {
+  const char* name;
+  const char* value;
+  std::string CommandLine::*field;
+};
+
+constexpr ValueOption kValueOptions[] = {
+    {"--user", "an account name", &CommandLine::user},
+    {"--html", "a file name", &CommandLine::html},
+    {"--atom", "a file name", &CommandLine::atom},
+    {"--feed-url", "a URL", &CommandLine::feed_url},
+};
+
+// The short options that may stand alone or bundled ("-qv").
+bool SetShortOption(char letter, CommandLine& line) {
+  switch (letter) {
+    case 'h':
+      line.help = true;
+      return true;
+    case 'v':
+      line.verbose = true;
+      return true;
+    case 'q':
+      line.quiet = true;
+      return true;
+  }
+  return false;
+}
+
+// Sets the flag option arg; false when it is none.
+bool SetLongOption(const std::string& arg, CommandLine& line) {
+  if (arg == "--help" || arg == "/?") {
+    line.help = true;
+  } else if (arg == "--version") {
+    line.version = true;
+  } else if (arg == "--verbose") {
+    line.verbose = true;
+  } else if (arg == "--quiet") {
+    line.quiet = true;
+  } else if (arg == "--check") {
+    line.check = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
   std::vector<std::string> dos_words;
+  auto refuse = [&line](const std::string& why) {
+    if (line.refused.empty()) line.refused = why;
+  };
   bool options_end = false;
-  for (const std::string& arg : args) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
     if (options_end) {
       dos_words.push_back(arg);
-    } else if (arg == "--") {
-      options_end = true;
-    } else if (arg == "--help" || arg == "-h" || arg == "/?") {
-      line.help = true;
-    } else if (arg == "--version") {
-      line.version = true;
-    } else if (arg == "--verbose" || arg == "-v") {
-      line.verbose = true;
-    } else if (!arg.empty() && arg[0] == '-') {
-      if (line.unknown_option.empty()) line.unknown_option = arg;
-    } else {
-      dos_words.push_back(arg);
+      continue;
     }
+    if (arg == "--") {
+      options_end = true;
+      continue;
+    }
+    if (SetLongOption(arg, line)) continue;
+    const ValueOption* taking = nullptr;
+    std::string value;
+    bool has_value = false;
+    for (const ValueOption& option : kValueOptions) {
+      const size_t length = std::strlen(option.name);
+      if (arg == option.name) {
+        taking = &option;
+        if (i + 1 < args.size()) {
+          value = args[++i];
+          has_value = true;
+        }
+      } else if (arg.compare(0, length, option.name) == 0 && arg.size() > length &&
+                 arg[length] == '=') {
+        taking = &option;
+        value = arg.substr(length + 1);
+        has_value = true;
+      }
+      if (taking != nullptr) break;
+    }
+    if (taking != nullptr) {
+      std::string& field = line.*(taking->field);
+      if (!has_value || value.empty()) {
+        refuse(std::string("option '") + taking->name + "' needs " + taking->value);
+      } else if (!field.empty()) {
+        refuse(std::string("option '") + taking->name + "' is given twice");
+      } else {
+        field = value;
+      }
+      continue;
+    }
+    if (arg.size() >= 2 && arg[0] == '-' && arg[1] != '-') {
+      bool known = true;
+      CommandLine set = line;
+      for (size_t k = 1; k < arg.size() && known; ++k) known = SetShortOption(arg[k], set);
+      if (known) {
+        line = set;
+      } else {
+        refuse("unknown option '" + arg + "'");
+      }
+      continue;
+    }
+    if (!arg.empty() && arg[0] == '-') {
+      refuse("unknown option '" + arg + "'");
+      continue;
+    }
+    dos_words.push_back(arg);
+  }
+  if (!line.atom.empty() && line.feed_url.empty()) {
+    refuse("option '--atom' needs '--feed-url URL', the address the feed is served from");
   }
   for (const std::string& word : dos_words) {
     if (!line.dos_command_line.empty()) line.dos_command_line += ' ';
@@ -37,14 +137,23 @@ std::string UsageText() {
          "The screen goes to standard output (as text when it is no terminal that can\n"
          "show it); what needs the sysop goes to standard error.\n"
          "\n"
-         "Options (anywhere on the line):\n"
-         "  -h, --help     show this text and end\n"
-         "      --version  show the version and end\n"
-         "  -v, --verbose  end with one summary line on standard error: records read,\n"
-         "                 new uploads found, listed and left out, each bulletin\n"
-         "                 written, time taken\n"
-         "  /?             as --help\n"
-         "  --             what follows is all DOS command line\n"
+         "Options (anywhere on the line; short ones may be bundled, as -qv):\n"
+         "  -h, --help        show this text and end\n"
+         "      --version     show the version and end\n"
+         "  -v, --verbose     end with one summary line on standard error: records read,\n"
+         "                    new uploads found, listed and left out, each bulletin\n"
+         "                    written, time taken\n"
+         "  -q, --quiet       do not print the final screen (standard error and the exit\n"
+         "                    status are as without it)\n"
+         "      --check       do everything but write: say on standard output what each\n"
+         "                    bulletin would be; run it after editing the configuration\n"
+         "      --user NAME   run as the account NAME (root only); a run as root takes the\n"
+         "                    account that owns the board's folder by itself\n"
+         "      --html FILE   also write a web page of the new uploads to FILE (a host path)\n"
+         "      --atom FILE   also write an Atom feed of the new uploads to FILE\n"
+         "      --feed-url URL  where the feed is served from (needed with --atom)\n"
+         "  /?                as --help\n"
+         "  --                what follows is all DOS command line\n"
          "Any other argument starting with \"-\" is refused before anything is read.\n"
          "\n"
          "Environment:\n"
@@ -59,7 +168,7 @@ std::string UsageText() {
          "Exit status:\n"
          "  0  every bulletin was written\n"
          "  1  a failure report (or the screen could not be written to standard output)\n"
-         "  2  an option that is not known\n"
+         "  2  an option that is not known; nothing was done\n"
          "A signal (SIGTERM, SIGINT, SIGHUP, ...) ends the run cleanly, and then the\n"
          "process, by that signal.\n"
          "\n"

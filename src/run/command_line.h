@@ -12,16 +12,24 @@ struct CommandLine {
   bool help = false;     // --help, -h, /?
   bool version = false;  // --version
   bool verbose = false;  // --verbose, -v
+  bool quiet = false;    // --quiet, -q
+  bool check = false;    // --check
+  std::string user;      // --user NAME
+  std::string html;      // --html FILE
+  std::string atom;      // --atom FILE
+  std::string feed_url;  // --feed-url URL
   // The other arguments joined with single blanks: what DOS hands the
   // program ("/CFG=NIGHTLY.CFG").
   std::string dos_command_line;
-  // An argument that starts with "-" and is no option: the run must not
-  // start. Empty when there is none.
-  std::string unknown_option;
+  // Why the run must not start (an option that is not known, one without
+  // its value): the standard-error line's text. Empty when there is none.
+  std::string refused;
 };
 
 // Reads the arguments after the program's name. Options may stand anywhere;
-// "--" ends them (what follows is all DOS command line).
+// "--" ends them (what follows is all DOS command line). A value is the next
+// argument or follows "=" ("--html=FILE"); short options may be bundled
+// ("-qv").
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // The text of --help: the options, the environment and the exit statuses.

@@ -201,6 +201,8 @@ const CallRow kCleanRun[] = {
     // The drive's folder and the working directory, resolved.
     {"RealPath", "/c", After::kClean},
     {"RealPath", "/c/WILDCAT", After::kClean},
+    // Who owns the board's folder (a run by root would take that account).
+    {"GetFileInfo", "/c", After::kClean},
     // The configuration file: counted in the current directory ...
     {"GetFileInfo", "/c/WILDCAT", After::kClean},
     {"GetFileInfo", "/c/WILDCAT/FRESHET.CFG", After::kClean},
@@ -208,9 +210,10 @@ const CallRow kCleanRun[] = {
     {"GetFileInfo", "/c/WILDCAT", After::kClean},
     {"GetFileInfo", "/c/WILDCAT", After::kNotFound},
     {"GetFileInfo", "/c/WILDCAT/FRESHET.CFG", After::kClean},
-    // ... and read.
+    // ... and read, from the drive's folder, opened once for the run.
     {"GetFileInfo", "/c/WILDCAT", After::kClean},
     {"GetFileInfo", "/c/WILDCAT/FRESHET.CFG", After::kClean},
+    {"OpenFolder", "/c", After::kBadFormat},
     {"OpenForReading", "/c/WILDCAT/FRESHET.CFG", After::kBadFormat},
     {"ReadAt", "/c/WILDCAT/FRESHET.CFG", After::kBadFormat},
     {"ReadAt", "/c/WILDCAT/FRESHET.CFG", After::kBadFormat},
@@ -226,7 +229,8 @@ const CallRow kCleanRun[] = {
     {"GetFileInfo", "/c/WILDCAT/MAKEWILD.DAT", After::kClean},
     {"OpenForReading", "/c/WILDCAT/MAKEWILD.DAT", After::kResultCode},
     {"SeekEnd", "/c/WILDCAT/MAKEWILD.DAT", After::kResultCode},
-    {"MapForReading", "/c/WILDCAT/MAKEWILD.DAT", After::kResultCode},
+    // A window that cannot be mapped is read instead.
+    {"MapForReading", "/c/WILDCAT/MAKEWILD.DAT", After::kClean},
     {"MappingFailure", "/c/WILDCAT/MAKEWILD.DAT", After::kResultCode},
     {"Close", "/c/WILDCAT/MAKEWILD.DAT", After::kResultCode},
     // ALLFILES.DAT: opened, mapped, its header read (and the pages it was
@@ -236,35 +240,35 @@ const CallRow kCleanRun[] = {
     {"GetFileInfo", "/c/WILDCAT/ALLFILES.DAT", After::kClean},
     {"OpenForReading", "/c/WILDCAT/ALLFILES.DAT", After::kResultCode},
     {"SeekEnd", "/c/WILDCAT/ALLFILES.DAT", After::kResultCode},
-    {"MapForReading", "/c/WILDCAT/ALLFILES.DAT", After::kResultCode},
+    {"MapForReading", "/c/WILDCAT/ALLFILES.DAT", After::kClean},
     {"MappingFailure", "/c/WILDCAT/ALLFILES.DAT", After::kResultCode},
     {"MappingFailure", "/c/WILDCAT/ALLFILES.DAT", After::kResultCode, 0, kAllListed},
     {"SeekEnd", "/c/WILDCAT/ALLFILES.DAT", After::kResultCode, 0, kAllListed},
     // The RIP header noted as a file that the run reads.
     {"GetFileInfo", "/c/WILDCAT/FRESHET.RIP", After::kClean},
     {"GetFileInfo", "/c/WILDCAT/FRESHET.RIP", After::kClean},
-    // NEWFILES.BBS: its name resolved and checked, the old temporary files
+    // NEWFILES.BBS: its name resolved, its folder opened beneath the drive's
+    // folder, what the name is now looked at, the old temporary files
     // looked for, the temporary file made, written, synced, renamed, closed.
     {"GetFileInfo", "/c/BBS", After::kClean},
     {"GetFileInfo", "/c/BBS/DISP", After::kClean},
     {"GetFileInfo", "/c/BBS/DISP/NEWFILES.BBS", After::kClean},
-    {"GetFileInfo", "/c/BBS/DISP/NEWFILES.BBS", After::kClean},
-    {"RealPath", "/c/BBS/DISP", After::kWriteFailure},
-    {"ListDirectory", "/c/BBS/DISP", After::kClean},
+    {"OpenFolder", "/c/BBS/DISP", After::kWriteFailure},
+    {"GetEntryInfo", "/c/BBS/DISP/NEWFILES.BBS", After::kCleanUnlessMissing},
+    {"ListFolder", "/c/BBS/DISP", After::kClean},
     {"CreateTemporary", "/c/BBS/DISP/.NEWFILES.BBS.", After::kWriteFailure},
     {"CopyAttributes", "/c/BBS/DISP/NEWFILES.BBS", After::kCleanUnlessMissing},
     {"Write", "/c/BBS/DISP/.NEWFILES.BBS.XXXXXXXX.tmp", After::kWriteFailure},
     {"Sync", "/c/BBS/DISP/.NEWFILES.BBS.XXXXXXXX.tmp", After::kWriteFailure},
-    {"Rename", "/c/BBS/DISP/.NEWFILES.BBS.XXXXXXXX.tmp -> /c/BBS/DISP/NEWFILES.BBS",
-     After::kWriteFailure},
+    {"Rename", "/c/BBS/DISP/.NEWFILES.BBS.XXXXXXXX.tmp -> NEWFILES.BBS", After::kWriteFailure},
     {"Close", "/c/BBS/DISP/.NEWFILES.BBS.XXXXXXXX.tmp", After::kClean, 1},
     // NEWFILES.RIP, with the RIP header counted, opened, read and closed.
     {"GetFileInfo", "/c/BBS", After::kClean, 1},
     {"GetFileInfo", "/c/BBS/DISP", After::kClean, 1},
     {"GetFileInfo", "/c/BBS/DISP/NEWFILES.RIP", After::kClean, 1},
-    {"GetFileInfo", "/c/BBS/DISP/NEWFILES.RIP", After::kClean, 1},
-    {"RealPath", "/c/BBS/DISP", After::kWriteFailure, 1},
-    {"ListDirectory", "/c/BBS/DISP", After::kClean, 1},
+    {"OpenFolder", "/c/BBS/DISP", After::kWriteFailure, 1},
+    {"GetEntryInfo", "/c/BBS/DISP/NEWFILES.RIP", After::kCleanUnlessMissing, 1},
+    {"ListFolder", "/c/BBS/DISP", After::kClean, 1},
     {"CreateTemporary", "/c/BBS/DISP/.NEWFILES.RIP.", After::kWriteFailure, 1},
     {"CopyAttributes", "/c/BBS/DISP/NEWFILES.RIP", After::kCleanUnlessMissing, 1},
     {"GetFileInfo", "/c/WILDCAT", After::kHeaderlessRip, 1},
@@ -276,8 +280,7 @@ const CallRow kCleanRun[] = {
     {"Close", "/c/WILDCAT/FRESHET.RIP", After::kClean, 1},
     {"Write", "/c/BBS/DISP/.NEWFILES.RIP.XXXXXXXX.tmp", After::kWriteFailure, 1},
     {"Sync", "/c/BBS/DISP/.NEWFILES.RIP.XXXXXXXX.tmp", After::kWriteFailure, 1},
-    {"Rename", "/c/BBS/DISP/.NEWFILES.RIP.XXXXXXXX.tmp -> /c/BBS/DISP/NEWFILES.RIP",
-     After::kWriteFailure, 1},
+    {"Rename", "/c/BBS/DISP/.NEWFILES.RIP.XXXXXXXX.tmp -> NEWFILES.RIP", After::kWriteFailure, 1},
     {"Close", "/c/BBS/DISP/.NEWFILES.RIP.XXXXXXXX.tmp", After::kClean, 2},
     // NEWFILES.TXT, which is on the disk as NewFiles.txt: the exact
     // spelling is not there, the folder is listed.
@@ -285,20 +288,28 @@ const CallRow kCleanRun[] = {
     {"GetFileInfo", "/c/BBS/DISP", After::kClean, 2},
     {"GetFileInfo", "/c/BBS/DISP/NEWFILES.TXT", After::kClean, 2},
     {"ListDirectory", "/c/BBS/DISP", After::kNewSpellingOrFailure, 2},
-    {"GetFileInfo", "/c/BBS/DISP/NewFiles.txt", After::kClean, 2},
-    {"RealPath", "/c/BBS/DISP", After::kWriteFailure, 2},
-    {"ListDirectory", "/c/BBS/DISP", After::kClean, 2},
+    {"OpenFolder", "/c/BBS/DISP", After::kWriteFailure, 2},
+    {"GetEntryInfo", "/c/BBS/DISP/NewFiles.txt", After::kCleanUnlessMissing, 2},
+    {"ListFolder", "/c/BBS/DISP", After::kClean, 2},
     {"CreateTemporary", "/c/BBS/DISP/.NewFiles.txt.", After::kWriteFailure, 2},
     {"CopyAttributes", "/c/BBS/DISP/NewFiles.txt", After::kCleanUnlessMissing, 2},
     {"Write", "/c/BBS/DISP/.NewFiles.txt.XXXXXXXX.tmp", After::kWriteFailure, 2},
     {"Sync", "/c/BBS/DISP/.NewFiles.txt.XXXXXXXX.tmp", After::kWriteFailure, 2},
-    {"Rename", "/c/BBS/DISP/.NewFiles.txt.XXXXXXXX.tmp -> /c/BBS/DISP/NewFiles.txt",
-     After::kWriteFailure, 2},
+    {"Rename", "/c/BBS/DISP/.NewFiles.txt.XXXXXXXX.tmp -> NewFiles.txt", After::kWriteFailure, 2},
     {"Close", "/c/BBS/DISP/.NewFiles.txt.XXXXXXXX.tmp", After::kClean, 3},
-    // The bulletins' folder synced once, after the renames.
-    {"SyncDirectory", "/c/BBS/DISP", After::kWriteFailure, 3},
+    // The bulletins' folder synced once, after the renames (each folder
+    // looked at to know it once), then each bulletin's folder closed.
+    {"GetEntryInfo", "/c/BBS/DISP/.", After::kClean, 3},
+    {"SyncFolder", "/c/BBS/DISP", After::kWriteFailure, 3},
+    {"GetEntryInfo", "/c/BBS/DISP/.", After::kClean, 3},
+    {"GetEntryInfo", "/c/BBS/DISP/.", After::kClean, 3},
+    {"Close", "/c/BBS/DISP", After::kClean, 3},
+    {"Close", "/c/BBS/DISP", After::kClean, 3},
+    {"Close", "/c/BBS/DISP", After::kClean, 3},
     // ALLFILES.DAT closed at the end, after the completion line.
     {"Close", "/c/WILDCAT/ALLFILES.DAT", After::kResultCode, 3, kAllListed, true},
+    // The drive's folder closed as the machine goes.
+    {"Close", "/c", After::kClean, 3, 1, true},
 };
 
 // The path of a call below the board's folder, a temporary file's random

@@ -13,6 +13,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -243,12 +244,14 @@ const std::vector<HostileCase>& Cases() {
        1,
        Refusal(),
        "it is not a regular file"},
-      {"BulletinIsDevNull",
+      // A bulletin name that is a symlink is replaced by a file, whatever the
+      // link leads to (the device is never opened).
+      {"BulletinIsASymlinkToDevNull",
        {"OUTFILE=C:\\BBS\\DISP\\NEWFILES.TXT"},
        [](TestBoard& b) { SymlinkTo("/dev/null", b.HostPath("BBS/DISP/NEWFILES.TXT")); },
-       1,
-       Refusal(),
-       "it is not a regular file"},
+       0,
+       {},
+       ""},
       {"BulletinIsAFolderAsBefore",
        {"OUTFILE=C:\\BBS\\DISP\\NEWFILES.TXT"},
        [](TestBoard& b) { b.MakeDir("c/BBS/DISP/NEWFILES.TXT"); },
@@ -415,26 +418,51 @@ TEST(HostileBoard, LongBulletinNameIsCutAtTheFrameWhileItIsWritten) {
 }
 
 // Temporary files that killed runs left are removed; one that a running
-// run holds locked is not.
+// run holds locked is not, and nothing that is not of the program's exact
+// form (".NAME." + 8 letters and digits + ".tmp", a regular file) is ever
+// touched: a sysop's own backup stays.
 TEST(HostileBoard, LeftoverTemporaryFilesNeverBlockABulletin) {
   TestBoard board;
   board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEWFILES.BBS"});
   for (int i = 0; i < 100; ++i) {
-    board.Write("c/BBS/DISP/.NEWFILES.BBS." + std::to_string(i) + ".tmp", "left");
+    std::string random = "Left" + std::to_string(1000 + i);
+    board.Write("c/BBS/DISP/.NEWFILES.BBS." + random + ".tmp", "left");
   }
-  board.Write("c/BBS/DISP/.newfiles.bbs.Ab3dE9xZ.tmp", "left under another spelling");
-  board.Write("c/BBS/DISP/.NEWFILES.BBS.notours", "not a temporary file of ours");
-  board.Write("c/BBS/DISP/.OTHER.BBS.1.tmp", "another bulletin's");
-  board.Write("c/BBS/DISP/.NEWFILES.BBS.Locked12.tmp", "being written");
+  const std::vector<std::string> kept = {
+      ".NEWFILES.BBS.Ab3dE9x.tmp",    // 7 characters
+      ".NEWFILES.BBS.Ab3dE9xZZ.tmp",  // 9
+      ".NEWFILES.BBS.Ab3d-9xZ.tmp",   // not a letter or digit
+      ".NEWFILES.BBS.backup.tmp",     // a sysop's own
+      ".NEWFILES.BBS.Ab3dE9xZ.tmp~",  // an editor's backup of one
+      ".NEWFILES.BBS.notours",        //
+      ".newfiles.bbs.Ab3dE9xZ.tmp",   // another bulletin's name
+      ".OTHER.BBS.Ab3dE9xZ.tmp",      // another bulletin's
+      ".NEWFILES.BBS.Locked12.tmp",   // being written
+  };
+  for (const std::string& name : kept) board.Write("c/BBS/DISP/" + name, "not the run's to remove");
+  // Of the exact form, but no regular file.
+  board.MakeDir("c/BBS/DISP/.NEWFILES.BBS.Folder12.tmp");
+  MakeFifo(board.HostPath("BBS/DISP/.NEWFILES.BBS.Fifo1234.tmp"));
+  SymlinkTo(board.HostPath("BBS/DISP/.NEWFILES.BBS.backup.tmp"),
+            board.HostPath("BBS/DISP/.NEWFILES.BBS.Link1234.tmp"));
   const std::string locked = board.HostPath("BBS/DISP/.NEWFILES.BBS.Locked12.tmp");
   int fd = open(locked.c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(flock(fd, LOCK_EX), 0);
   EXPECT_EQ(board.Run(), 0) << board.host.output;
   close(fd);
-  EXPECT_EQ(board.List("c/BBS/DISP"),
-            (std::vector<std::string>{".NEWFILES.BBS.Locked12.tmp", ".NEWFILES.BBS.notours",
-                                      ".OTHER.BBS.1.tmp", "NEWFILES.BBS"}));
+  std::vector<std::string> expected = kept;
+  for (const char* name : {".NEWFILES.BBS.Folder12.tmp", ".NEWFILES.BBS.Fifo1234.tmp",
+                           ".NEWFILES.BBS.Link1234.tmp", "NEWFILES.BBS"}) {
+    expected.push_back(name);
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(board.List("c/BBS/DISP"), expected);
+  for (const std::string& name : kept) {
+    if (name != ".NEWFILES.BBS.Locked12.tmp") {
+      EXPECT_EQ(board.Read("c/BBS/DISP/" + name), "not the run's to remove") << name;
+    }
+  }
 }
 
 // Each bulletin is synced and renamed into place while it is still locked;
@@ -447,13 +475,13 @@ TEST(HostileBoard, ReplacementIsDurable) {
   std::vector<std::string> order;
   for (const HostCall& call : host.calls()) {
     if (call.path.find("/BBS/DISP") == std::string::npos) continue;
-    if (call.function == "Sync" || call.function == "Rename" || call.function == "SyncDirectory" ||
+    if (call.function == "Sync" || call.function == "Rename" || call.function == "SyncFolder" ||
         (call.function == "Close" && call.path.find(".tmp") != std::string::npos)) {
       order.push_back(call.function);
     }
   }
   EXPECT_EQ(order, (std::vector<std::string>{"Sync", "Rename", "Close", "Sync", "Rename", "Close",
-                                             "SyncDirectory"}));
+                                             "SyncFolder"}));
 }
 
 }  // namespace

@@ -46,6 +46,10 @@ std::string ProblemLine(const Problem& problem) {
   return Line(text);
 }
 
+std::string MessageLine(const std::string& text) {
+  return Line(text);
+}
+
 std::string ScreenNotWrittenLine(HostError error) {
   return Line("cannot write the screen to standard output: " + error.Reason());
 }
@@ -57,6 +61,21 @@ std::string InterruptedLine(const std::string& signal_name) {
 
 std::string WarningLine(const std::string& text) {
   return Line("warning: " + text);
+}
+
+std::string AttributesNotKept(const std::string& dos_name, const std::string& host_path,
+                              const AttributeCopy& kept) {
+  std::string lost;
+  if (!kept.owner_kept) lost = "owner (user id " + std::to_string(kept.owner) + ")";
+  if (!kept.group_kept) {
+    lost += (lost.empty() ? "" : " and ") + std::string("group (group id ") +
+            std::to_string(kept.group) + ")";
+  }
+  std::string text = dos_name + " (" + host_path +
+                     "): the new bulletin could not keep the old one's " + lost +
+                     ", so it has this run's";
+  if (!kept.why.ok()) text += ": " + kept.why.Reason();
+  return text;
 }
 
 std::string WithThousands(int64_t n) {

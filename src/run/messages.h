@@ -10,6 +10,7 @@
 
 #include "common/run_state.h"
 #include "dos/status.h"
+#include "platform/host.h"
 #include "platform/host_error.h"
 
 namespace freshet {
@@ -19,6 +20,10 @@ namespace freshet {
 // the DOS name and the host path it led to, and the reason.
 std::string ProblemLine(const Problem& problem);
 
+// "freshet: " and the text, with its control bytes shown as \xNN, and a
+// line end.
+std::string MessageLine(const std::string& text);
+
 // The screen could not be written to standard output.
 std::string ScreenNotWrittenLine(HostError error);
 
@@ -27,6 +32,11 @@ std::string InterruptedLine(const std::string& signal_name);
 
 // A warning that does not end the run.
 std::string WarningLine(const std::string& text);
+
+// What a replaced bulletin could not keep of the old one's owner and group
+// (a warning's text).
+std::string AttributesNotKept(const std::string& dos_name, const std::string& host_path,
+                              const AttributeCopy& kept);
 
 // A bulletin that the run wrote: its DOS name and where it went.
 struct WrittenBulletin {

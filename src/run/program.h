@@ -10,6 +10,7 @@
 #include "dos/record_store.h"
 #include "platform/host.h"
 #include "run/messages.h"
+#include "run/standard_error.h"
 
 namespace freshet {
 
@@ -20,9 +21,10 @@ enum class FailureRegime { kNone, kConfiguration, kFatal };
 
 struct Program {
   explicit Program(Host& h)
-      : host(h), machine(h), dos(machine), screen(h), memory(0), store(memory) {}
+      : host(h), errors(h), machine(h), dos(machine), screen(h), memory(0), store(memory) {}
 
   Host& host;
+  StandardError errors;
   DosMachine machine;
   DosServices dos;
   ConsoleScreen screen;

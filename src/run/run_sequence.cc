@@ -11,6 +11,7 @@
 #include "console/screen_plan.h"
 #include "listing/listing_writer.h"
 #include "platform/signal_name.h"
+#include "run/board_account.h"
 #include "run/command_line.h"
 #include "run/configuration.h"
 #include "run/messages.h"
@@ -156,7 +157,7 @@ Status OutputPhase(Program& p) {
   // written, whatever the bulletins' names.
   p.machine.NoteFileRead(s.rip_header_name);
   int row = kOutputSeparatorRow;
-  std::vector<std::string> folders;
+  std::vector<HostFolder> folders;
   for (const std::string& spec : s.settings.output_specs) {
     ++row;
     std::string name = OutputName(spec);
@@ -164,25 +165,28 @@ Status OutputPhase(Program& p) {
     p.screen.SetColours(kStepInProgress, kBackground);
     p.screen.Print(ShownOnTheLine("Writing: " + name));
     p.screen.NewLine();
-    std::string host_path, folder;
+    WrittenFile written;
     Status status =
-        WriteOutputFile(source, spec, s.uploads, s.page, s.result_code, &host_path, &folder);
+        WriteOutputFile(source, spec, s.uploads, s.page, s.result_code, &folders, &written);
     if (!status.ok()) {
       // The bulletins written before stay the new ones, durably where the
       // disk lets them.
-      Status ignored = SyncFolders(p.machine, folders);
+      Status ignored = SyncBulletinFolders(p.host, folders);
       (void)ignored;
       return status;
     }
-    p.written.push_back({name, host_path});
-    folders.push_back(folder);
+    p.written.push_back({name, written.host_path});
+    if (!written.kept.owner_kept || !written.kept.group_kept) {
+      p.errors.Write(Priority::kWarning,
+                     WarningLine(AttributesNotKept(name, written.host_path, written.kept)));
+    }
     p.screen.Locate(row, kOutputColumn);
     p.screen.SetColours(kStepDone, kBackground);
     p.screen.Print(ShownOnTheLine(std::string(kWritingPrefixLength, ' ') + name));
     p.screen.NewLine();
   }
   // The renames durable: each bulletin folder synced once, after them all.
-  return SyncFolders(p.machine, folders);
+  return SyncBulletinFolders(p.host, folders);
 }
 
 void ClosingScreen(Program& p) {
@@ -216,9 +220,10 @@ Status TheRun(Program& p, const std::string& command_line) {
   s.uploads.next_element = 1;
   StartScreen(p);
   if (p.machine.drive_map_problem().empty() && !p.machine.working_directory_mapped()) {
-    p.host.WriteError(WarningLine("the working directory " + p.machine.working_directory() +
-                                  " lies under no folder of FRESHET_DRIVES, so there is no "
-                                  "current DOS directory"));
+    p.errors.Write(Priority::kWarning,
+                   WarningLine("the working directory " + p.machine.working_directory() +
+                               " lies under no folder of FRESHET_DRIVES, so there is no "
+                               "current DOS directory"));
   }
 
   std::string name = ConfigurationFileName(command_line);
@@ -337,6 +342,20 @@ bool HasRefusedExtension(const std::string& name) {
 int RunFreshet(Host& host, const std::string& command_line, const RunOptions& options) {
   const int64_t started = host.NowMilliseconds();
   Program program(host);
+  StandardError& errors = program.errors;
+  // Who the run is, before any board file is opened.
+  AccountOutcome account = TakeBoardAccount(host, program.machine, options.user);
+  for (const std::string& warning : account.warnings) {
+    errors.Write(Priority::kWarning, WarningLine(warning));
+  }
+  if (account.refused) {
+    errors.Write(Priority::kFailure, MessageLine(account.failure));
+    return kExitFailure;
+  }
+  if (options.verbose && !account.note.empty()) {
+    errors.Write(Priority::kInfo, MessageLine(account.note));
+  }
+  program.machine.set_reads_beneath(account.more_rights_than_owner);
   program.screen.Begin();
   Status status = Status::Ok();
   try {
@@ -352,18 +371,18 @@ int RunFreshet(Host& host, const std::string& command_line, const RunOptions& op
   program.regime = FailureRegime::kNone;
   ExitProgram(program);
   HostError shown = program.screen.Finish();
-  if (!interrupted && !status.ok()) host.WriteError(ProblemLine(status.problem()));
+  if (!interrupted && !status.ok()) errors.Write(Priority::kFailure, ProblemLine(status.problem()));
   if (!interrupted && status.ok()) {
-    host.WriteError(LeftOutWarning(program.state.uploads, kLargestUsefulFarHeap));
+    errors.Write(Priority::kWarning, LeftOutWarning(program.state.uploads, kLargestUsefulFarHeap));
   }
   if (options.verbose) {
-    host.WriteError(
-        SummaryLine(program.state.uploads, program.written, host.NowMilliseconds() - started));
+    errors.Write(Priority::kInfo, SummaryLine(program.state.uploads, program.written,
+                                              host.NowMilliseconds() - started));
   }
   const int signal = host.PendingSignal();
-  if (signal != 0) host.WriteError(InterruptedLine(SignalName(signal)));
+  if (signal != 0) errors.Write(Priority::kFailure, InterruptedLine(SignalName(signal)));
   if (!shown.ok()) {
-    host.WriteError(ScreenNotWrittenLine(shown));
+    errors.Write(Priority::kFailure, ScreenNotWrittenLine(shown));
     return kExitFailure;
   }
   return status.ok() && signal == 0 ? kExitSuccess : kExitFailure;

@@ -12,6 +12,18 @@ namespace freshet {
 struct RunOptions {
   // One summary line on standard error at the end.
   bool verbose = false;
+  // The final screen is not printed.
+  bool quiet = false;
+  // Everything up to the writing; then what would be written, on standard
+  // output, and nothing written.
+  bool check = false;
+  // The account to run as ("": the board's owner, when root runs).
+  std::string user;
+  // A web page and an Atom feed of the same uploads, host paths ("": none),
+  // and the feed's own address.
+  std::string html;
+  std::string atom;
+  std::string feed_url;
 };
 
 // Runs the program on a host with its DOS command line as one text; returns

@@ -199,6 +199,8 @@ INSTANTIATE_TEST_SUITE_P(Reports, ReportLineTest, ::testing::ValuesIn(ReportCase
 // --- Uploads left out are never silent.
 
 TEST(LeftOutUploads, AreCountedAndSaidWithWhatCanBeDone) {
+  // The real run's bulletin is compared with one written on the test's date.
+  if (!FakeTimeAvailable()) GTEST_SKIP() << "libfaketime is not installed: the date cannot be set";
   TestBoard board;
   std::vector<FileRecordSpec> records;
   for (int i = 0; i < 25; ++i) {
@@ -298,11 +300,35 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    "freshet: unknown option '-x'\nTry 'freshet --help' for more information.\n"},
         OptionCase{"UnknownAfterDosWords",
-                   {"/CFG=FRESHET.CFG", "--quiet"},
+                   {"/CFG=FRESHET.CFG", "--noisy"},
                    2,
                    "",
-                   "freshet: unknown option '--quiet'\nTry 'freshet --help' for more "
+                   "freshet: unknown option '--noisy'\nTry 'freshet --help' for more "
                    "information.\n"},
+        OptionCase{"UnknownLetterInABundle",
+                   {"-qx"},
+                   2,
+                   "",
+                   "freshet: unknown option '-qx'\nTry 'freshet --help' for more information.\n"},
+        OptionCase{"BundledShortOptions", {"-vh"}, 0, "Usage: freshet", ""},
+        OptionCase{"UserWithoutItsName",
+                   {"--user"},
+                   2,
+                   "",
+                   "freshet: option '--user' needs an account name\nTry 'freshet --help' for "
+                   "more information.\n"},
+        OptionCase{"HtmlGivenTwice",
+                   {"--html", "a.html", "--html=b.html"},
+                   2,
+                   "",
+                   "freshet: option '--html' is given twice\nTry 'freshet --help' for more "
+                   "information.\n"},
+        OptionCase{"FeedWithoutItsAddress",
+                   {"--atom", "new.xml"},
+                   2,
+                   "",
+                   "freshet: option '--atom' needs '--feed-url URL', the address the feed is "
+                   "served from\nTry 'freshet --help' for more information.\n"},
         OptionCase{"UnknownBeforeHelp",
                    {"--bogus", "--help"},
                    2,

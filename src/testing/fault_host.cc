@@ -16,10 +16,14 @@ const char* HostCallKindName(HostCallKind kind) {
       return "write";
     case HostCallKind::kRename:
       return "rename";
+    case HostCallKind::kRemove:
+      return "remove";
     case HostCallKind::kClose:
       return "close";
     case HostCallKind::kDirectorySearch:
       return "directory search";
+    case HostCallKind::kIdentity:
+      return "identity";
   }
   return "?";
 }
@@ -52,6 +56,12 @@ std::string FaultHost::PathOf(int fd) const {
   return it == open_files_.end() ? "" : it->second;
 }
 
+std::string FaultHost::PathIn(int folder, const std::string& name) const {
+  if (folder == kWorkingFolder) return name;
+  std::string at = PathOf(folder);
+  return at.empty() ? name : at + "/" + name;
+}
+
 bool FaultHost::Begin(const char* function, HostCallKind kind, const std::string& path, int fd,
                       uint64_t position, size_t bytes) {
   HostCall call;
@@ -73,26 +83,64 @@ HostError FaultHost::Finish(HostError result) {
   return result;
 }
 
-HostError FaultHost::OpenForReading(const std::string& path, int* fd, HostFileInfo* info) {
-  if (Begin("OpenForReading", HostCallKind::kOpen, path, -1)) return fail_error_;
-  HostError err = HostWrapper::OpenForReading(path, fd, info);
-  if (err.ok()) open_files_[*fd] = path;
+HostError FaultHost::OpenFolder(int base, const std::string& path, Reach reach, int* folder) {
+  const std::string shown = PathIn(base, path);
+  if (Begin("OpenFolder", HostCallKind::kOpen, shown, -1)) return fail_error_;
+  HostError err = HostWrapper::OpenFolder(base, path, reach, folder);
+  if (err.ok()) open_files_[*folder] = shown;
   return Finish(err);
 }
 
-HostError FaultHost::CreateTemporary(const std::string& directory, const std::string& stem,
-                                     const std::string& suffix, std::string* path, int* fd) {
-  if (Begin("CreateTemporary", HostCallKind::kOpen, directory + "/" + stem, -1)) {
+HostError FaultHost::OpenForReading(int folder, const std::string& path, Reach reach, int* fd,
+                                    HostFileInfo* info) {
+  const std::string shown = PathIn(folder, path);
+  if (Begin("OpenForReading", HostCallKind::kOpen, shown, -1)) return fail_error_;
+  HostError err = HostWrapper::OpenForReading(folder, path, reach, fd, info);
+  if (err.ok()) open_files_[*fd] = shown;
+  return Finish(err);
+}
+
+HostError FaultHost::GetEntryInfo(int folder, const std::string& name, bool follow_link,
+                                  HostFileInfo* info) {
+  if (Begin("GetEntryInfo", HostCallKind::kDirectorySearch, PathIn(folder, name), -1)) {
     return fail_error_;
   }
-  HostError err = HostWrapper::CreateTemporary(directory, stem, suffix, path, fd);
-  if (err.ok()) open_files_[*fd] = *path;
+  return Finish(HostWrapper::GetEntryInfo(folder, name, follow_link, info));
+}
+
+HostError FaultHost::ListFolder(int folder, std::vector<HostDirEntry>* entries) {
+  if (Begin("ListFolder", HostCallKind::kDirectorySearch, PathOf(folder), folder)) {
+    entries->clear();
+    return fail_error_;
+  }
+  return Finish(HostWrapper::ListFolder(folder, entries));
+}
+
+HostError FaultHost::CreateTemporary(int folder, const std::string& stem, const std::string& suffix,
+                                     std::string* name, int* fd) {
+  if (Begin("CreateTemporary", HostCallKind::kOpen, PathIn(folder, stem), -1)) {
+    return fail_error_;
+  }
+  HostError err = HostWrapper::CreateTemporary(folder, stem, suffix, name, fd);
+  if (err.ok()) open_files_[*fd] = PathIn(folder, *name);
   return Finish(err);
 }
 
-HostError FaultHost::CopyAttributes(const std::string& from_path, int fd) {
-  if (Begin("CopyAttributes", HostCallKind::kWrite, from_path, fd)) return fail_error_;
-  return Finish(HostWrapper::CopyAttributes(from_path, fd));
+HostError FaultHost::RemoveAbandoned(int folder, const std::string& name, bool* removed) {
+  if (Begin("RemoveAbandoned", HostCallKind::kRemove, PathIn(folder, name), -1)) {
+    *removed = false;
+    return fail_error_;
+  }
+  return Finish(HostWrapper::RemoveAbandoned(folder, name, removed));
+}
+
+HostError FaultHost::CopyAttributes(int folder, const std::string& name, int fd,
+                                    AttributeCopy* copy) {
+  if (Begin("CopyAttributes", HostCallKind::kWrite, PathIn(folder, name), fd)) {
+    *copy = AttributeCopy();
+    return fail_error_;
+  }
+  return Finish(HostWrapper::CopyAttributes(folder, name, fd, copy));
 }
 
 HostError FaultHost::ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) {
@@ -142,14 +190,21 @@ HostError FaultHost::Close(int fd) {
   return Finish(err);
 }
 
-HostError FaultHost::Rename(const std::string& from, const std::string& to) {
-  if (Begin("Rename", HostCallKind::kRename, from + " -> " + to, -1)) return fail_error_;
-  return Finish(HostWrapper::Rename(from, to));
+HostError FaultHost::Rename(int folder, const std::string& from, const std::string& to) {
+  if (Begin("Rename", HostCallKind::kRename, PathIn(folder, from) + " -> " + to, -1)) {
+    return fail_error_;
+  }
+  return Finish(HostWrapper::Rename(folder, from, to));
 }
 
-HostError FaultHost::SyncDirectory(const std::string& path) {
-  if (Begin("SyncDirectory", HostCallKind::kWrite, path, -1)) return fail_error_;
-  return Finish(HostWrapper::SyncDirectory(path));
+HostError FaultHost::SyncFolder(int folder) {
+  if (Begin("SyncFolder", HostCallKind::kWrite, PathOf(folder), folder)) return fail_error_;
+  return Finish(HostWrapper::SyncFolder(folder));
+}
+
+HostError FaultHost::BecomeAccount(const Account& account) {
+  if (Begin("BecomeAccount", HostCallKind::kIdentity, account.name, -1)) return fail_error_;
+  return Finish(HostWrapper::BecomeAccount(account));
 }
 
 HostError FaultHost::RealPath(const std::string& path, std::string* resolved) {

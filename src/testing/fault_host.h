@@ -2,11 +2,13 @@
 //
 // It wraps any host (the real disk through a TestHost, or a MemoryHost),
 // counts the file and directory calls of the program (open, read, seek,
-// write, rename, close and the directory searches) with one running counter
-// over all of them, makes call number N fail with a chosen errno value, and
-// records every call with what it was made on, so that a test can say which
-// call failed and what the program was doing then. Remove is neither counted
-// nor failed: it is how a temporary file is cleaned up after a failure.
+// write, rename, the removal of a left-over temporary file, close, the
+// directory searches and the switch to the board's account) with one
+// running counter over all of them, makes call number N fail with a chosen
+// errno value, and records every call with what it was made on, so that a
+// test can say which call failed and what the program was doing then.
+// Remove is neither counted nor failed: it is how the program's own
+// temporary file is cleaned up after a failure.
 #ifndef FRESHET_TESTING_FAULT_HOST_H_
 #define FRESHET_TESTING_FAULT_HOST_H_
 
@@ -19,13 +21,23 @@
 
 namespace freshet {
 
-enum class HostCallKind { kOpen, kRead, kSeek, kWrite, kRename, kClose, kDirectorySearch };
+enum class HostCallKind {
+  kOpen,
+  kRead,
+  kSeek,
+  kWrite,
+  kRename,
+  kRemove,
+  kClose,
+  kDirectorySearch,
+  kIdentity
+};
 
 struct HostCall {
   int64_t number = 0;    // 1-based, over every counted call
   std::string function;  // "OpenForReading", "ReadAt", ...
   HostCallKind kind = HostCallKind::kOpen;
-  std::string path;  // the path named, or the path of the file behind fd
+  std::string path;  // the path named, or the path of the file or folder behind fd
   int fd = -1;
   uint64_t position = 0;  // ReadAt only
   size_t bytes = 0;       // asked for (ReadAt) or given (Write)
@@ -53,10 +65,17 @@ class FaultHost : public HostWrapper {
   // Descriptors opened through this host and not closed since.
   std::vector<int> OpenDescriptors() const;
 
-  HostError OpenForReading(const std::string& path, int* fd, HostFileInfo* info) override;
-  HostError CreateTemporary(const std::string& directory, const std::string& stem,
-                            const std::string& suffix, std::string* path, int* fd) override;
-  HostError CopyAttributes(const std::string& from_path, int fd) override;
+  HostError OpenFolder(int base, const std::string& path, Reach reach, int* folder) override;
+  HostError OpenForReading(int folder, const std::string& path, Reach reach, int* fd,
+                           HostFileInfo* info) override;
+  HostError GetEntryInfo(int folder, const std::string& name, bool follow_link,
+                         HostFileInfo* info) override;
+  HostError ListFolder(int folder, std::vector<HostDirEntry>* entries) override;
+  HostError CreateTemporary(int folder, const std::string& stem, const std::string& suffix,
+                            std::string* name, int* fd) override;
+  HostError RemoveAbandoned(int folder, const std::string& name, bool* removed) override;
+  HostError CopyAttributes(int folder, const std::string& name, int fd,
+                           AttributeCopy* copy) override;
   HostError ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) override;
   HostError MapForReading(int fd, uint64_t pos, size_t n, const uint8_t** data) override;
   HostError MappingFailure(const uint8_t* data) override;
@@ -66,11 +85,12 @@ class FaultHost : public HostWrapper {
   // A failed close still releases the descriptor, as close(2) does on
   // Linux whatever it reports; only the error is what the program sees.
   HostError Close(int fd) override;
-  HostError Rename(const std::string& from, const std::string& to) override;
-  HostError SyncDirectory(const std::string& path) override;
+  HostError Rename(int folder, const std::string& from, const std::string& to) override;
+  HostError SyncFolder(int folder) override;
   HostError ListDirectory(const std::string& path, std::vector<HostDirEntry>* entries) override;
   HostError GetFileInfo(const std::string& path, HostFileInfo* info) override;
   HostError RealPath(const std::string& path, std::string* resolved) override;
+  HostError BecomeAccount(const Account& account) override;
 
  private:
   // Records the call; true when this one is to fail.
@@ -78,6 +98,8 @@ class FaultHost : public HostWrapper {
              uint64_t position = 0, size_t bytes = 0);
   HostError Finish(HostError result);
   std::string PathOf(int fd) const;
+  // The path of name in a folder, as far as this host saw the folder opened.
+  std::string PathIn(int folder, const std::string& name) const;
 
   int64_t fail_at_ = 0;
   HostError fail_error_;

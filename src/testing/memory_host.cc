@@ -131,8 +131,43 @@ HostError MemoryHost::ParentError(const std::string& path) const {
   }
 }
 
-HostError MemoryHost::OpenForReading(const std::string& raw, int* fd, HostFileInfo* info) {
-  std::string path = Normal(raw);
+std::string MemoryHost::FolderPath(int folder) const {
+  if (folder == kWorkingFolder) return Normal(working_directory);
+  auto it = folders_.find(folder);
+  return it == folders_.end() ? "" : it->second;
+}
+
+std::string MemoryHost::PathIn(int folder, const std::string& name) const {
+  if (folder == kWorkingFolder && !name.empty() && name[0] == '/') return Normal(name);
+  return Normal(FolderPath(folder) + "/" + name);
+}
+
+HostError MemoryHost::OpenFolder(int base, const std::string& raw, Reach reach, int* folder) {
+  std::string from = FolderPath(base);
+  if (from.empty()) return Errno(EBADF);
+  std::string path = PathIn(base, raw);
+  if (reach == Reach::kBeneath && path != from &&
+      path.compare(0, from.size() + 1, from == "/" ? "/" : from + "/") != 0) {
+    return HostError::LeavesFolder();
+  }
+  HostError parent = ParentError(path);
+  if (!parent.ok()) return parent;
+  if (files_.count(path) != 0) return Errno(ENOTDIR);
+  if (directories_.count(path) == 0) return Errno(ENOENT);
+  *folder = next_fd_++;
+  folders_[*folder] = path;
+  return HostError();
+}
+
+HostError MemoryHost::OpenForReading(int folder, const std::string& raw, Reach reach, int* fd,
+                                     HostFileInfo* info) {
+  std::string from = FolderPath(folder);
+  if (from.empty()) return Errno(EBADF);
+  std::string path = PathIn(folder, raw);
+  if (reach == Reach::kBeneath &&
+      path.compare(0, from.size() + 1, from == "/" ? "/" : from + "/") != 0) {
+    return HostError::LeavesFolder();
+  }
   HostError parent = ParentError(path);
   if (!parent.ok()) return parent;
   if (directories_.count(path) != 0) return Errno(EISDIR);
@@ -141,30 +176,51 @@ HostError MemoryHost::OpenForReading(const std::string& raw, int* fd, HostFileIn
   if (!it->second->regular) return HostError::NotRegularFile();
   *fd = next_fd_++;
   open_[*fd] = {it->second, false};
-  *info = {false, true, {1, it->second->inode}, it->second->bytes.size()};
+  *info = HostFileInfo();
+  info->is_regular = true;
+  info->identity = {1, it->second->inode};
+  info->size = it->second->bytes.size();
   return HostError();
 }
 
-HostError MemoryHost::CreateTemporary(const std::string& directory, const std::string& stem,
-                                      const std::string& suffix, std::string* path, int* fd) {
-  std::string folder = Normal(directory);
-  if (directories_.count(folder) == 0) return Errno(files_.count(folder) != 0 ? ENOTDIR : ENOENT);
-  std::string name;
+HostError MemoryHost::GetEntryInfo(int folder, const std::string& name, bool, HostFileInfo* info) {
+  if (FolderPath(folder).empty()) return Errno(EBADF);
+  return GetFileInfo(PathIn(folder, name), info);
+}
+
+HostError MemoryHost::ListFolder(int folder, std::vector<HostDirEntry>* entries) {
+  std::string path = FolderPath(folder);
+  if (path.empty()) return Errno(EBADF);
+  return ListDirectory(path, entries);
+}
+
+HostError MemoryHost::CreateTemporary(int folder, const std::string& stem,
+                                      const std::string& suffix, std::string* name, int* fd) {
+  std::string directory = FolderPath(folder);
+  if (directory.empty()) return Errno(EBADF);
+  if (directories_.count(directory) == 0) return Errno(ENOENT);
+  std::string candidate, path;
   do {
-    name = (folder == "/" ? "" : folder) + "/" + stem + std::to_string(next_temporary_++) + suffix;
-  } while (Exists(name));
+    std::string number = std::to_string(next_temporary_++);
+    candidate =
+        stem +
+        std::string(kTemporaryRandomLength - std::min(number.size(), kTemporaryRandomLength), '0') +
+        number + suffix;
+    path = PathIn(folder, candidate);
+  } while (Exists(path));
   Contents contents = NewNode("", true);
-  files_[name] = contents;
-  Made(name);
+  files_[path] = contents;
+  Made(path);
   *fd = next_fd_++;
   open_[*fd] = {contents, true};
-  *path = name;
+  *name = candidate;
   return HostError();
 }
 
-HostError MemoryHost::RemoveAbandoned(const std::string& raw, bool* removed) {
+HostError MemoryHost::RemoveAbandoned(int folder, const std::string& name, bool* removed) {
   *removed = false;
-  auto it = files_.find(Normal(raw));
+  if (FolderPath(folder).empty()) return Errno(EBADF);
+  auto it = files_.find(PathIn(folder, name));
   if (it == files_.end()) return HostError();
   if (!it->second->regular || IsLocked(it->second)) return HostError();
   made_.erase(it->first);
@@ -173,9 +229,11 @@ HostError MemoryHost::RemoveAbandoned(const std::string& raw, bool* removed) {
   return HostError();
 }
 
-HostError MemoryHost::CopyAttributes(const std::string& from_path, int fd) {
-  if (open_.count(fd) == 0) return Errno(EBADF);
-  return files_.count(Normal(from_path)) != 0 ? HostError() : Errno(ENOENT);
+HostError MemoryHost::CopyAttributes(int folder, const std::string& name, int fd,
+                                     AttributeCopy* copy) {
+  *copy = AttributeCopy();
+  if (open_.count(fd) == 0 || FolderPath(folder).empty()) return Errno(EBADF);
+  return files_.count(PathIn(folder, name)) != 0 ? HostError() : Errno(ENOENT);
 }
 
 HostError MemoryHost::ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) {
@@ -225,11 +283,13 @@ HostError MemoryHost::Sync(int fd) {
 }
 
 HostError MemoryHost::Close(int fd) {
+  if (folders_.erase(fd) != 0) return HostError();
   return open_.erase(fd) != 0 ? HostError() : Errno(EBADF);
 }
 
-HostError MemoryHost::Rename(const std::string& raw_from, const std::string& raw_to) {
-  std::string from = Normal(raw_from), to = Normal(raw_to);
+HostError MemoryHost::Rename(int folder, const std::string& raw_from, const std::string& raw_to) {
+  if (FolderPath(folder).empty()) return Errno(EBADF);
+  std::string from = PathIn(folder, raw_from), to = PathIn(folder, raw_to);
   HostError parent = ParentError(from);
   if (!parent.ok()) return parent;
   parent = ParentError(to);
@@ -247,8 +307,9 @@ HostError MemoryHost::Rename(const std::string& raw_from, const std::string& raw
   return HostError();
 }
 
-HostError MemoryHost::Remove(const std::string& raw) {
-  std::string path = Normal(raw);
+HostError MemoryHost::Remove(int folder, const std::string& name) {
+  if (FolderPath(folder).empty()) return Errno(EBADF);
+  std::string path = PathIn(folder, name);
   HostError parent = ParentError(path);
   if (!parent.ok()) return parent;
   if (directories_.count(path) != 0) return Errno(EISDIR);
@@ -257,8 +318,10 @@ HostError MemoryHost::Remove(const std::string& raw) {
   return HostError();
 }
 
-HostError MemoryHost::SyncDirectory(const std::string& path) {
-  return directories_.count(Normal(path)) != 0 ? HostError() : Errno(ENOENT);
+HostError MemoryHost::SyncFolder(int folder) {
+  std::string path = FolderPath(folder);
+  if (path.empty()) return Errno(EBADF);
+  return directories_.count(path) != 0 ? HostError() : Errno(ENOENT);
 }
 
 HostError MemoryHost::ListDirectory(const std::string& raw, std::vector<HostDirEntry>* entries) {
@@ -289,13 +352,18 @@ HostError MemoryHost::GetFileInfo(const std::string& raw, HostFileInfo* info) {
   std::string path = Normal(raw);
   HostError parent = ParentError(path);
   if (!parent.ok()) return parent;
+  *info = HostFileInfo();
   if (directories_.count(path) != 0) {
-    *info = {true, false, {1, 0}};
+    // Each folder an identity of its own: inodes that no file has.
+    info->is_directory = true;
+    info->identity = {2, std::hash<std::string>()(path)};
     return HostError();
   }
   auto it = files_.find(path);
   if (it == files_.end()) return Errno(ENOENT);
-  *info = {false, it->second->regular, {1, it->second->inode}, it->second->bytes.size()};
+  info->is_regular = it->second->regular;
+  info->identity = {1, it->second->inode};
+  info->size = it->second->bytes.size();
   return HostError();
 }
 

@@ -49,33 +49,40 @@ class MemoryHost : public Host {
   std::string ReadFile(const std::string& path) const;
   // The names in a directory, sorted.
   std::vector<std::string> List(const std::string& path) const;
-  // Descriptors open now.
-  size_t open_descriptors() const { return open_.size(); }
+  // Descriptors open now (files and folders).
+  size_t open_descriptors() const { return open_.size() + folders_.size(); }
 
   std::string working_directory = "/";
 
-  HostError OpenForReading(const std::string& path, int* fd, HostFileInfo* info) override;
-  // Names the temporary files "<stem>1<suffix>", "<stem>2<suffix>", ...; a
-  // temporary file is locked until its descriptor is closed.
-  HostError CreateTemporary(const std::string& directory, const std::string& stem,
-                            const std::string& suffix, std::string* path, int* fd) override;
-  HostError RemoveAbandoned(const std::string& path, bool* removed) override;
+  // Folders are taken by their paths alone: there are no symlinks in
+  // memory, so a path leaves its folder only through "..".
+  HostError OpenFolder(int base, const std::string& path, Reach reach, int* folder) override;
+  HostError OpenForReading(int folder, const std::string& path, Reach reach, int* fd,
+                           HostFileInfo* info) override;
+  HostError GetEntryInfo(int folder, const std::string& name, bool follow_link,
+                         HostFileInfo* info) override;
+  HostError ListFolder(int folder, std::vector<HostDirEntry>* entries) override;
+  // Names the temporary files "<stem>00000001<suffix>", "<stem>00000002<suffix>",
+  // ...; a temporary file is locked until its descriptor is closed.
+  HostError CreateTemporary(int folder, const std::string& stem, const std::string& suffix,
+                            std::string* name, int* fd) override;
+  HostError RemoveAbandoned(int folder, const std::string& name, bool* removed) override;
   // Files in memory have no owner or permission bits: nothing to copy.
-  HostError CopyAttributes(const std::string& from_path, int fd) override;
+  HostError CopyAttributes(int folder, const std::string& name, int fd,
+                           AttributeCopy* copy) override;
   HostError ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) override;
   // A copy of the bytes, taken when the mapping is made: in memory, neither a
   // shrinking file nor a failing page exists.
   HostError MapForReading(int fd, uint64_t pos, size_t n, const uint8_t** data) override;
   HostError MappingFailure(const uint8_t*) override { return HostError(); }
   void Unmap(const uint8_t* data) override;
-  void ReleasePages(const uint8_t*, size_t) override {}
   HostError SeekEnd(int fd, uint64_t* size) override;
   HostError Write(int fd, const void* data, size_t n) override;
   HostError Sync(int fd) override;
   HostError Close(int fd) override;
-  HostError Rename(const std::string& from, const std::string& to) override;
-  HostError Remove(const std::string& path) override;
-  HostError SyncDirectory(const std::string& path) override;
+  HostError Rename(int folder, const std::string& from, const std::string& to) override;
+  HostError Remove(int folder, const std::string& name) override;
+  HostError SyncFolder(int folder) override;
   HostError ListDirectory(const std::string& path, std::vector<HostDirEntry>* entries) override;
   HostError GetFileInfo(const std::string& path, HostFileInfo* info) override;
   HostError WorkingDirectory(std::string* path) override;
@@ -83,6 +90,11 @@ class MemoryHost : public Host {
   HostError RealPath(const std::string& path, std::string* resolved) override;
 
   std::optional<std::string> GetEnv(const std::string&) override { return std::nullopt; }
+  // An ordinary user without an account, whom nothing ever switches.
+  ProcessIdentity Identity() override { return {1000, 1000, 1000, 1000, false, false}; }
+  HostError FindAccount(const std::string&, Account*) override { return HostError::NoSuchFile(); }
+  HostError AccountOfUser(uint32_t, Account*) override { return HostError::NoSuchFile(); }
+  HostError BecomeAccount(const Account&) override { return HostError::FromErrno(EPERM); }
   CivilDate Today() override { return {2026, 12, 20}; }
   int64_t NowMilliseconds() override { return clock_ms_; }
   void SleepMilliseconds(int64_t ms) override { clock_ms_ += ms; }
@@ -96,6 +108,7 @@ class MemoryHost : public Host {
   // The program's output goes nowhere: a test host over this one keeps it.
   HostError WriteOutput(const std::string&) override { return HostError(); }
   void WriteError(const std::string&) override {}
+  HostError ErrorStreamIdentity(FileIdentity*) override { return HostError::FromErrno(EBADF); }
   bool WaitForKey(int64_t ms) override {
     clock_ms_ += ms;
     return false;
@@ -129,7 +142,13 @@ class MemoryHost : public Host {
   // When each file and directory was made.
   std::map<std::string, uint64_t> made_;
   uint64_t next_made_ = 0;
+  // The path of a folder (or kWorkingFolder's path), "" when fd is no folder.
+  std::string FolderPath(int folder) const;
+  // The path of name in folder.
+  std::string PathIn(int folder, const std::string& name) const;
+
   std::map<int, OpenFile> open_;
+  std::map<int, std::string> folders_;
   std::map<const uint8_t*, std::unique_ptr<uint8_t[]>> mappings_;
   int next_fd_ = 3;
   uint64_t next_inode_ = 1;

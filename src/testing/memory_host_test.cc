@@ -18,18 +18,25 @@ TEST(MemoryHost, FilesAndDirectoriesAsOnADisk) {
   host.WriteFile("/a/b/file.txt", "hello");
   int fd = -1;
   HostFileInfo opened;
-  EXPECT_EQ(host.OpenForReading("/a/b/none", &fd, &opened), Errno(ENOENT));
-  EXPECT_EQ(host.OpenForReading("/a/none/file.txt", &fd, &opened), Errno(ENOENT));
-  EXPECT_EQ(host.OpenForReading("/a/b/file.txt/x", &fd, &opened), Errno(ENOTDIR));
-  EXPECT_EQ(host.OpenForReading("/a/b", &fd, &opened), Errno(EISDIR));
+  EXPECT_EQ(host.OpenForReading(kWorkingFolder, "/a/b/none", Reach::kAnywhere, &fd, &opened),
+            Errno(ENOENT));
+  EXPECT_EQ(host.OpenForReading(kWorkingFolder, "/a/none/file.txt", Reach::kAnywhere, &fd, &opened),
+            Errno(ENOENT));
+  EXPECT_EQ(host.OpenForReading(kWorkingFolder, "/a/b/file.txt/x", Reach::kAnywhere, &fd, &opened),
+            Errno(ENOTDIR));
+  EXPECT_EQ(host.OpenForReading(kWorkingFolder, "/a/b", Reach::kAnywhere, &fd, &opened),
+            Errno(EISDIR));
   host.MakeSpecialFile("/a/b/fifo");
-  EXPECT_EQ(host.OpenForReading("/a/b/fifo", &fd, &opened), HostError::NotRegularFile());
-  std::string temporary;
-  EXPECT_EQ(host.CreateTemporary("/a/none", ".x.", ".tmp", &temporary, &fd), Errno(ENOENT));
-  EXPECT_EQ(host.CreateTemporary("/a/b/file.txt", ".x.", ".tmp", &temporary, &fd), Errno(ENOTDIR));
+  EXPECT_EQ(host.OpenForReading(kWorkingFolder, "/a/b/fifo", Reach::kAnywhere, &fd, &opened),
+            HostError::NotRegularFile());
+  int folder = -1;
+  EXPECT_EQ(host.OpenFolder(kWorkingFolder, "/a/none", Reach::kAnywhere, &folder), Errno(ENOENT));
+  EXPECT_EQ(host.OpenFolder(kWorkingFolder, "/a/b/file.txt", Reach::kAnywhere, &folder),
+            Errno(ENOTDIR));
 
   HostFileInfo info;
-  ASSERT_TRUE(host.OpenForReading("/a/b/file.txt", &fd, &info).ok());
+  ASSERT_TRUE(
+      host.OpenForReading(kWorkingFolder, "/a/b/file.txt", Reach::kAnywhere, &fd, &info).ok());
   EXPECT_TRUE(info.is_regular);
   char buffer[16];
   size_t got = 0;
@@ -57,7 +64,8 @@ TEST(MemoryHost, DotAndDotDotAreResolvedAsOnADisk) {
   EXPECT_EQ(host.ReadFile("/../a/c/./file.txt"), "bytes");
   int fd = -1;
   HostFileInfo info;
-  ASSERT_TRUE(host.OpenForReading("/a/c/../c/file.txt", &fd, &info).ok());
+  ASSERT_TRUE(
+      host.OpenForReading(kWorkingFolder, "/a/c/../c/file.txt", Reach::kAnywhere, &fd, &info).ok());
   EXPECT_TRUE(host.Close(fd).ok());
 }
 
@@ -66,28 +74,53 @@ TEST(MemoryHost, ReplacedFileStaysReadableWhileOpen) {
   host.WriteFile("/d/old", "old bytes");
   int reader = -1, writer = -1;
   HostFileInfo info;
-  ASSERT_TRUE(host.OpenForReading("/d/old", &reader, &info).ok());
+  ASSERT_TRUE(host.OpenForReading(kWorkingFolder, "/d/old", Reach::kAnywhere, &reader, &info).ok());
+  int folder = -1;
+  ASSERT_TRUE(host.OpenFolder(kWorkingFolder, "/d", Reach::kAnywhere, &folder).ok());
   std::string temporary;
-  ASSERT_TRUE(host.CreateTemporary("/d", ".old.", ".tmp", &temporary, &writer).ok());
-  EXPECT_EQ(temporary, "/d/.old.1.tmp");
+  ASSERT_TRUE(host.CreateTemporary(folder, ".old.", ".tmp", &temporary, &writer).ok());
+  EXPECT_EQ(temporary, ".old.00000001.tmp");
   // Locked while it is open.
   bool removed = true;
-  ASSERT_TRUE(host.RemoveAbandoned(temporary, &removed).ok());
+  ASSERT_TRUE(host.RemoveAbandoned(folder, temporary, &removed).ok());
   EXPECT_FALSE(removed);
   ASSERT_TRUE(host.Write(writer, "new", 3).ok());
   ASSERT_TRUE(host.Write(writer, " bytes", 6).ok());
   ASSERT_TRUE(host.Close(writer).ok());
-  ASSERT_TRUE(host.Rename(temporary, "/d/old").ok());
+  ASSERT_TRUE(host.Rename(folder, temporary, "old").ok());
   EXPECT_EQ(host.ReadFile("/d/old"), "new bytes");
   EXPECT_EQ(host.List("/d"), std::vector<std::string>{"old"});
   char buffer[16];
   size_t got = 0;
   ASSERT_TRUE(host.ReadAt(reader, 0, buffer, sizeof buffer, &got).ok());
   EXPECT_EQ(std::string(buffer, got), "old bytes");
-  EXPECT_EQ(host.Rename("/d/none", "/d/old"), Errno(ENOENT));
-  EXPECT_TRUE(host.Remove("/d/old").ok());
-  EXPECT_EQ(host.Remove("/d/old"), Errno(ENOENT));
-  EXPECT_EQ(host.Remove("/d"), Errno(EISDIR));
+  EXPECT_EQ(host.Rename(folder, "none", "old"), Errno(ENOENT));
+  EXPECT_TRUE(host.Remove(folder, "old").ok());
+  EXPECT_EQ(host.Remove(folder, "old"), Errno(ENOENT));
+  EXPECT_EQ(host.Remove(kWorkingFolder, "/d"), Errno(EISDIR));
+  EXPECT_TRUE(host.Close(folder).ok());
+}
+
+// A path taken beneath a folder never leaves it: ".." above the folder is
+// refused as leading out of it, however it is spelt.
+TEST(MemoryHost, APathBeneathAFolderNeverLeavesIt) {
+  MemoryHost host;
+  host.WriteFile("/board/c/BBS/DISP/NEW.TXT", "bulletin");
+  host.WriteFile("/board/secret", "secret");
+  int drive = -1, folder = -1, fd = -1;
+  HostFileInfo info;
+  ASSERT_TRUE(host.OpenFolder(kWorkingFolder, "/board/c", Reach::kAnywhere, &drive).ok());
+  EXPECT_TRUE(host.OpenFolder(drive, "BBS/DISP", Reach::kBeneath, &folder).ok());
+  EXPECT_TRUE(host.Close(folder).ok());
+  EXPECT_TRUE(host.OpenFolder(drive, "BBS/../BBS", Reach::kBeneath, &folder).ok());
+  EXPECT_TRUE(host.Close(folder).ok());
+  EXPECT_EQ(host.OpenFolder(drive, "..", Reach::kBeneath, &folder), HostError::LeavesFolder());
+  EXPECT_EQ(host.OpenForReading(drive, "BBS/../../secret", Reach::kBeneath, &fd, &info),
+            HostError::LeavesFolder());
+  ASSERT_TRUE(host.OpenForReading(drive, "../secret", Reach::kAnywhere, &fd, &info).ok());
+  EXPECT_TRUE(host.Close(fd).ok());
+  EXPECT_TRUE(host.Close(drive).ok());
+  EXPECT_EQ(host.open_descriptors(), 0u);
 }
 
 TEST(MemoryHost, AppendedBytesReachAnOpenDescriptorAReplacedFileDoesNot) {
@@ -96,8 +129,10 @@ TEST(MemoryHost, AppendedBytesReachAnOpenDescriptorAReplacedFileDoesNot) {
   host.WriteFile("/d/replaced", "old");
   int grows = -1, replaced = -1;
   HostFileInfo info;
-  ASSERT_TRUE(host.OpenForReading("/d/grows", &grows, &info).ok());
-  ASSERT_TRUE(host.OpenForReading("/d/replaced", &replaced, &info).ok());
+  ASSERT_TRUE(
+      host.OpenForReading(kWorkingFolder, "/d/grows", Reach::kAnywhere, &grows, &info).ok());
+  ASSERT_TRUE(
+      host.OpenForReading(kWorkingFolder, "/d/replaced", Reach::kAnywhere, &replaced, &info).ok());
   host.AppendFile("/d/grows", " and more");
   host.WriteFile("/d/replaced", "new and longer");
   char buffer[32];
@@ -134,10 +169,10 @@ TEST(MemoryHost, ADirectoryListsItsEntriesInTheOrderTheyWereMade) {
   };
   EXPECT_EQ(names(), (std::vector<std::string>{"x.cfg", "SUB/", "X.cfg", "A.CFG"}));
   // A renamed entry is a new one; a removed one is gone.
-  ASSERT_TRUE(host.Rename("/d/x.cfg", "/d/B.CFG").ok());
-  ASSERT_TRUE(host.Remove("/d/X.cfg").ok());
+  ASSERT_TRUE(host.Rename(kWorkingFolder, "/d/x.cfg", "/d/B.CFG").ok());
+  ASSERT_TRUE(host.Remove(kWorkingFolder, "/d/X.cfg").ok());
   EXPECT_EQ(names(), (std::vector<std::string>{"SUB/", "A.CFG", "B.CFG"}));
-  ASSERT_TRUE(host.Rename("/d/A.CFG", "/d/A.CFG").ok());
+  ASSERT_TRUE(host.Rename(kWorkingFolder, "/d/A.CFG", "/d/A.CFG").ok());
   EXPECT_EQ(names(), (std::vector<std::string>{"SUB/", "A.CFG", "B.CFG"}));
   // List() is the sorted view, for tests.
   EXPECT_EQ(host.List("/d"), (std::vector<std::string>{"A.CFG", "B.CFG", "SUB"}));

@@ -52,7 +52,8 @@ void TestBoard::MakeDir(const std::string& relative) {
 }
 
 bool TestBoard::Remove(const std::string& relative) {
-  if (storage_ == Storage::kMemory) return memory_.Remove(root_ + "/" + relative).ok();
+  if (storage_ == Storage::kMemory)
+    return memory_.Remove(kWorkingFolder, root_ + "/" + relative).ok();
   return unlink((root_ + "/" + relative).c_str()) == 0;
 }
 

@@ -37,6 +37,39 @@ std::optional<std::string> TestHost::GetEnv(const std::string& name) {
   return it->second;
 }
 
+HostError TestHost::FindAccount(const std::string& name, Account* account) {
+  for (const Account& a : accounts) {
+    if (a.name == name) {
+      *account = a;
+      return HostError();
+    }
+  }
+  return HostWrapper::FindAccount(name, account);
+}
+
+HostError TestHost::AccountOfUser(uint32_t uid, Account* account) {
+  for (const Account& a : accounts) {
+    if (a.uid == uid) {
+      *account = a;
+      return HostError();
+    }
+  }
+  return HostWrapper::AccountOfUser(uid, account);
+}
+
+HostError TestHost::GetFileInfo(const std::string& path, HostFileInfo* info) {
+  HostError err = HostWrapper::GetFileInfo(path, info);
+  auto it = owners.find(path);
+  if (err.ok() && it != owners.end()) info->owner = it->second;
+  return err;
+}
+
+HostError TestHost::BecomeAccount(const Account& account) {
+  became = account;
+  identity = {account.uid, account.gid, account.uid, account.gid, false, false};
+  return HostError();
+}
+
 bool TestHost::WaitForKey(int64_t ms) {
   waits.push_back(ms);
   clock_ms += ms;

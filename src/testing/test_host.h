@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,24 @@ class TestHost : public HostWrapper {
   std::string errors;
   std::vector<int64_t> waits;
   int64_t clock_ms = 0;
+  // Who the program runs as: an ordinary user by default, whatever the test
+  // process is, so that no run in a test ever switches accounts for real.
+  ProcessIdentity identity{1000, 1000, 1000, 1000, false, false};
+  // The account the program took, once it took one: nothing is switched,
+  // only the identity above changes.
+  std::optional<Account> became;
 
   HostError WorkingDirectory(std::string* path) override;
   std::optional<std::string> GetEnv(const std::string& name) override;
+  ProcessIdentity Identity() override { return identity; }
+  // Accounts that the lookups find before the host's own.
+  std::vector<Account> accounts;
+  HostError FindAccount(const std::string& name, Account* account) override;
+  HostError AccountOfUser(uint32_t uid, Account* account) override;
+  // Owners that GetFileInfo reports for these paths, whoever owns them.
+  std::map<std::string, uint32_t> owners;
+  HostError GetFileInfo(const std::string& path, HostFileInfo* info) override;
+  HostError BecomeAccount(const Account& account) override;
   CivilDate Today() override { return today; }
   int64_t NowMilliseconds() override { return clock_ms; }
   void SleepMilliseconds(int64_t ms) override { clock_ms += ms; }
@@ -48,6 +64,13 @@ class TestHost : public HostWrapper {
     return HostError();
   }
   void WriteError(const std::string& text) override { errors += text; }
+  // Standard error as the file of this identity (the journal's stream, say).
+  std::optional<FileIdentity> error_stream;
+  HostError ErrorStreamIdentity(FileIdentity* identity) override {
+    if (!error_stream) return HostError::FromErrno(EBADF);
+    *identity = *error_stream;
+    return HostError();
+  }
   bool WaitForKey(int64_t ms) override;
 
  private:

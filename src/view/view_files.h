@@ -44,7 +44,7 @@ class ViewOutput {
 
  private:
   bool to_file_ = false;
-  ReplacingFile file_;
+  PlainReplacingFile file_;
   std::string pending_;
 };
 

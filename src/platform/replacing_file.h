@@ -1,0 +1,93 @@
+// The one way a file on the host is replaced: the bulletins, the web page
+// and feed, and freshet-view's output all take it.
+//
+// The new file is written into a temporary file beside the old one,
+// ".NAME.<8 letters and digits>.tmp", created exclusively and locked while
+// it is written; it gets the old file's permission bits (never set-id or
+// sticky bits) and, where the process may, its owner, group and access list;
+// it is made durable and then renamed over the old name, so the name is at
+// every moment the old file or the complete new one. A failure, or a signal
+// that ends the process, removes the temporary file. Every call is made in
+// the folder that the caller opened once, never by a path again.
+//
+// Only regular files are replaced: a name that is a symlink is replaced by a
+// new file (what it leads to is neither read nor changed, and its owner and
+// mode are not taken); a FIFO, device, socket or folder there is the
+// caller's to refuse (Inspect says what is there).
+#ifndef FRESHET_PLATFORM_REPLACING_FILE_H_
+#define FRESHET_PLATFORM_REPLACING_FILE_H_
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/host_folder.h"
+
+namespace freshet {
+
+// What stands at a file's name before a new file takes its place.
+struct OldFile {
+  bool exists = false;
+  // The name itself.
+  bool is_symlink = false;
+  bool is_regular = false;
+  bool is_directory = false;
+  bool is_special = false;  // a FIFO, device or socket
+  // What the name leads to (through a symlink too), when it leads to
+  // something: a caller may refuse to replace a file it reads.
+  bool leads_to_file = false;
+  FileIdentity identity;
+};
+
+// Whether candidate is a temporary file of the file name, in the exact form
+// that ReplacingFile makes.
+bool IsTemporaryOf(const std::string& candidate, const std::string& name);
+
+class ReplacingFile {
+ public:
+  explicit ReplacingFile(Host& host) : host_(host) {}
+  ~ReplacingFile() { Abandon(); }
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  // What is at name in folder now.
+  static HostError Inspect(Host& host, int folder, const std::string& name, OldFile* old);
+
+  // Starts the new file for name in folder (which must stay open until
+  // Replace or Abandon): removes the temporary files of name that a killed
+  // process left, creates a new one and, when old is a regular file, gives
+  // it old's attributes; *kept says what of the owner and group could be
+  // kept. On failure nothing is left.
+  HostError Begin(int folder, const std::string& name, const OldFile& old, AttributeCopy* kept);
+  HostError Write(const void* data, size_t n);
+  // Makes what was written durable.
+  HostError Sync();
+  // Puts the new file in the old one's place and closes it. The rename is
+  // durable once its folder is synced (SyncFolders).
+  HostError Replace();
+  // Both.
+  HostError Commit();
+  // Removes the new file; the old one stays as it was.
+  void Abandon();
+
+  bool is_open() const { return fd_ >= 0; }
+  const std::string& temporary_name() const { return temporary_; }
+
+ private:
+  void RemoveLeftovers(int folder, const std::string& name);
+
+  Host& host_;
+  int folder_ = -1;
+  std::string name_;
+  std::string temporary_;
+  int fd_ = -1;
+};
+
+// Makes the renames in these folders durable: each one synced once, the
+// first failure returned with *failed set to the folder's path.
+HostError SyncFolders(Host& host, const std::vector<HostFolder>& folders, std::string* failed);
+
+}  // namespace freshet
+
+#endif  // FRESHET_PLATFORM_REPLACING_FILE_H_

@@ -1,0 +1,100 @@
+#include "run/board_account.h"
+
+namespace freshet {
+namespace {
+
+constexpr uint32_t kRoot = 0;
+
+std::string Ids(const Account& account) {
+  return "user id " + std::to_string(account.uid) + ", group id " + std::to_string(account.gid);
+}
+
+std::string Named(const Account& account) {
+  return (account.name.empty() ? std::string("the user without an account") : account.name) + " (" +
+         Ids(account) + ")";
+}
+
+// Whether the process's rights go beyond those of the board's owner.
+bool MoreRightsThan(const ProcessIdentity& id, uint32_t owner) {
+  if (id.secure) return true;
+  if (id.euid == kRoot) return owner != kRoot;
+  return id.capable;
+}
+
+}  // namespace
+
+AccountOutcome TakeBoardAccount(Host& host, const DosMachine& machine, const std::string& user) {
+  AccountOutcome out;
+  const ProcessIdentity id = host.Identity();
+  const bool root = id.euid == kRoot;
+  // The board is the folder of the current drive; a drive map that cannot
+  // be read leaves none (and the run ends at its report, reading nothing).
+  const std::string drive = std::string(1, DriveLetter(machine.current_drive())) + ":";
+  const std::string folder =
+      machine.drive_map_problem().empty() ? machine.RealDriveFolder(machine.current_drive()) : "";
+  if (root && !host.GetEnv("FRESHET_DRIVES").has_value()) {
+    out.warnings.push_back(
+        "running as root with FRESHET_DRIVES unset: drive C: is the host's root folder /, so the "
+        "run keeps root's rights; set FRESHET_DRIVES to the board's folders");
+  }
+  HostFileInfo info;
+  bool owner_known = false;
+  if (!folder.empty()) {
+    HostError err = host.GetFileInfo(folder, &info);
+    owner_known = err.ok();
+    if (!err.ok() && root && user.empty()) {
+      out.refused = true;
+      out.failure = "cannot find the board's folder, drive " + drive + " " + folder + ": " +
+                    err.Reason() + "; a run as root takes the account that owns it";
+      return out;
+    }
+  }
+  const uint32_t owner = owner_known ? info.owner : id.euid;
+
+  Account target;
+  if (!user.empty()) {
+    HostError err = host.FindAccount(user, &target);
+    if (!err.ok()) {
+      out.refused = true;
+      out.failure =
+          "--user " + user + ": " +
+          (err == HostError::NoSuchFile() ? std::string("no such account") : err.Reason());
+      return out;
+    }
+    if (target.uid == id.euid && target.gid == id.egid && !id.secure) {
+      out.more_rights_than_owner = MoreRightsThan(id, owner);
+      return out;
+    }
+    if (!root) {
+      out.refused = true;
+      out.failure = "--user " + user + ": only root can run as another account";
+      return out;
+    }
+  } else {
+    if (!root || !owner_known || owner == kRoot) {
+      out.more_rights_than_owner = MoreRightsThan(id, owner);
+      return out;
+    }
+    if (!host.AccountOfUser(owner, &target).ok()) {
+      // A user id that no account has: that user, the folder's group, no
+      // other groups.
+      target = {"", owner, info.group};
+    }
+  }
+  HostError err = host.BecomeAccount(target);
+  if (!err.ok()) {
+    out.refused = true;
+    out.failure = "cannot take the account " + Named(target) +
+                  (user.empty() ? " that owns the board's folder, drive " + drive + " " + folder
+                                : std::string(" named by --user")) +
+                  ": " + err.Reason();
+    return out;
+  }
+  out.note = "running as " + Named(target) +
+             (user.empty() ? ", the owner of the board's folder, drive " + drive + " " + folder
+                           : std::string(", as --user names"));
+  out.more_rights_than_owner = MoreRightsThan(host.Identity(), owner);
+  return out;
+}
+
+}  // namespace freshet

@@ -1,0 +1,40 @@
+// Who a run runs as.
+//
+// A run started by root against a board that another account owns (the
+// owner of the folder of the drive that holds the working directory) takes
+// that account's user, group and supplementary groups for good before any
+// board file is opened, so that a board's owner can never make a root run
+// read or write what the owner could not. --user NAME names the account
+// instead. A board that root owns runs as root.
+//
+// A run that keeps more rights than the board's owner all the same (root
+// told --user root, a set-id program, capabilities) reads no board file
+// through a link out of its drive.
+#ifndef FRESHET_RUN_BOARD_ACCOUNT_H_
+#define FRESHET_RUN_BOARD_ACCOUNT_H_
+
+#include <string>
+#include <vector>
+
+#include "dos/dos_machine.h"
+#include "platform/host.h"
+
+namespace freshet {
+
+struct AccountOutcome {
+  // The run must not start: failure says why (a standard-error line's text).
+  bool refused = false;
+  std::string failure;
+  std::vector<std::string> warnings;
+  // What --verbose says of the account taken; "" when none was.
+  std::string note;
+  // The run has more rights than the board's owner.
+  bool more_rights_than_owner = false;
+};
+
+// Takes the board's account when the run must (user: --user's NAME, or "").
+AccountOutcome TakeBoardAccount(Host& host, const DosMachine& machine, const std::string& user);
+
+}  // namespace freshet
+
+#endif  // FRESHET_RUN_BOARD_ACCOUNT_H_

@@ -1,0 +1,57 @@
+#include "run/standard_error.h"
+
+#include <cstdlib>
+
+namespace freshet {
+namespace {
+
+// A whole decimal number, or nothing.
+bool ReadNumber(const std::string& text, uint64_t* value) {
+  if (text.empty() || text.size() > 20) return false;
+  uint64_t n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + static_cast<uint64_t>(c - '0');
+  }
+  *value = n;
+  return true;
+}
+
+}  // namespace
+
+bool NamesJournalStream(const std::string& journal_stream, const FileIdentity& identity) {
+  size_t colon = journal_stream.find(':');
+  if (colon == std::string::npos) return false;
+  uint64_t device = 0, inode = 0;
+  return ReadNumber(journal_stream.substr(0, colon), &device) &&
+         ReadNumber(journal_stream.substr(colon + 1), &inode) && device == identity.device &&
+         inode == identity.inode;
+}
+
+StandardError::StandardError(Host& host) : host_(host) {
+  std::optional<std::string> stream = host.GetEnv("JOURNAL_STREAM");
+  FileIdentity identity;
+  to_journal_ =
+      stream && host.ErrorStreamIdentity(&identity).ok() && NamesJournalStream(*stream, identity);
+}
+
+void StandardError::Write(Priority priority, const std::string& lines) {
+  if (lines.empty()) return;
+  if (!to_journal_) {
+    host_.WriteError(lines);
+    return;
+  }
+  const std::string prefix = "<" + std::to_string(static_cast<int>(priority)) + ">";
+  std::string out;
+  size_t start = 0;
+  while (start < lines.size()) {
+    size_t end = lines.find('\n', start);
+    if (end == std::string::npos) end = lines.size() - 1;
+    out += prefix;
+    out.append(lines, start, end - start + 1);
+    start = end + 1;
+  }
+  host_.WriteError(out);
+}
+
+}  // namespace freshet
