@@ -162,6 +162,11 @@ TEST_P(ShippedService, WritesTheBulletinsAndKeepsTheOldOnesOwnership) {
     EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
   } else {
     EXPECT_EQ(replaced.st_gid, group) << "the sandbox did not refuse fchown";
+    // And the sysop is told.
+    EXPECT_NE(run.err.find("freshet: warning: C:\\BBS\\DISP\\NEWFILES.TXT (" + old_bulletin +
+                           "): the new bulletin could not keep the old one's group"),
+              std::string::npos)
+        << run.err;
   }
   if (access_list) {
     ProcessOutcome list = RunTool("/usr/bin/getfacl", {"--omit-header", old_bulletin});

@@ -214,7 +214,9 @@ class ExecLine : public ::testing::TestWithParam<ExecCase> {};
 
 TEST_P(ExecLine, SplitsAndExpandsAsSystemdDoes) {
   const std::map<std::string, std::string> env = {
-      {"DIR", "/srv/my board"}, {"OPTIONS", "--html '/srv/www/new files.html' /CFG=N.CFG"}};
+      {"DIR", "/srv/my board"},
+      {"OPTIONS", "--html '/srv/www/new files.html' /CFG=N.CFG"},
+      {"DOS_PATHS", "/CFG=C:\\WILDCAT\\N.CFG /CFG=C:\\\\X.CFG"}};
   ExecCommand command;
   std::string error;
   ASSERT_TRUE(ParseExecLine(GetParam().line, "bbs", env, &command, &error)) << error;
@@ -232,6 +234,12 @@ INSTANTIATE_TEST_SUITE_P(
         ExecCase{"BareWordIsSplitWithQuotes",
                  "/usr/bin/freshet -q $OPTIONS",
                  {"/usr/bin/freshet", "-q", "--html", "/srv/www/new files.html", "/CFG=N.CFG"},
+                 false},
+        // What a sysop writes in FRESHET_OPTIONS: the backslashes of a DOS
+        // path are taken as escapes unless they are written twice.
+        ExecCase{"BareWordTakesBackslashesAsEscapes",
+                 "/usr/bin/freshet $DOS_PATHS",
+                 {"/usr/bin/freshet", "/CFG=C:WILDCATN.CFG", "/CFG=C:\\X.CFG"},
                  false},
         ExecCase{
             "UnsetWordIsDropped", "/usr/bin/freshet $UNSET -v", {"/usr/bin/freshet", "-v"}, false},
