@@ -105,7 +105,9 @@ else
 
   [ "$(freshet --version)" = "freshet $upstream" ] || fail "freshet --version says $(freshet --version)"
   for page in freshet freshet-view; do
-    if command -v man >/dev/null 2>&1; then
+    if grep -qs '^path-exclude.*/usr/share/man' /etc/dpkg/dpkg.cfg.d/*; then
+      echo "SKIP: dpkg on this machine leaves manual pages out (path-exclude): man $page"
+    elif command -v man >/dev/null 2>&1; then
       man -P cat "$page" 2>/dev/null | grep -q "^NAME" || fail "man $page shows no page"
     else
       [ -f "/usr/share/man/man1/$page.1.gz" ] || fail "no manual page $page(1)"
