@@ -58,8 +58,8 @@ if [ -f "$cache" ]; then
     rm -rf "$cache" "$build/CMakeFiles"
   fi
 fi
-CXX=clang++ cmake -S "$source_dir" -B "$build" -DFRESHET_FUZZ=ON -DFRESHET_TESTS=OFF \
-  -DFRESHET_BENCH=OFF >"$build/configure.log" 2>&1 || {
+CXX=clang++ cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRESHET_FUZZ=ON \
+  -DFRESHET_TESTS=OFF -DFRESHET_BENCH=OFF >"$build/configure.log" 2>&1 || {
   cat "$build/configure.log"
   echo "fuzz: configuring $build failed"
   exit 1

@@ -5,10 +5,10 @@
 # (GoogleTest missing); says why each skipped test was skipped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}
 build=build-test
-cmake -S . -B "$build" -DFRESHET_SANITIZE=ON -DFRESHET_WERROR=ON -DFRESHET_TESTS=ON \
-  -DFRESHET_BENCH=OFF >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRESHET_SANITIZE=ON \
+  -DFRESHET_WERROR=ON -DFRESHET_TESTS=ON -DFRESHET_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$jobs"
 status=0
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$jobs" || status=$?

@@ -328,8 +328,9 @@ else
 fi
 
 # --- 4. Terminals that cannot show the screen: nothing drawn, no escape
-# sequence at all; the screen printed as text when the run ends, and a key
-# (read from the terminal all the same) cuts a report's wait short.
+# sequence at all; the screen printed as text when the run ends, and a
+# report ends at once, without its wait or its tones: the screen is only
+# printed once the run has ended, so no one reads it while it waits.
 check_printed_screen() { # NAME
   if LC_ALL=C grep -qaF $'\e' "$work/$1.raw"; then
     fail "$1: an escape sequence reached a terminal that cannot show the screen: $(LC_ALL=C grep -aoE $'\e.{0,8}' "$work/$1.raw" | head -n 1 | cat -v)"
@@ -347,10 +348,17 @@ check_printed_screen dumb
 if ! grep -qF "$(framed 'Output files are complete.')" "$work/dumb.raw"; then
   fail "dumb: the printed screen has no completion line"
 fi
-run_in_terminal dumb-report "cd '$wildcat' && FRESHET_DRIVES='C=$board/c' '$freshet' /CFG=NOSUCH.CFG" @after
+report_started=$SECONDS
+run_in_terminal dumb-report "cd '$wildcat' && FRESHET_DRIVES='C=$board/c' '$freshet' /CFG=NOSUCH.CFG"
 [ "$status" = 1 ] || fail "dumb-report: freshet ended with status '$status', expected 1"
-if [ -n "$key_seconds" ] && [ "$key_seconds" -ge 3 ]; then
-  fail "dumb-report: a key did not cut the 5-second wait short (${key_seconds}s from the key to the end)"
+if [ $((SECONDS - report_started)) -ge 4 ]; then
+  fail "dumb-report: the report waited ($((SECONDS - report_started))s) on a terminal that cannot show it"
+fi
+if grep -qF $'\a' "$work/dumb-report.raw"; then
+  fail "dumb-report: a tone (BEL) reached a terminal that cannot show the screen"
+fi
+if ! grep -qF "$(framed ' Program will terminate in 5 seconds - or strike any key ')" "$work/dumb-report.raw"; then
+  fail "dumb-report: the printed screen has no report"
 fi
 check_printed_screen dumb-report
 pane_columns=60 pane_rows=20 term=xterm-256color

@@ -1,31 +1,36 @@
 // freshet-make-board: writes a complete board (drive C: as a folder) for the
-// demo and for benchmarks.
+// demo, for benchmarks and for the worked example.
 //
-//   freshet-make-board demo DIR [--today YYYY-MM-DD]
+//   freshet-make-board demo DIR [--today YYYY-MM-DD] [--force]
 //   freshet-make-board bench DIR --records N --new M [--record-length 256]
 //                      [--today YYYY-MM-DD] [--description-length realistic|0..75]
-//   freshet-make-board --help
+//                      [--force]
+//   freshet-make-board example DIR [--force]
+//   freshet-make-board --help | --version
 //
 // DIR/c/WILDCAT holds MAKEWILD.DAT, ALLFILES.DAT, FRESHET.CFG and FRESHET.RIP;
-// the bulletins go to the empty folder DIR/c/BBS/DISP. Everything generated
-// follows from a fixed seed, so the same --today gives the same bytes.
+// the bulletins go to the folder DIR/c/BBS/DISP. Everything generated
+// follows from a fixed seed, so the same --today gives the same bytes. DIR
+// must be empty or missing unless --force is given; the files are written
+// through BoardFolder, which never writes through a link.
 #include <time.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "bbs/allfiles_format.h"
 #include "bbs/day_number.h"
 #include "testing/board_writer.h"
+#include "tools/board_folder.h"
+#include "tools/example_board.h"
 
 namespace freshet {
 namespace {
@@ -36,35 +41,48 @@ constexpr int kWriteFailed = 1;
 constexpr int kHelpShown = 0;
 
 constexpr std::string_view kUsage =
-    "usage: freshet-make-board demo DIR [--today YYYY-MM-DD]\n"
+    "usage: freshet-make-board demo DIR [--today YYYY-MM-DD] [--force]\n"
     "       freshet-make-board bench DIR --records N --new M [--record-length 256]\n"
     "                          [--today YYYY-MM-DD] [--description-length realistic|0..75]\n"
-    "       freshet-make-board --help\n";
+    "                          [--force]\n"
+    "       freshet-make-board example DIR [--force]\n"
+    "       freshet-make-board --help | --version\n";
 
 // What --help adds to the usage.
 constexpr std::string_view kHelp =
     "\n"
     "Writes a board for trying freshet: DIR/c/WILDCAT holds MAKEWILD.DAT, ALLFILES.DAT,\n"
-    "FRESHET.CFG and FRESHET.RIP, and the bulletins go to the empty folder DIR/c/BBS/DISP.\n"
+    "FRESHET.CFG and FRESHET.RIP, and the bulletins go to the folder DIR/c/BBS/DISP.\n"
     "Run freshet in DIR/c/WILDCAT with FRESHET_DRIVES=C=DIR/c. The same --today gives\n"
     "the same bytes.\n"
     "\n"
+    "DIR is made when it is missing, and must be empty otherwise. No file is ever\n"
+    "written through a symlink, and a symlink where a folder of the board goes is\n"
+    "refused.\n"
+    "\n"
     "Commands:\n"
-    "  demo   320 files uploaded over the 60 days up to today\n"
-    "  bench  N records of which M are new (uploaded in the last 14 days), for\n"
-    "         measurements\n"
+    "  demo     320 files uploaded over the 60 days up to today\n"
+    "  bench    N records of which M are new (uploaded in the last 14 days), for\n"
+    "           measurements\n"
+    "  example  the worked example: ten records, to be run on 2026-12-20\n"
     "\n"
     "Options:\n"
-    "  --today YYYY-MM-DD       the board's today (default: the local date)\n"
+    "  --today YYYY-MM-DD       demo, bench: the board's today (default: the local date)\n"
     "  --records N              bench: how many records ALLFILES.DAT holds\n"
     "  --new M                  bench: how many of them are new\n"
     "  --record-length L        bench: the record length, 164 to 32767 (default 256)\n"
     "  --description-length D   bench: realistic (a mix of lengths, the default) or\n"
     "                           every description D characters long (0 to 75)\n"
+    "  --force                  write into a DIR that is not empty: each file of the\n"
+    "                           board that is there is removed and written anew (a\n"
+    "                           symlink is removed, never followed); everything else\n"
+    "                           is left as it is\n"
     "  -h, --help               show this text and end\n"
+    "      --version            show the version and end\n"
     "\n"
-    "Exit status: 0 the board was written, 1 it could not be written, 2 the\n"
-    "arguments were wrong.\n";
+    "Exit status: 0 the board was written; 1 it could not be written (DIR is not\n"
+    "empty, a symlink or a file stands where a folder of the board goes, or a\n"
+    "write failed: a file cut short is removed); 2 the arguments were wrong.\n";
 
 // How many days back an upload counts as new in the generated FRESHET.CFG.
 constexpr int32_t kDaysOld = 14;
@@ -352,18 +370,25 @@ std::string CrLfLines(const std::vector<std::string>& lines) {
   return text;
 }
 
-struct BoardPaths {
-  std::filesystem::path wildcat;
-  std::filesystem::path disp;
-};
+// Where the board's files and its bulletins go, under the target folder.
+constexpr std::string_view kBoardFolder = "c/WILDCAT";
+constexpr std::string_view kBulletinFolder = "c/BBS/DISP";
 
-BoardPaths PathsUnder(const std::string& dir) {
-  const std::filesystem::path root(dir);
-  return {root / "c" / "WILDCAT", root / "c" / "BBS" / "DISP"};
+std::string InBoard(std::string_view name) {
+  return std::string(kBoardFolder) + "/" + std::string(name);
 }
 
-// Everything but ALLFILES.DAT.
-bool WriteBoardFiles(const BoardPaths& paths) {
+// The board's two folders, and MAKEWILD.DAT, FRESHET.CFG and FRESHET.RIP.
+bool WriteBoardFiles(BoardFolder& folder, const std::string& makewild, const std::string& config,
+                     const std::string& rip, std::string* error) {
+  return folder.MakeFolders(kBoardFolder, error) && folder.MakeFolders(kBulletinFolder, error) &&
+         folder.WriteFile(InBoard("MAKEWILD.DAT"), makewild, error) &&
+         folder.WriteFile(InBoard("FRESHET.CFG"), config, error) &&
+         folder.WriteFile(InBoard("FRESHET.RIP"), rip, error);
+}
+
+// Everything but ALLFILES.DAT, for the demo and bench boards.
+bool WriteGeneratedBoardFiles(BoardFolder& folder, std::string* error) {
   MakewildSpec makewild;
   makewild.version_text = "4.10";
   makewild.layout = 4;
@@ -385,16 +410,10 @@ bool WriteBoardFiles(const BoardPaths& paths) {
       "!|c0E|@0A05New uploads on The Riverside Exchange",
       "!|#|#|#",
   });
-
-  std::error_code error;
-  std::filesystem::create_directories(paths.disp, error);
-  if (error) return false;
-  return WriteFileBytes((paths.wildcat / "MAKEWILD.DAT").string(), BuildMakewild(makewild)) &&
-         WriteFileBytes((paths.wildcat / "FRESHET.CFG").string(), config) &&
-         WriteFileBytes((paths.wildcat / "FRESHET.RIP").string(), rip);
+  return WriteBoardFiles(folder, BuildMakewild(makewild), config, rip, error);
 }
 
-int WriteDemo(const std::string& dir, int32_t today) {
+bool WriteDemo(BoardFolder& folder, int32_t today, std::string* error) {
   Random random(kSeed);
   // Upload days first, in upload order as the board appends them.
   std::vector<int32_t> days;
@@ -424,16 +443,26 @@ int WriteDemo(const std::string& dir, int32_t today) {
     record.description = "Sysop only: board configuration backup";
   }
 
-  const BoardPaths paths = PathsUnder(dir);
-  if (!WriteBoardFiles(paths) ||
-      !WriteFileBytes((paths.wildcat / "ALLFILES.DAT").string(), BuildAllfiles(allfiles))) {
-    std::cerr << "freshet-make-board: cannot write the board under " << dir << "\n";
-    return kWriteFailed;
+  if (!WriteGeneratedBoardFiles(folder, error) ||
+      !folder.WriteFile(InBoard("ALLFILES.DAT"), BuildAllfiles(allfiles), error)) {
+    return false;
   }
-  std::cout << "Demo board written under " << dir << ": c/WILDCAT (MAKEWILD.DAT, ALLFILES.DAT with "
-            << allfiles.records.size()
-            << " records, FRESHET.CFG, FRESHET.RIP) and the empty folder c/BBS/DISP\n";
-  return 0;
+  std::cout << "Demo board written under " << folder.path()
+            << ": c/WILDCAT (MAKEWILD.DAT, ALLFILES.DAT with " << allfiles.records.size()
+            << " records, FRESHET.CFG, FRESHET.RIP) and the bulletins' folder c/BBS/DISP\n";
+  return true;
+}
+
+bool WriteExample(BoardFolder& folder, std::string* error) {
+  const ExampleBoard board = MakeExampleBoard();
+  if (!WriteBoardFiles(folder, board.makewild, board.config, board.rip, error) ||
+      !folder.WriteFile(InBoard("ALLFILES.DAT"), board.allfiles, error)) {
+    return false;
+  }
+  std::cout << "Example board written under " << folder.path()
+            << ": c/WILDCAT (MAKEWILD.DAT, ALLFILES.DAT, FRESHET.CFG, FRESHET.RIP) and the "
+               "bulletins' folder c/BBS/DISP, for a run on 2026-12-20\n";
+  return true;
 }
 
 struct BenchOptions {
@@ -443,25 +472,15 @@ struct BenchOptions {
   int description_length = kRealisticDescriptions;
 };
 
-int WriteBench(const std::string& dir, int32_t today, const BenchOptions& options) {
-  const BoardPaths paths = PathsUnder(dir);
-  const std::string allfiles_path = (paths.wildcat / "ALLFILES.DAT").string();
-  if (!WriteBoardFiles(paths)) {
-    std::cerr << "freshet-make-board: cannot write the board under " << dir << "\n";
-    return kWriteFailed;
-  }
-  std::FILE* file = std::fopen(allfiles_path.c_str(), "wb");
-  if (file == nullptr) {
-    std::cerr << "freshet-make-board: cannot create " << allfiles_path << "\n";
-    return kWriteFailed;
-  }
-  static char buffer[1 << 20];
-  std::setvbuf(file, buffer, _IOFBF, sizeof buffer);
+bool WriteBench(BoardFolder& folder, int32_t today, const BenchOptions& options,
+                std::string* error) {
+  if (!WriteGeneratedBoardFiles(folder, error)) return false;
+  std::unique_ptr<BoardFile> file = folder.Create(InBoard("ALLFILES.DAT"), error);
+  if (file == nullptr) return false;
 
   Random random(kSeed);
   const uint16_t stored_length = static_cast<uint16_t>(options.record_length);
-  const std::string header = EncodeAllfilesHeader(stored_length, options.record_length);
-  bool ok = std::fwrite(header.data(), 1, header.size(), file) == header.size();
+  bool ok = file->Append(EncodeAllfilesHeader(stored_length, options.record_length));
   const uint64_t n = options.records;
   const uint64_t m = options.new_records;
   for (uint64_t i = 0; ok && i < n; ++i) {
@@ -475,19 +494,14 @@ int WriteBench(const std::string& dir, int32_t today, const BenchOptions& option
           0, today - kDaysOld - 1 - static_cast<int32_t>(random.Below(kBenchDaysBack)));
     }
     const uint16_t area = random.Pick(kListedAreas);
-    const std::string record = EncodeFileRecord(
-        MakeRecord(random, area, day, today, options.description_length), options.record_length);
-    ok = std::fwrite(record.data(), 1, record.size(), file) == record.size();
+    ok = file->Append(EncodeFileRecord(
+        MakeRecord(random, area, day, today, options.description_length), options.record_length));
   }
-  const bool closed = std::fclose(file) == 0;
-  if (!ok || !closed) {
-    std::cerr << "freshet-make-board: cannot write " << allfiles_path << "\n";
-    return kWriteFailed;
-  }
-  std::cout << "Bench board written under " << dir << ": ALLFILES.DAT with " << options.records
-            << " records of " << options.record_length << " bytes, " << options.new_records
-            << " of them new\n";
-  return 0;
+  if (!file->Finish(error)) return false;
+  std::cout << "Bench board written under " << folder.path() << ": ALLFILES.DAT with "
+            << options.records << " records of " << options.record_length << " bytes, "
+            << options.new_records << " of them new\n";
+  return true;
 }
 
 int BadArguments(std::string_view message) {
@@ -532,19 +546,31 @@ int32_t LocalToday() {
   return DayNumberOfDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
-int ShowHelp() {
-  std::cout << kUsage << kHelp << std::flush;
+int ShowText(std::string_view text) {
+  std::cout << text << std::flush;
   return std::cout ? kHelpShown : kWriteFailed;
 }
 
-int Run(const std::vector<std::string_view>& args) {
-  // Asked for help anywhere on the line: nothing else is done.
+int Run(std::vector<std::string_view> args) {
+  // Asked for help or the version anywhere on the line: nothing else is
+  // done, help first.
   for (const std::string_view arg : args) {
-    if (arg == "--help" || arg == "-h") return ShowHelp();
+    if (arg == "--help" || arg == "-h") return ShowText(std::string(kUsage) + std::string(kHelp));
   }
-  if (args.size() < 2) return BadArguments("a command (demo or bench) and a folder are needed");
+  for (const std::string_view arg : args) {
+    if (arg == "--version")
+      return ShowText(std::string("freshet-make-board ") + FRESHET_VERSION + "\n");
+  }
+  // --force takes no value and may stand anywhere.
+  const auto forced = std::remove(args.begin(), args.end(), std::string_view("--force"));
+  const bool force = forced != args.end();
+  args.erase(forced, args.end());
+
+  if (args.size() < 2) {
+    return BadArguments("a command (demo, bench or example) and a folder are needed");
+  }
   const std::string_view command = args[0];
-  if (command != "demo" && command != "bench") {
+  if (command != "demo" && command != "bench" && command != "example") {
     return BadArguments("unknown command \"" + std::string(command) + "\"");
   }
   const std::string dir(args[1]);
@@ -562,6 +588,9 @@ int Run(const std::vector<std::string_view>& args) {
                             option == "--record-length" || option == "--description-length";
     if (bench_only && command != "bench") {
       return BadArguments(std::string(option) + " belongs to the bench command");
+    }
+    if (option == "--today" && command == "example") {
+      return BadArguments("--today belongs to demo and bench: the example is dated 2026-12-20");
     }
     uint32_t number = 0;
     if (option == "--today") {
@@ -599,17 +628,43 @@ int Run(const std::vector<std::string_view>& args) {
   if (day < kEarliestToday || day > kLargestShownDay) {
     return BadArguments("today must lie between 1901-01-01 and 2079-06-05");
   }
-  if (command == "demo") return WriteDemo(dir, day);
-
-  if (!records || !new_records) return BadArguments("bench needs --records N and --new M");
-  if (*new_records > *records) return BadArguments("--new cannot be more than --records");
-  // Every record's position must fit a signed 32-bit file position.
-  if ((static_cast<uint64_t>(*records) + 1) * bench.record_length > 2147483647u) {
-    return BadArguments("the file would pass 2 GB: fewer --records or a shorter --record-length");
+  if (command == "bench") {
+    if (!records || !new_records) return BadArguments("bench needs --records N and --new M");
+    if (*new_records > *records) return BadArguments("--new cannot be more than --records");
+    // Every record's position must fit a signed 32-bit file position.
+    if ((static_cast<uint64_t>(*records) + 1) * bench.record_length > 2147483647u) {
+      return BadArguments("the file would pass 2 GB: fewer --records or a shorter --record-length");
+    }
+    bench.records = *records;
+    bench.new_records = *new_records;
   }
-  bench.records = *records;
-  bench.new_records = *new_records;
-  return WriteBench(dir, day, bench);
+
+  FailWritesPastTheSizeLimit();
+  std::string error;
+  const std::unique_ptr<BoardFolder> folder = BoardFolder::Open(
+      dir, force ? BoardFolder::Existing::kReplace : BoardFolder::Existing::kRefuse, &error);
+  std::string entry;
+  bool written = folder != nullptr && (force || folder->FirstEntry(&entry, &error));
+  if (written && !entry.empty()) {
+    std::cerr << "freshet-make-board: " << folder->path() << " is not empty (it holds " << entry
+              << "); nothing was written. Give an empty or new folder, or --force to write the "
+                 "board's files over those there\n";
+    return kWriteFailed;
+  }
+  if (written) {
+    if (command == "demo") {
+      written = WriteDemo(*folder, day, &error);
+    } else if (command == "bench") {
+      written = WriteBench(*folder, day, bench, &error);
+    } else {
+      written = WriteExample(*folder, &error);
+    }
+  }
+  if (!written) {
+    std::cerr << "freshet-make-board: " << error << "\n";
+    return kWriteFailed;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -618,5 +673,5 @@ int Run(const std::vector<std::string_view>& args) {
 int main(int argc, char** argv) {
   std::vector<std::string_view> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  return freshet::Run(args);
+  return freshet::Run(std::move(args));
 }

@@ -144,16 +144,19 @@ void ConsoleScreen::CentreMessage(std::string& message_text) {
   Print(message_text);
 }
 
+// A wait, and a tone, are for a person who reads the screen as it is drawn:
+// a screen printed only at the end would merely be printed later.
 void ConsoleScreen::TimedWait(int16_t seconds) {
   int steps = seconds * 10;
-  if (steps < 1) return;
+  if (steps < 1 || !terminal_) return;
   Render();
   host_.WaitForKey(static_cast<int64_t>(seconds) * 1000);
 }
 
 void ConsoleScreen::Beep(int16_t /*frequency*/) {
+  if (!terminal_) return;
   Render();
-  if (terminal_) Write("\a");
+  Write("\a");
   host_.SleepMilliseconds(kToneMilliseconds);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/cp437.h"
 #include "testing/test_host.h"
 
@@ -153,20 +155,53 @@ TEST(ConsoleScreen, ClearRowsAndBlankFrameLine) {
   }
 }
 
-TEST(ConsoleScreen, TimedWaitAndBeep) {
+TEST(ConsoleScreen, TimedWaitAndBeepOnALiveScreen) {
   TestHost host;
+  host.terminal = true;
+  host.env["TERM"] = "xterm";
   ConsoleScreen screen(host);
+  screen.Begin();
   screen.TimedWait(0);
   EXPECT_TRUE(host.waits.empty());
   screen.TimedWait(5);
   EXPECT_EQ(host.waits, std::vector<int64_t>{5000});
   int64_t before = host.clock_ms;
+  host.output.clear();
   screen.Beep(660);
   // A tone lasts two ticks of the 18.2 Hz clock, 110 ms, and is no wait for
   // a key.
   EXPECT_EQ(host.clock_ms - before, 110);
   EXPECT_EQ(host.waits, std::vector<int64_t>{5000});
-  EXPECT_EQ(host.output, "");  // no BEL without a terminal
+  EXPECT_EQ(std::count(host.output.begin(), host.output.end(), '\a'), 1);
+}
+
+// A screen printed at the end (no terminal, TERM unset or dumb, a terminal
+// too small) has no one to wait for: no wait, no tone, no time passes.
+TEST(ConsoleScreen, NoWaitAndNoToneWithoutALiveScreen) {
+  struct Case {
+    const char* name;
+    bool terminal;
+    const char* term;
+    int columns, rows;
+  };
+  for (const Case& c :
+       {Case{"not a terminal", false, "xterm", 80, 25}, Case{"TERM unset", true, nullptr, 80, 25},
+        Case{"TERM=dumb", true, "dumb", 80, 25}, Case{"79 columns", true, "xterm", 79, 25},
+        Case{"24 rows", true, "xterm", 80, 24}}) {
+    SCOPED_TRACE(c.name);
+    TestHost host;
+    host.terminal = c.terminal;
+    if (c.term != nullptr) host.env["TERM"] = c.term;
+    host.terminal_columns = c.columns;
+    host.terminal_rows = c.rows;
+    ConsoleScreen screen(host);
+    screen.Begin();
+    screen.TimedWait(15);
+    screen.Beep(660);
+    EXPECT_TRUE(host.waits.empty());
+    EXPECT_EQ(host.clock_ms, 0);
+    EXPECT_EQ(host.output.find('\a'), std::string::npos);
+  }
 }
 
 TEST(ConsoleScreen, DumpShowsGlyphsAndTrimsBlanks) {

@@ -34,7 +34,28 @@ TEST_P(FatalReportTest, Rows) {
   ShowFatalReport(screen, notes, static_cast<FailureNumber>(c.failure));
   screen.Finish();
   for (int i = 0; i < 4; ++i) EXPECT_EQ(DumpRow(host.output, 20 + i), c.rows[i]) << 20 + i;
+  // Printed at the end: nobody to wait for.
+  EXPECT_TRUE(host.waits.empty());
+  EXPECT_EQ(host.clock_ms, 0);
+}
+
+// On a live screen the report waits its time for a key, after its tones.
+TEST_P(FatalReportTest, WaitsOnALiveScreen) {
+  const ReportCase& c = GetParam();
+  TestHost host;
+  host.terminal = true;
+  host.env["TERM"] = "xterm";
+  ConsoleScreen screen(host);
+  screen.Begin();
+  ReportNotes notes;
+  notes.failure_note = c.failure_note;
+  notes.step_note = c.step_note;
+  ShowFatalReport(screen, notes, static_cast<FailureNumber>(c.failure));
+  screen.Finish();
   EXPECT_EQ(host.waits, c.waits);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(DumpRow(screen.Dump(), 20 + i), c.rows[i]) << 20 + i;
+  }
 }
 
 const char kContext[] = "Error writing output file - check FRESHET.CFG";

@@ -109,9 +109,16 @@ bool DosNameMatches(std::string_view pattern, std::string_view name) {
 }
 
 DosError DosMachine::Fail(DosError error, std::string_view dos_name, const std::string& host_path,
-                          HostError host_error) {
-  last_failure_ = {error, std::string(dos_name), host_path, host_error};
+                          HostError host_error, std::string reason) {
+  last_failure_ = {error, std::string(dos_name), host_path, host_error, std::move(reason)};
   return error;
+}
+
+std::string DosMachine::UnmappedDrive(char letter) const {
+  std::optional<std::string> map = host_.GetEnv("FRESHET_DRIVES");
+  std::string text = std::string("drive ") + UpperCase(letter) + ": is not mapped (";
+  if (!map || map->empty()) return text + "FRESHET_DRIVES is not set, so only C: is, as /)";
+  return text + "FRESHET_DRIVES=" + *map + ")";
 }
 
 DosError DosMachine::FailOnHost(HostError host_error, std::string_view dos_name,
@@ -262,19 +269,32 @@ HostError DosMachine::FindEntry(const std::string& directory, std::string_view n
 DosError DosMachine::Resolve(std::string_view dos_name, ResolvedName* out) {
   // As for DOS, a name ends at its first NUL byte.
   dos_name = dos_name.substr(0, dos_name.find('\0'));
-  if (!drive_map_problem_.empty()) return Fail(DosError::kInvalidDrive, dos_name, "");
+  if (!drive_map_problem_.empty()) {
+    return Fail(DosError::kInvalidDrive, dos_name, "", HostError(), drive_map_detail_);
+  }
   int drive = current_drive_;
   std::string_view rest = dos_name;
   if (rest.size() >= 2 && rest[1] == ':') {
     drive = DriveNumber(rest[0]);
-    if (drive == 0) return Fail(DosError::kInvalidDrive, dos_name, "");
+    if (drive == 0) {
+      std::string reason = "\"";
+      reason.append(rest.substr(0, 2));
+      reason += "\" is no drive letter";
+      return Fail(DosError::kInvalidDrive, dos_name, "", HostError(), std::move(reason));
+    }
     rest.remove_prefix(2);
   }
-  if (!drives_[drive].mapped) return Fail(DosError::kInvalidDrive, dos_name, "");
+  if (!drives_[drive].mapped) {
+    return Fail(DosError::kInvalidDrive, dos_name, "", HostError(),
+                UnmappedDrive(DriveLetter(drive)));
+  }
   std::vector<std::string> place;
   bool absolute = !rest.empty() && IsSeparator(rest[0]);
   if (!absolute && drive == current_drive_) {
-    if (!cwd_mapped_) return Fail(DosError::kPathNotFound, dos_name, "");
+    if (!cwd_mapped_) {
+      return Fail(DosError::kPathNotFound, dos_name, "", HostError(),
+                  "the working directory " + cwd_ + " lies under no folder of FRESHET_DRIVES");
+    }
     place = cwd_components_;
   }
   const std::string& root = drives_[drive].root;
@@ -548,6 +568,9 @@ DosError DosMachine::CheckMapping(OpenFile& f) {
 void DosMachine::Unmap(OpenFile& f) {
   if (f.mapping != nullptr) host_.Unmap(f.mapping);
   f.mapping = nullptr;
+  f.mapping_start = 0;
+  f.mapping_length = 0;
+  f.released = 0;
   f.window = nullptr;
   f.window_start = 0;
   f.window_length = 0;
@@ -565,17 +588,40 @@ DosError DosMachine::ViewThroughHost(int16_t handle, const uint64_t* at, size_t 
   // What was looked at of the window so far must have been there.
   DosError error = CheckMapping(*f);
   if (error != DosError::kNone) return error;
-  // The window moves to pos, over the file as it is now.
+  const size_t wanted = std::max(kReadWindow, n);
+  if (f->mapping != nullptr && pos >= f->mapping_start &&
+      pos + n <= f->mapping_start + f->mapping_length) {
+    // Inside the mapping: the window moves on, the pages behind it go (a
+    // look back has them read again).
+    const size_t offset = static_cast<size_t>(pos - f->mapping_start);
+    if (offset > f->released) {
+      host_.ReleasePages(f->mapping + f->released, offset - f->released);
+      f->released = offset;
+    } else if (offset < f->released) {
+      f->released = offset;
+    }
+    f->window = f->mapping + offset;
+    f->window_start = pos;
+    f->window_length = std::min(wanted, f->mapping_length - offset);
+    *data = f->window;
+    *got = n;
+    f->position = pos + n;
+    return DosError::kNone;
+  }
+  // Past the mapping: the file as it is now, mapped anew from pos.
   Unmap(*f);
   uint64_t size = 0;
   HostError err = host_.SeekEnd(f->fd, &size);
   if (!err.ok()) return FailOnHost(err, f->dos_name, f->host_path);
   if (pos >= size) return DosError::kNone;
-  const size_t length =
-      static_cast<size_t>(std::min<uint64_t>(std::max(kReadWindow, n), size - pos));
+  size_t length = static_cast<size_t>(std::min<uint64_t>(wanted, size - pos));
   if (!f->cannot_map) {
-    err = host_.MapForReading(f->fd, pos, length, &f->mapping);
+    const size_t mapped =
+        static_cast<size_t>(std::min<uint64_t>(std::max(kMapChunk, n), size - pos));
+    err = host_.MapForReading(f->fd, pos, mapped, &f->mapping);
     if (err.ok()) {
+      f->mapping_start = pos;
+      f->mapping_length = mapped;
       f->window = f->mapping;
     } else if (err == HostError::FromErrno(EINTR)) {
       f->mapping = nullptr;
@@ -586,22 +632,23 @@ DosError DosMachine::ViewThroughHost(int16_t handle, const uint64_t* at, size_t 
       f->cannot_map = true;
     }
   }
-  size_t filled = length;
   if (f->cannot_map) {
     if (f->buffer_capacity < length) {
       f->buffer.reset(new uint8_t[length]);
       f->buffer_capacity = length;
     }
+    size_t filled = 0;
     err = host_.ReadAt(f->fd, pos, f->buffer.get(), length, &filled);
     if (!err.ok()) return FailOnHost(err, f->dos_name, f->host_path);
     f->window = f->buffer.get();
+    length = filled;
   }
   f->window_start = pos;
-  f->window_length = filled;
-  *got = std::min(n, filled);
+  f->window_length = length;
+  *got = std::min(n, length);
   f->position = pos + *got;
   if (*got < n && f->mapping != nullptr) {
-    // A short view is the end of the file: the window goes now rather than
+    // A short view is the end of the file: the mapping goes now rather than
     // when the file is closed, its last bytes kept in the buffer.
     error = CheckMapping(*f);
     if (error != DosError::kNone) return error;

@@ -30,6 +30,9 @@ struct DosFailure {
   std::string dos_name;
   std::string host_path;
   HostError host_error;
+  // The machine's own reason, when no host call failed ("drive D: is not
+  // mapped (FRESHET_DRIVES=C=/srv/bbs/c)").
+  std::string reason;
 };
 
 // A DOS name resolved to the host.
@@ -140,12 +143,12 @@ class DosMachine {
   // only at the end of the file), and the file pointer moves past them. They
   // stay until the next call on the handle. The bytes are those of the
   // read-ahead window, which gives the same bytes and the same end as
-  // reading the host file directly: a window of at most kReadWindow bytes
-  // of the file (more only for a longer view) is mapped at a time and read
-  // where it lies, the window before it unmapped; where a file cannot be
-  // mapped (no room for the mapping, a file system that cannot), the window
-  // is read into a buffer of its size instead. So memory and address space
-  // stay bounded whatever the file's size.
+  // reading the host file directly: the file is mapped kMapChunk bytes at a
+  // time and read where it lies, a window of at most kReadWindow bytes
+  // (more only for a longer view) held at once, the pages behind it let go;
+  // where a file cannot be mapped (no room for the mapping, a file system
+  // that cannot), the window is read into a buffer of its size instead. So
+  // memory and address space stay bounded whatever the file's size.
   DosError View(int16_t handle, const uint64_t* at, size_t n, const uint8_t** data, size_t* got) {
     // The scan looks at every record through here: a view that the window
     // holds is served without a call.
@@ -175,6 +178,9 @@ class DosMachine {
   // benchmark for how it was chosen).
   static constexpr size_t kReadWindow = 1 << 20;
   static constexpr size_t kPrefetchSteps = 16;
+  // How much of a file is mapped at once: mapping it a window at a time
+  // costs more than reading it (see the scan benchmark).
+  static constexpr size_t kMapChunk = 16 << 20;
 
   // What the last failed call was about; its error is kNone when no call has
   // failed yet.
@@ -198,13 +204,17 @@ class DosMachine {
     std::string host_path;
     uint64_t position = 0;
     // The read-ahead window: the bytes [window_start, window_start +
-    // window_length) of the file, at `window`: mapped (then `mapping` is
-    // where the mapping starts), or read into `buffer` when the file cannot
-    // be mapped.
+    // window_length) of the file, at `window`: inside the mapping, or read
+    // into `buffer` when the file cannot be mapped.
     const uint8_t* window = nullptr;
     uint64_t window_start = 0;
     size_t window_length = 0;
+    // The bytes [mapping_start, mapping_start + mapping_length) of the file
+    // mapped at `mapping`, of which the first `released` are let go.
     const uint8_t* mapping = nullptr;
+    uint64_t mapping_start = 0;
+    size_t mapping_length = 0;
+    size_t released = 0;
     bool cannot_map = false;
     std::unique_ptr<uint8_t[]> buffer;
     size_t buffer_capacity = 0;
@@ -227,7 +237,10 @@ class DosMachine {
                              bool for_reading, int* fd, HostFileInfo* info);
   // Records a failure and returns its error.
   DosError Fail(DosError error, std::string_view dos_name, const std::string& host_path,
-                HostError host_error = HostError());
+                HostError host_error = HostError(), std::string reason = "");
+  // Why a drive letter leads nowhere: "drive D: is not mapped
+  // (FRESHET_DRIVES=...)".
+  std::string UnmappedDrive(char letter) const;
   DosError FailOnHost(HostError host_error, std::string_view dos_name,
                       const std::string& host_path);
   OpenFile* File(int16_t handle);

@@ -129,8 +129,9 @@ TEST(DosMachine, ReadAheadGivesTheSameBytesAndEnd) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer.data()), got), "tail");
 }
 
-// Records how many bytes of files are mapped at once, and fails every
-// mapping with map_error when it is set.
+// Records how many bytes of files are mapped at once, and of them how many
+// are held (not let go), and fails every mapping with map_error when it is
+// set.
 class MappingRecorder : public HostWrapper {
  public:
   explicit MappingRecorder(Host* target) : HostWrapper(target) {}
@@ -139,12 +140,18 @@ class MappingRecorder : public HostWrapper {
     if (!map_error.ok()) return map_error;
     HostError err = HostWrapper::MapForReading(fd, pos, n, data);
     if (err.ok()) {
-      live[*data] = n;
-      size_t mapped = 0;
-      for (const auto& [start, length] : live) mapped += length;
-      most_mapped = std::max(most_mapped, mapped);
+      live[*data] = {n, 0};
+      Measure();
     }
     return err;
+  }
+  void ReleasePages(const uint8_t* data, size_t n) override {
+    for (auto& [start, m] : live) {
+      if (data >= start && data + n <= start + m.length) {
+        m.released_to = std::max(m.released_to, static_cast<size_t>(data + n - start));
+      }
+    }
+    HostWrapper::ReleasePages(data, n);
   }
   void Unmap(const uint8_t* data) override {
     live.erase(data);
@@ -154,20 +161,40 @@ class MappingRecorder : public HostWrapper {
     ++reads;
     return HostWrapper::ReadAt(fd, pos, buffer, n, got);
   }
+  // What a reader at pos in the mapping at start holds: from where it let
+  // go to pos (and the record it looks at).
+  void Looking(const uint8_t* at) {
+    for (auto& [start, m] : live) {
+      if (at >= start && at < start + m.length) {
+        most_held = std::max(most_held, static_cast<size_t>(at - start) - m.released_to);
+      }
+    }
+  }
+  void Measure() {
+    size_t mapped = 0;
+    for (const auto& [start, m] : live) mapped += m.length;
+    most_mapped = std::max(most_mapped, mapped);
+  }
+
+  struct Mapped {
+    size_t length;
+    size_t released_to;
+  };
   HostError map_error;
-  std::map<const uint8_t*, size_t> live;
+  std::map<const uint8_t*, Mapped> live;
   size_t most_mapped = 0;
+  size_t most_held = 0;
   int maps = 0;
   int reads = 0;
 };
 
-// Record by record to the end of a 5 MB file: never more than a window of
-// it is mapped (address space stays bounded as memory does), and nothing
-// once the end is seen, so that the writing after the scan starts with
-// nothing of the file held.
-TEST(DosMachine, ViewsMapAWindowAtATimeAndNothingOnceTheEndIsSeen) {
+// Record by record to the end of a 40 MB file: never more than a chunk of
+// it is mapped (address space stays bounded as memory does), of that never
+// more than a window is held, and nothing once the end is seen, so that the
+// writing after the scan starts with nothing of the file held.
+TEST(DosMachine, ViewsMapAChunkAtATimeHoldAWindowAndNothingOnceTheEndIsSeen) {
   constexpr size_t kRecord = 256;
-  const std::string data(5 * 1024 * 1024 + 100, 'r');
+  const std::string data(40 * 1024 * 1024 + 100, 'r');
   for (bool partial_last_record : {false, true}) {
     SCOPED_TRACE(partial_last_record ? "partial last record" : "whole records");
     MemoryHost files;
@@ -188,10 +215,12 @@ TEST(DosMachine, ViewsMapAWindowAtATimeAndNothingOnceTheEndIsSeen) {
       ASSERT_EQ(machine.View(handle, &at, kRecord, &view, &got), DosError::kNone);
       back.append(reinterpret_cast<const char*>(view), got);
       if (got < kRecord) break;
+      host.Looking(view);
     }
     EXPECT_EQ(back, bytes);
-    EXPECT_LE(host.most_mapped, DosMachine::kReadWindow + kRecord);
-    EXPECT_GT(host.maps, 4);
+    EXPECT_LE(host.most_mapped, DosMachine::kMapChunk + kRecord);
+    EXPECT_LE(host.most_held, DosMachine::kReadWindow + kRecord);
+    EXPECT_GE(host.maps, 3);
     EXPECT_TRUE(host.live.empty());
   }
 }

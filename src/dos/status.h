@@ -30,7 +30,7 @@ struct Problem {
   // The problem of the machine's last failed call.
   static Problem Of(const DosFailure& failure, std::string action, std::string what) {
     return {std::move(action), std::move(what),    failure.dos_name,
-            failure.host_path, failure.host_error, ""};
+            failure.host_path, failure.host_error, failure.reason};
   }
   // A problem that the program found itself.
   static Problem Found(std::string what, std::string reason) {

@@ -153,6 +153,10 @@ class Host {
   virtual HostError MappingFailure(const uint8_t* data) = 0;
   // Ends the mapping that starts at data.
   virtual void Unmap(const uint8_t* data) = 0;
+  // Lets the n bytes of a mapping at data go from memory (they are read
+  // again if they are looked at again): a reader that has passed them keeps
+  // its memory small.
+  virtual void ReleasePages(const uint8_t* data, size_t n) = 0;
   // The file's length (a seek to its end).
   virtual HostError SeekEnd(int fd, uint64_t* size) = 0;
   virtual HostError Write(int fd, const void* data, size_t n) = 0;

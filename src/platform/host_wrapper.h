@@ -48,6 +48,7 @@ class HostWrapper : public Host {
   }
   HostError MappingFailure(const uint8_t* data) override { return target_->MappingFailure(data); }
   void Unmap(const uint8_t* data) override { target_->Unmap(data); }
+  void ReleasePages(const uint8_t* data, size_t n) override { target_->ReleasePages(data, n); }
   HostError SeekEnd(int fd, uint64_t* size) override { return target_->SeekEnd(fd, size); }
   HostError Write(int fd, const void* data, size_t n) override {
     return target_->Write(fd, data, n);

@@ -611,6 +611,15 @@ void PosixHost::Unmap(const uint8_t* data) {
   m->used = 0;
 }
 
+void PosixHost::ReleasePages(const uint8_t* data, size_t n) {
+  // Whole pages only: a page that holds bytes not yet passed stays.
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(data) + g_page_size - 1) &
+                          ~static_cast<uintptr_t>(g_page_size - 1);
+  const uintptr_t end =
+      (reinterpret_cast<uintptr_t>(data) + n) & ~static_cast<uintptr_t>(g_page_size - 1);
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+}
+
 HostError PosixHost::SeekEnd(int fd, uint64_t* size) {
   off_t end = lseek(fd, 0, SEEK_END);
   if (end < 0) return HostError::FromErrno(errno);

@@ -40,6 +40,7 @@ class PosixHost : public Host {
   HostError MapForReading(int fd, uint64_t pos, size_t n, const uint8_t** data) override;
   HostError MappingFailure(const uint8_t* data) override;
   void Unmap(const uint8_t* data) override;
+  void ReleasePages(const uint8_t* data, size_t n) override;
   HostError SeekEnd(int fd, uint64_t* size) override;
   HostError Write(int fd, const void* data, size_t n) override;
   HostError Sync(int fd) override;

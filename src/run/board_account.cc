@@ -10,8 +10,7 @@ std::string Ids(const Account& account) {
 }
 
 std::string Named(const Account& account) {
-  return (account.name.empty() ? std::string("the user without an account") : account.name) + " (" +
-         Ids(account) + ")";
+  return account.name + " (" + Ids(account) + ")";
 }
 
 // Whether the process's rights go beyond those of the board's owner.
@@ -32,7 +31,8 @@ AccountOutcome TakeBoardAccount(Host& host, const DosMachine& machine, const std
   const std::string drive = std::string(1, DriveLetter(machine.current_drive())) + ":";
   const std::string folder =
       machine.drive_map_problem().empty() ? machine.RealDriveFolder(machine.current_drive()) : "";
-  if (root && !host.GetEnv("FRESHET_DRIVES").has_value()) {
+  const std::optional<std::string> drives = host.GetEnv("FRESHET_DRIVES");
+  if (root && (!drives || drives->empty())) {
     out.warnings.push_back(
         "running as root with FRESHET_DRIVES unset: drive C: is the host's root folder /, so the "
         "run keeps root's rights; set FRESHET_DRIVES to the board's folders");
@@ -76,9 +76,12 @@ AccountOutcome TakeBoardAccount(Host& host, const DosMachine& machine, const std
       return out;
     }
     if (!host.AccountOfUser(owner, &target).ok()) {
-      // A user id that no account has: that user, the folder's group, no
-      // other groups.
-      target = {"", owner, info.group};
+      // Without an account there are no groups to take for certain: the
+      // sysop names the account.
+      out.refused = true;
+      out.failure = "the board's folder, drive " + drive + " " + folder + ", belongs to user id " +
+                    std::to_string(owner) + ", which no account has; give --user NAME";
+      return out;
     }
   }
   HostError err = host.BecomeAccount(target);

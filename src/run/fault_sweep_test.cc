@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -312,6 +313,14 @@ const CallRow kCleanRun[] = {
     {"Close", "/c", After::kClean, 3, 1, true},
 };
 
+// A text with the board's folder as "<root>".
+std::string WithoutRoot(std::string text, const std::string& root) {
+  for (size_t at = text.find(root); at != std::string::npos; at = text.find(root, at + 6)) {
+    text.replace(at, root.size(), "<root>");
+  }
+  return text;
+}
+
 // The path of a call below the board's folder, a temporary file's random
 // part as XXXXXXXX.
 std::string Relative(const std::string& path, const std::string& root) {
@@ -333,6 +342,7 @@ std::string Relative(const std::string& path, const std::string& root) {
 
 struct Report {
   std::string rows[4];  // rows 20 to 23
+  // None: the screen is printed at the end, so a report's wait is skipped.
   std::vector<int64_t> waits;
   bool completion_shown = false;
   int completed = 0;  // bulletins that are the new ones
@@ -351,12 +361,11 @@ Report ExpectFatal(const std::string& context, int failure, int completed) {
                                        : "";
     r.rows[2] = FramedRow(line);
     r.rows[3] = FramedRow(failure <= 72 ? kFifteenSeconds : "");
-    if (failure <= 72) r.waits = {15000};
+
   } else {
     if (failure != 0) r.rows[1] = FramedRow(" ++ TRACEBACK: " + std::to_string(failure));
     r.rows[2] = FramedRow(kPleaseWriteDown);
     r.rows[3] = FramedRow(kFiveSeconds);
-    r.waits = {5000};
   }
   r.what = "fatal report \"" + context + "\", failure " + std::to_string(failure);
   return r;
@@ -656,6 +665,104 @@ TEST(FaultSweep, EveryCallFailingInTurn) {
   std::cout << "fault sweep: " << m << " host calls, " << runs << " faulted runs: " << successes
             << " ended as the clean run (or harmlessly), " << reports << " in their report, "
             << failed << " wrong\n";
+}
+
+// --- The calls that only some runs make.
+
+// A run by root against a board of another account: each call up to the
+// switch to that account, failing in turn, either changes nothing or keeps
+// the run from starting, with its one line and no screen; no bulletin is
+// touched before the account is taken.
+TEST(FaultSweep, ARootRunTakesTheBoardsAccountOrDoesNotStart) {
+  auto run = [](int64_t fail_at, int err, std::vector<HostCall>* calls, std::string* errors,
+                std::string* screen, std::optional<Account>* became) {
+    TestBoard board;
+    SetUpBoard(board, true);
+    TestHost disk;
+    disk.env = board.host.env;
+    disk.working_directory = board.host.working_directory;
+    disk.identity = {0, 0, 0, 0, false, true};
+    disk.accounts = {{"bbs", 5000, 5000}};
+    disk.owners[board.HostPath("").substr(0, board.HostPath("").size() - 1)] = 5000;
+    FaultHost host(&disk);
+    host.FailCall(fail_at, err);
+    int status = RunFreshet(host, "");
+    *calls = host.calls();
+    *errors = WithoutRoot(disk.errors, board.root());
+    *screen = disk.output;
+    *became = disk.became;
+    for (int i = 0; i < kBulletins; ++i) {
+      const std::string now =
+          ReadFileBytes(board.HostPath(std::string("BBS/DISP/") + kBulletinNames[i]));
+      if (status != 0 && now != kOldBulletins[i]) *errors += " [a bulletin was changed]";
+    }
+    return status;
+  };
+  std::vector<HostCall> calls;
+  std::string errors, screen;
+  std::optional<Account> became;
+  ASSERT_EQ(run(0, 0, &calls, &errors, &screen, &became), 0) << errors;
+  ASSERT_TRUE(became.has_value());
+  EXPECT_EQ(became->name, "bbs");
+  int64_t switch_at = 0;
+  for (const HostCall& call : calls) {
+    if (call.kind == HostCallKind::kIdentity) switch_at = call.number;
+  }
+  ASSERT_GT(switch_at, 0);
+  for (int64_t n = 1; n <= switch_at; ++n) {
+    const HostCall call = calls[n - 1];
+    for (const ErrnoCase& e : kErrnoCases) {
+      SCOPED_TRACE(DescribeCall(call) + " failing with " + e.name);
+      const std::string reason = HostError::FromErrno(e.err).Reason();
+      int status = run(n, e.err, &calls, &errors, &screen, &became);
+      if (call.function == "RealPath") {
+        // Only to compare folders: the path as given does as well.
+        EXPECT_EQ(status, 0) << errors;
+      } else if (call.function == "GetFileInfo") {
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(errors, "freshet: cannot find the board's folder, drive C: <root>/c: " + reason +
+                              "; a run as root takes the account that owns it\n");
+        EXPECT_EQ(screen, "");
+      } else {
+        ASSERT_EQ(call.function, "BecomeAccount");
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(errors,
+                  "freshet: cannot take the account bbs (user id 5000, group id 5000) that owns "
+                  "the board's folder, drive C: <root>/c: " +
+                      reason + "\n");
+        EXPECT_EQ(screen, "");
+        EXPECT_FALSE(became.has_value());
+      }
+    }
+  }
+}
+
+// A temporary file that a killed run left and that cannot be removed never
+// keeps the bulletin from being written: the run is the clean one.
+TEST(FaultSweep, ALeftoverThatCannotBeRemovedIsLeftAlone) {
+  for (const ErrnoCase& e : kErrnoCases) {
+    SCOPED_TRACE(e.name);
+    TestBoard board;
+    SetUpBoard(board, true);
+    const char kLeftover[] = "c/BBS/DISP/.NEWFILES.BBS.Killed12.tmp";
+    board.dir.Write(kLeftover, "left by a killed run");
+    FaultHost counting(&board.host);
+    ASSERT_EQ(RunFreshet(counting, ""), 0);
+    ASSERT_FALSE(board.Exists(kLeftover)) << "the clean run removes it";
+    board.dir.Write(kLeftover, "left by a killed run");
+    int64_t at = 0;
+    for (const HostCall& call : counting.calls()) {
+      if (call.kind == HostCallKind::kRemove) at = call.number;
+    }
+    ASSERT_GT(at, 0);
+    board.host.output.clear();
+    FaultHost host(&board.host);
+    host.FailCall(at, e.err);
+    EXPECT_EQ(RunFreshet(host, ""), 0);
+    EXPECT_EQ(board.Row(12), FramedRow(kCompletion));
+    EXPECT_EQ(board.host.errors, "");
+    EXPECT_TRUE(board.Exists(kLeftover));
+  }
 }
 
 }  // namespace

@@ -19,8 +19,6 @@
 namespace freshet {
 namespace {
 
-const char kRefused[] = "DOS REFUSES ACCESS TO TARGET FILE - CHECK DIRECTORY";
-
 std::vector<std::string> TemporaryFiles(const TestBoard& board) {
   std::vector<std::string> left;
   for (const std::string& name : board.List("c/BBS/DISP")) {
@@ -33,14 +31,16 @@ std::vector<std::string> TemporaryFiles(const TestBoard& board) {
 
 class SignalTest : public ::testing::TestWithParam<int> {};
 
-// The run waits 15 seconds in a report when the signal comes: it ends at
-// once, prints its screen, says why on standard error and ends by the
-// signal, as it would have without a handler.
+// The run waits 15 seconds in a report on a live screen when the signal
+// comes: it ends at once, with its screen as it was, says why on standard
+// error and ends by the signal, as it would have without a handler.
 TEST_P(SignalTest, EndsTheRunAlongItsNormalPath) {
   const int sig = GetParam();
   TestBoard board;
   board.WriteConfig({"OUTFILE=C:\\WILDCAT\\ALLFILES.DAT"});
   ProcessSpec spec = board.RealProcess();
+  spec.stdout_to = "terminal";
+  spec.env["TERM"] = "xterm";
   spec.signal = sig;
   spec.signal_after_ms = 1000;
   spec.deadline_ms = 12000;
@@ -48,8 +48,12 @@ TEST_P(SignalTest, EndsTheRunAlongItsNormalPath) {
   EXPECT_FALSE(run.killed_at_deadline) << "the wait was not cut short";
   EXPECT_FALSE(run.exited);
   EXPECT_EQ(run.signal, sig);
-  EXPECT_EQ(CountLines(run.out), 25) << run.out;
-  EXPECT_NE(DumpRow(run.out, 22).find(kRefused), std::string::npos) << run.out;
+  // Drawn on the terminal: the report is there, and the terminal is left in
+  // its normal colours.
+  const size_t wait = run.out.find("Program will terminate in 15 seconds - or strike any key");
+  EXPECT_NE(wait, std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("REFUSES"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\x1b[0m", wait), std::string::npos) << run.out;
   EXPECT_NE(run.err.find("freshet: interrupted by " + SignalName(sig)), std::string::npos)
       << run.err;
 }

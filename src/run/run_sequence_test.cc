@@ -46,14 +46,14 @@ TEST(DirectoryPrefix, Forms) {
 
 class RunTest : public ::testing::Test {
  protected:
-  // A failure found by the program: its note on row 20, the 5-second wait,
-  // no bulletin.
+  // A failure found by the program: its note on row 20, the 5-second wait's
+  // line (but no wait: the screen is printed at the end), no bulletin.
   void ExpectFoundFailure(const std::string& note) {
     EXPECT_EQ(board_.Row(20), FramedRow(note));
     EXPECT_EQ(board_.Row(21), FramedRow(""));
     EXPECT_EQ(board_.Row(22), FramedRow(kPleaseWriteDown));
     EXPECT_EQ(board_.Row(23), FramedRow(kFiveSeconds));
-    EXPECT_EQ(board_.host.waits, std::vector<int64_t>{5000});
+    EXPECT_TRUE(board_.host.waits.empty());
     EXPECT_EQ(CountLines(board_.host.output), 25);  // the 25-row dump
     EXPECT_EQ(board_.List("c/BBS/DISP"), std::vector<std::string>{});
   }

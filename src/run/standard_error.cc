@@ -41,7 +41,9 @@ void StandardError::Write(Priority priority, const std::string& lines) {
     host_.WriteError(lines);
     return;
   }
-  const std::string prefix = "<" + std::to_string(static_cast<int>(priority)) + ">";
+  std::string prefix = "<";
+  prefix += std::to_string(static_cast<int>(priority));
+  prefix += '>';
   std::string out;
   size_t start = 0;
   while (start < lines.size()) {

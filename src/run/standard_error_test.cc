@@ -4,14 +4,19 @@
 // on request; a refused option before anything is read. The screen stays as
 // it is.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "common/cp437.h"
+#include "run/run_sequence.h"
+#include "testing/fault_host.h"
 #include "testing/process.h"
 #include "testing/test_board.h"
 
@@ -153,6 +158,29 @@ const std::vector<ReportCase>& ReportCases() {
        20,
        "Error writing output file - check FRESHET.CFG",
        "freshet: cannot create bulletin: C:\\BBS\\DISP (<root>/c/BBS/DISP): Is a directory\n"},
+      // A drive letter that FRESHET_DRIVES does not map is named, with the
+      // map.
+      {"AllfilesOnAnUnmappedDrive",
+       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"},
+       [](TestBoard& b) {
+         MakewildSpec makewild;
+         makewild.board_name = "Test Board";
+         makewild.database_dir = "D:\\WILDCAT\\";
+         b.WriteMakewild(makewild);
+       },
+       {},
+       22,
+       "ECode error: 271, Element: 1",
+       "freshet: cannot open ALLFILES.DAT: D:\\WILDCAT\\ALLFILES.DAT: drive D: is not mapped "
+       "(FRESHET_DRIVES=C=<root>/c)\n"},
+      {"BulletinOnAnUnmappedDrive",
+       {"OUTFILE=D:\\BBS\\NEW.TXT"},
+       nullptr,
+       {},
+       20,
+       "Error writing output file - check FRESHET.CFG",
+       "freshet: cannot find bulletin: D:\\BBS\\NEW.TXT: drive D: is not mapped "
+       "(FRESHET_DRIVES=C=<root>/c)\n"},
       {"HeapThatCannotBeUsed",
        {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"},
        [](TestBoard& b) { b.host.env["FRESHET_HEAP"] = "1000"; },
@@ -195,6 +223,87 @@ INSTANTIATE_TEST_SUITE_P(Reports, ReportLineTest, ::testing::ValuesIn(ReportCase
                          [](const ::testing::TestParamInfo<ReportCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// --- A disk that fails under a bulletin: the line names the bulletin's DOS
+// name, its host path and the host's reason, whichever call failed.
+
+struct DiskFailureCase {
+  const char* name;
+  const char* function;  // the first call of this name in the bulletins' folder fails
+  int err;
+  const char* error;
+};
+
+class DiskFailureTest : public ::testing::TestWithParam<DiskFailureCase> {};
+
+TEST_P(DiskFailureTest, NamesTheBulletinItsPathAndTheReason) {
+  const DiskFailureCase& c = GetParam();
+  TestBoard board;
+  board.WriteAllfiles({NewUpload("A.ZIP")});
+  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"});
+  board.Write("c/BBS/DISP/NEW.TXT", "old");
+  int64_t at = 0;
+  {
+    FaultHost clean(&board.host);
+    ASSERT_EQ(RunFreshet(clean, ""), 0);
+    for (const HostCall& call : clean.calls()) {
+      if (call.function == c.function && call.path.find("/BBS/DISP") != std::string::npos) {
+        at = call.number;
+        break;
+      }
+    }
+  }
+  ASSERT_GT(at, 0) << c.function;
+  board.host.errors.clear();
+  FaultHost host(&board.host);
+  host.FailCall(at, c.err);
+  EXPECT_EQ(RunFreshet(host, ""), 1);
+  EXPECT_EQ(board.host.errors, WithRoot(c.error, board.root()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Disk, DiskFailureTest,
+    ::testing::Values(DiskFailureCase{"FullOnWrite", "Write", ENOSPC,
+                                      "freshet: cannot write bulletin: C:\\BBS\\DISP\\NEW.TXT "
+                                      "(<root>/c/BBS/DISP/NEW.TXT): No space left on device\n"},
+                      DiskFailureCase{"FailingSync", "Sync", EIO,
+                                      "freshet: cannot write bulletin: C:\\BBS\\DISP\\NEW.TXT "
+                                      "(<root>/c/BBS/DISP/NEW.TXT): Input/output error\n"},
+                      DiskFailureCase{"FullOnCreate", "CreateTemporary", ENOSPC,
+                                      "freshet: cannot create bulletin: C:\\BBS\\DISP\\NEW.TXT "
+                                      "(<root>/c/BBS/DISP/NEW.TXT): No space left on device\n"},
+                      DiskFailureCase{"FailingRename", "Rename", EIO,
+                                      "freshet: cannot replace bulletin: C:\\BBS\\DISP\\NEW.TXT "
+                                      "(<root>/c/BBS/DISP/NEW.TXT): Input/output error\n"},
+                      DiskFailureCase{
+                          "FailingFolderSync", "SyncFolder", EIO,
+                          "freshet: cannot make durable bulletins' folder: <root>/c/BBS/DISP: "
+                          "Input/output error\n"}),
+    [](const ::testing::TestParamInfo<DiskFailureCase>& info) {
+      return std::string(info.param.name);
+    });
+
+// A real full disk: the bulletins' folder a tmpfs too small for the
+// bulletin. Needs root, and a host that lets it mount one.
+TEST(DiskFailure, AFullTmpfsNamesTheBulletin) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  TestBoard board;
+  std::vector<FileRecordSpec> records;
+  for (int i = 0; i < 2000; ++i) records.push_back(NewUpload("F" + std::to_string(i) + ".ZIP"));
+  board.WriteAllfiles(records);
+  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"});
+  const std::string folder = board.HostPath("BBS/DISP");
+  if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  }
+  ProcessOutcome run = RunProcess(board.RealProcess());
+  umount(folder.c_str());
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "freshet: cannot write bulletin: C:\\BBS\\DISP\\NEW.TXT (" + folder +
+                         "/NEW.TXT): No space left on device\n");
+  EXPECT_NE(DumpRow(run.out, 21).find("TRACEBACK: 61"), std::string::npos) << run.out;
+}
 
 // --- Uploads left out are never silent.
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -51,11 +52,31 @@ ProcessOutcome RunProcess(const ProcessSpec& spec) {
   int out_pipe[2], err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return {};
   const bool closed_pipe = spec.stdout_to == "closed-pipe";
+  const bool terminal = spec.stdout_to == "terminal";
+  std::string terminal_name;
+  if (terminal) {
+    // The terminal's master side takes the pipe's place.
+    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return {};
+    terminal_name = ptsname(master);
+    struct winsize size = {25, 80, 0, 0};
+    ioctl(master, TIOCSWINSZ, &size);
+    close(out_pipe[0]);
+    close(out_pipe[1]);
+    out_pipe[0] = master;
+    out_pipe[1] = -1;
+  }
   pid_t pid = fork();
   if (pid == 0) {
     int null_fd = open("/dev/null", O_RDONLY);
     dup2(null_fd, STDIN_FILENO);
-    if (spec.stdout_to.empty() || closed_pipe) {
+    if (terminal) {
+      setsid();
+      int slave = open(terminal_name.c_str(), O_RDWR);
+      if (slave < 0) _exit(125);
+      ioctl(slave, TIOCSCTTY, 0);
+      dup2(slave, STDOUT_FILENO);
+    } else if (spec.stdout_to.empty() || closed_pipe) {
       dup2(out_pipe[1], STDOUT_FILENO);
     } else {
       int fd = open(spec.stdout_to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -71,6 +92,11 @@ ProcessOutcome RunProcess(const ProcessSpec& spec) {
       struct rlimit limit = {static_cast<rlim_t>(spec.file_size_limit),
                              static_cast<rlim_t>(spec.file_size_limit)};
       setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (spec.address_space_limit > 0) {
+      struct rlimit limit = {static_cast<rlim_t>(spec.address_space_limit),
+                             static_cast<rlim_t>(spec.address_space_limit)};
+      setrlimit(RLIMIT_AS, &limit);
     }
     // The signals as a shell leaves them to a program it starts.
     for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
@@ -90,7 +116,7 @@ ProcessOutcome RunProcess(const ProcessSpec& spec) {
     execve(binary.c_str(), argv.data(), envp.data());
     _exit(127);
   }
-  close(out_pipe[1]);
+  if (out_pipe[1] >= 0) close(out_pipe[1]);
   close(err_pipe[1]);
   // A closed pipe: nothing will ever read what the program writes.
   if (closed_pipe) close(out_pipe[0]);

@@ -22,8 +22,12 @@ struct ProcessSpec {
   int umask = 022;
   // RLIMIT_FSIZE in bytes; 0 for none.
   long file_size_limit = 0;
+  // RLIMIT_AS in bytes (as `ulimit -v` sets it, in KiB); 0 for none.
+  long address_space_limit = 0;
   // Standard output: captured through a pipe (""), a file to write to
-  // ("/dev/full" say), or a pipe whose reading end is closed ("closed-pipe").
+  // ("/dev/full" say), or a pipe whose reading end is closed ("closed-pipe"),
+  // or a terminal of 80 columns and 25 rows ("terminal"; what is drawn on it
+  // is captured, standard input stays /dev/null, TERM is the spec's).
   std::string stdout_to;
   // Sent to the process this many milliseconds after it started; 0 for none.
   int signal = 0;

@@ -53,10 +53,15 @@ class TestHost : public HostWrapper {
   CivilDate Today() override { return today; }
   int64_t NowMilliseconds() override { return clock_ms; }
   void SleepMilliseconds(int64_t ms) override { clock_ms += ms; }
-  bool OutputIsTerminal() override { return false; }
+  // Standard output a terminal of this size (standard input never is one):
+  // with TERM set, the screen is drawn on it live.
+  bool terminal = false;
+  int terminal_rows = 25;
+  int terminal_columns = 80;
+  bool OutputIsTerminal() override { return terminal; }
   bool InputIsTerminal() override { return false; }
-  int TerminalRows() override { return 0; }
-  int TerminalColumns() override { return 0; }
+  int TerminalRows() override { return terminal ? terminal_rows : 0; }
+  int TerminalColumns() override { return terminal ? terminal_columns : 0; }
   void BeginScreen(bool) override {}
   void EndScreen() override {}
   HostError WriteOutput(const std::string& bytes) override {
