@@ -127,9 +127,11 @@ else
   enabled=$(find /etc/systemd/system -name 'freshet*' 2>/dev/null)
   [ -z "$enabled" ] || fail "the package enabled units: $enabled"
 
-  # The installed program on a demo board, against one built here, at the
-  # same fixed date.
+  # The installed program: the worked example, byte for byte, and a demo
+  # board against a freshet built here, at the same fixed date.
   make_board=$(ls "$tree"/obj-*/freshet-make-board)
+  "$tree/tests/worked_example_test.sh" /usr/bin/freshet "$make_board" ||
+    fail "the installed freshet does not pass the worked example"
   [ -n "$reference" ] || reference=$(ls "$tree"/obj-*/freshet)
   faketime=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
   if [ ! -r "$faketime" ]; then

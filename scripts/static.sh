@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the single-file static programs (FRESHET_STATIC=ON, a Release build
-# in build-static/), checks that they need no shared library, and that the
-# static freshet writes on a demo board, byte for byte, the bulletins and the
-# screen of a freshet linked as usual, at the same fixed date.
+# in build-static/), checks that they need no shared library, that the static
+# freshet passes the worked example, and that it writes on a demo board, byte
+# for byte, the bulletins and the screen of a freshet linked as usual, at the
+# same fixed date.
 #
 # Usage: scripts/static.sh [REFERENCE_FRESHET]
 #   REFERENCE_FRESHET  a dynamically linked freshet (default: build-test/freshet)
@@ -27,6 +28,9 @@ for program in freshet freshet-view; do
     fail "$build/$program loads shared libraries"
   fi
 done
+
+tests/worked_example_test.sh "$build/freshet" "$build/freshet-make-board" ||
+  fail "the static freshet does not pass the worked example"
 
 faketime=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
 if [ ! -r "$faketime" ]; then
