@@ -15,7 +15,14 @@ jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 8 ] && jobs=8
 build=build-static
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DFRESHET_STATIC=ON -DFRESHET_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$jobs" --target freshet freshet-view freshet-make-board >/dev/null
+# The linker warns that a static program still looks accounts up through the
+# C library of the machine it runs on (as the README says): the log keeps it.
+if ! cmake --build "$build" -j"$jobs" --target freshet freshet-view freshet-make-board \
+  >"$build/build.log" 2>&1; then
+  cat "$build/build.log"
+  echo "FAIL: the static build"
+  exit 1
+fi
 failures=0
 fail() {
   echo "FAIL: $*"
