@@ -64,13 +64,13 @@ bool ScanOnce(Host& host, int64_t* selected) {
   BoardFiles board;
   board.file_database_dir = "C:\\WILDCAT\\";
   board.share_mode = 64;
-  if (!OpenFileDatabase(dos, board, result_code).ok()) return false;
+  if (!OpenFileDatabase(dos, board).ok()) return false;
   Settings settings;
   settings.cutoff_day = kCutoffDay;
-  if (!ScanFileDatabase(dos, store, settings, board, uploads, result_code).ok()) return false;
+  if (!ScanFileDatabase(dos, store, settings, board, uploads).ok()) return false;
   int16_t handle = board.data_file_handle, error = 0;
   dos.CloseHandle(handle, error);
-  *selected = uploads.next_element - 1;
+  *selected = uploads.stored;
   return error == 0;
 }
 

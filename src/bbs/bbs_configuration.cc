@@ -25,7 +25,8 @@ Status NotFound(DosServices& dos) {
 
 // The full DOS name of MAKEWILD.DAT: in the current directory, else along the
 // search path.
-Status LocateMakewild(DosServices& dos, int16_t& result_code, std::string* full) {
+Status LocateMakewild(DosServices& dos, std::string* full) {
+  int16_t result_code = 0;
   int16_t operation = kDirGetCurrent, drive = 0;
   std::string current(kDirectoryBufferLength, ' ');
   // Its result code is not looked at: the search below decides.
@@ -52,8 +53,9 @@ Status LocateMakewild(DosServices& dos, int16_t& result_code, std::string* full)
   return Status::Ok();
 }
 
-Status ReadBlock(DosServices& dos, BoardFiles& board, int16_t& result_code,
-                 const std::string& full_name, std::string* block) {
+Status ReadBlock(DosServices& dos, BoardFiles& board, const std::string& full_name,
+                 std::string* block) {
+  int16_t result_code = 0;
   int16_t operation = kOpenExisting, access = static_cast<int16_t>(kAccessRead + board.share_mode);
   int16_t attribute = 0;
   std::string name = full_name + '\0';
@@ -76,14 +78,13 @@ Status ReadBlock(DosServices& dos, BoardFiles& board, int16_t& result_code,
 
 }  // namespace
 
-Status ReadBbsConfig(DosServices& dos, BoardFiles& board, ReportNotes& notes,
-                     int16_t& result_code) {
+Status ReadBbsConfig(DosServices& dos, BoardFiles& board, ReportNotes& notes) {
   notes.failure_note = std::string("Unable to locate ") + kMakewildName + " in the DOS path.";
   std::string full_name;
-  Status status = LocateMakewild(dos, result_code, &full_name);
+  Status status = LocateMakewild(dos, &full_name);
   if (!status.ok()) return status;
   std::string block;
-  status = ReadBlock(dos, board, result_code, full_name, &block);
+  status = ReadBlock(dos, board, full_name, &block);
   if (!status.ok()) return status;
 
   // The whole block, as read into its blanks: a file shorter than the block

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "common/run_state.h"
+#include "common/status.h"
 #include "dos/dos_services.h"
-#include "dos/status.h"
 
 namespace freshet {
 
@@ -16,7 +16,7 @@ namespace freshet {
 // database directory. While it works, the failure note says that MAKEWILD.DAT
 // cannot be found; a failure that it finds itself sets its own note. On
 // success the failure note is empty again.
-Status ReadBbsConfig(DosServices& dos, BoardFiles& board, ReportNotes& notes, int16_t& result_code);
+Status ReadBbsConfig(DosServices& dos, BoardFiles& board, ReportNotes& notes);
 
 }  // namespace freshet
 

@@ -11,15 +11,27 @@
 #include <vector>
 
 #include "bbs/allfiles_format.h"
-#include "bbs/field_decoders.h"
 #include "bbs/file_database.h"
 #include "bbs/makewild_format.h"
+#include "common/coding.h"
 #include "common/run_state.h"
 #include "testing/board_writer.h"
 #include "testing/test_board.h"
 
 namespace freshet {
 namespace {
+
+// A counted text as the record holds it, and its length byte.
+struct Counted {
+  std::string text;
+  uint8_t length_byte = 0;
+};
+Counted CountedAt(std::string_view record, size_t offset, int maximum) {
+  Counted counted;
+  counted.text = std::string(
+      ReadCountedText(record, offset, static_cast<size_t>(maximum), &counted.length_byte));
+  return counted;
+}
 
 // A run of bytes written as hex pairs ("0A 5A 4D"), at an offset.
 struct HexRun {
@@ -434,39 +446,38 @@ INSTANTIATE_TEST_SUITE_P(Records, AllfilesRecordTest, ::testing::ValuesIn(kRecor
 
 TEST(AllfilesFixture, HeaderRecordLength) {
   const std::string header = Fixture(kRecordLength, kHeader);
-  EXPECT_EQ(GetWord(header, allfiles::kRecordLengthOffset), 256);
+  EXPECT_EQ(ReadFixed16(header, allfiles::kRecordLengthOffset), 256);
   EXPECT_EQ(EncodeAllfilesHeader(256, kRecordLength), header);
   // The 16 bytes that are read hold it.
-  EXPECT_EQ(GetWord(header.substr(0, allfiles::kHeaderReadLength), allfiles::kRecordLengthOffset),
-            256);
+  EXPECT_EQ(
+      ReadFixed16(header.substr(0, allfiles::kHeaderReadLength), allfiles::kRecordLengthOffset),
+      256);
 }
 
 // Every field of the first record, through the field decoders.
 TEST(AllfilesFixture, FieldsOfARecord) {
   const std::string record = Fixture(kRecordLength, kRecords[0].runs);
-  EXPECT_EQ(GetLong(record, allfiles::kStatusOffset), 0);
-  EXPECT_EQ(GetLong(record, allfiles::kSizeOffset), 184320);
-  EXPECT_EQ(GetCountedText(record, allfiles::kNameOffset, allfiles::kNameMaximum).text,
-            "ZMODEM.ZIP");
+  EXPECT_EQ(static_cast<int32_t>(ReadFixed32(record, allfiles::kStatusOffset)), 0);
+  EXPECT_EQ(static_cast<int32_t>(ReadFixed32(record, allfiles::kSizeOffset)), 184320);
+  EXPECT_EQ(CountedAt(record, allfiles::kNameOffset, allfiles::kNameMaximum).text, "ZMODEM.ZIP");
   EXPECT_EQ(
-      GetCountedText(record, allfiles::kSecondTextOffset, allfiles::kSecondTextMaximum).length_byte,
-      0);
-  EXPECT_EQ(GetWord(record, allfiles::kUploadDayOffset), 46370);
-  EXPECT_EQ(
-      GetCountedText(record, allfiles::kDescriptionOffset, allfiles::kDescriptionMaximum).text,
-      "Zmodem protocol driver");
-  EXPECT_EQ(GetWord(record, allfiles::kDownloadsOffset), 17);
-  EXPECT_EQ(GetWord(record, allfiles::kAreaOffset), 5);
+      CountedAt(record, allfiles::kSecondTextOffset, allfiles::kSecondTextMaximum).length_byte, 0);
+  EXPECT_EQ(ReadFixed16(record, allfiles::kUploadDayOffset), 46370);
+  EXPECT_EQ(CountedAt(record, allfiles::kDescriptionOffset, allfiles::kDescriptionMaximum).text,
+            "Zmodem protocol driver");
+  EXPECT_EQ(ReadFixed16(record, allfiles::kDownloadsOffset), 17);
+  EXPECT_EQ(ReadFixed16(record, allfiles::kAreaOffset), 5);
 
   const std::string second = Fixture(kRecordLength, kRecords[3].runs);
-  const CountedText second_text =
-      GetCountedText(second, allfiles::kSecondTextOffset, allfiles::kSecondTextMaximum);
+  const Counted second_text =
+      CountedAt(second, allfiles::kSecondTextOffset, allfiles::kSecondTextMaximum);
   EXPECT_EQ(second_text.text, "OFFLINE");
   EXPECT_EQ(second_text.length_byte, 7);
 
   const std::string negative = Fixture(kRecordLength, kRecords[6].runs);
-  EXPECT_EQ(GetLong(negative, allfiles::kSizeOffset), 0);  // -20 reads as 0
-  EXPECT_EQ(GetWord(negative, allfiles::kDownloadsOffset), 1000);
+  // The record holds -20; the listings show it as 0 (see the scan's tests).
+  EXPECT_EQ(static_cast<int32_t>(ReadFixed32(negative, allfiles::kSizeOffset)), -20);
+  EXPECT_EQ(ReadFixed16(negative, allfiles::kDownloadsOffset), 1000);
 }
 
 // The fixtures as a board's own files: the whole run reads them as above.

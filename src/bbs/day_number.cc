@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "common/basic_text.h"
+#include "common/number_text.h"
 
 namespace freshet {
 
@@ -93,6 +93,26 @@ std::string DayNumberToText(int32_t n) {
     if (c == ' ') c = '0';
   }
   return text;
+}
+
+std::optional<CivilDate> DayNumberToCivilDate(int32_t n) {
+  int64_t day = n;
+  if (day < 0) day += 65536;
+  if (day < 0 || day > kLargestShownDay) return std::nullopt;
+  // Days from 1 March of year 0 back to a civil date.
+  const int64_t z = day + DaysFromCivil(1900, 1, 1);
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t day_of_era = z - era * 146097;
+  const int64_t year_of_era =
+      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const int64_t day_of_year =
+      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const int64_t shifted_month = (5 * day_of_year + 2) / 153;  // 0 is March
+  CivilDate date;
+  date.day = static_cast<int>(day_of_year - (153 * shifted_month + 2) / 5 + 1);
+  date.month = static_cast<int>(shifted_month < 10 ? shifted_month + 3 : shifted_month - 9);
+  date.year = static_cast<int>(year_of_era + era * 400 + (date.month <= 2 ? 1 : 0));
+  return date;
 }
 
 int32_t DayNumberOfDate(int year, int month, int day) {

@@ -4,8 +4,11 @@
 #define FRESHET_BBS_DAY_NUMBER_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/host.h"
 
 namespace freshet {
 
@@ -28,6 +31,11 @@ int32_t DateTextToDayNumber(std::string_view mm_dd_yy);
 // (n + 65536). Days 0 to 65534 are shown as their Gregorian dates, 0 to 364
 // lying in 1900; anything else is "00/00/00".
 std::string DayNumberToText(int32_t n);
+
+// The Gregorian date of a day number, for the days that DayNumberToText
+// shows as a date (the same date, with its full year); nothing for the days
+// it shows as "00/00/00".
+std::optional<CivilDate> DayNumberToCivilDate(int32_t n);
 
 // The true number of days from 1 January 1900 to the Gregorian date with its
 // full year: 20 December 2026 gives 46374. The date is not checked.

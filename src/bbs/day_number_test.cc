@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace freshet {
@@ -102,6 +103,23 @@ TEST(DayNumberOfDate, IsTheTrueCountForFullYears) {
     ASSERT_EQ(DayNumberOfDate(static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
                               static_cast<unsigned>(date.day())),
               n);
+  }
+}
+
+TEST(DayNumberToCivilDate, IsTheShownDateWithItsFullYear) {
+  EXPECT_FALSE(DayNumberToCivilDate(65535).has_value());
+  EXPECT_FALSE(DayNumberToCivilDate(-1).has_value());      // 65535
+  EXPECT_FALSE(DayNumberToCivilDate(-65537).has_value());  // still negative
+  for (int n = -70000; n <= 70000; ++n) {
+    const std::optional<CivilDate> date = DayNumberToCivilDate(n);
+    const std::string text = DayNumberToText(n);
+    ASSERT_EQ(date.has_value(), text != kUnshownDate) << n;
+    if (!date) continue;
+    const chr::year_month_day calendar = CalendarDate(n < 0 ? n + 65536 : n);
+    ASSERT_EQ(date->year, static_cast<int>(calendar.year())) << n;
+    ASSERT_EQ(date->month, static_cast<int>(static_cast<unsigned>(calendar.month()))) << n;
+    ASSERT_EQ(date->day, static_cast<int>(static_cast<unsigned>(calendar.day()))) << n;
+    ASSERT_EQ(CalendarText(calendar, '/'), text) << n;
   }
 }
 

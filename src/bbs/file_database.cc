@@ -4,8 +4,8 @@
 
 #include "bbs/allfiles_format.h"
 #include "bbs/day_number.h"
-#include "bbs/field_decoders.h"
 #include "common/coding.h"
+#include "common/number_text.h"
 
 namespace freshet {
 namespace {
@@ -33,6 +33,12 @@ inline bool IsSelected(std::string_view record, int32_t cutoff_day,
   return ReadFixed8(record, kSecondTextOffset) == 0;
 }
 
+// The size field: a negative number (the top bit set) reads as 0.
+int32_t FileSize(std::string_view record) {
+  const uint32_t bits = ReadFixed32(record, allfiles::kSizeOffset);
+  return (bits & 0x80000000u) != 0 ? 0 : static_cast<int32_t>(bits);
+}
+
 // What an uploader's text may not carry into a bulletin: a CR or LF would
 // start a line of its own (a lone "@CLS@"), a Ctrl-Z ends the file for a DOS
 // reader. Each is written as a blank.
@@ -45,19 +51,25 @@ void BlankLineBreaks(std::string& text, size_t from) {
 // The upload entry of a selected record.
 std::string UploadEntryOf(std::string_view record) {
   using namespace allfiles;
-  uint16_t upload_day = GetWord(record, kUploadDayOffset);
-  std::string entry = GetCountedText(record, kNameOffset, kNameMaximum).text;
+  uint16_t upload_day = ReadFixed16(record, kUploadDayOffset);
+  std::string entry(ReadCountedText(record, kNameOffset, kNameMaximum));
   entry.resize(kEntryNameWidth, ' ');
   BlankLineBreaks(entry, 0);
-  std::string size = FormatGrouped(GetLong(record, kSizeOffset));
+  std::string size = FormatGrouped(FileSize(record));
   entry += size.substr(size.size() - kEntrySizeWidth);
   entry += upload_day == kNoDate ? "00/00/00" : DayNumberToText(upload_day);
-  std::string downloads = FormatGrouped(GetWord(record, kDownloadsOffset));
+  std::string downloads = FormatGrouped(ReadFixed16(record, kDownloadsOffset));
   entry += downloads.substr(downloads.size() - kEntryDownloadsWidth);
   const size_t description_at = entry.size();
-  entry += GetCountedText(record, kDescriptionOffset, kDescriptionMaximum).text;
+  entry += ReadCountedText(record, kDescriptionOffset, kDescriptionMaximum);
   BlankLineBreaks(entry, description_at);
   return entry;
+}
+
+UploadFacts FactsOf(std::string_view record) {
+  using namespace allfiles;
+  return {ReadFixed16(record, kAreaOffset), FileSize(record), ReadFixed16(record, kUploadDayOffset),
+          ReadFixed16(record, kDownloadsOffset)};
 }
 
 }  // namespace
@@ -68,7 +80,8 @@ std::string SelectRecord(std::string_view record, int32_t cutoff_day,
   return UploadEntryOf(record);
 }
 
-Status OpenFileDatabase(DosServices& dos, BoardFiles& board, int16_t& result_code) {
+Status OpenFileDatabase(DosServices& dos, BoardFiles& board) {
+  int16_t result_code = 0;
   std::string name = board.file_database_dir + kDatabaseName + '\0';
   int16_t operation = kOpenExisting, access = static_cast<int16_t>(kAccessRead + board.share_mode);
   int16_t attribute = 0;
@@ -81,12 +94,13 @@ Status OpenFileDatabase(DosServices& dos, BoardFiles& board, int16_t& result_cod
   dos.ReadWriteBlock(board.data_file_handle, read, position, header, count, result_code);
   status = dos.Check(result_code, "cannot read", kDatabaseName);
   if (!status.ok()) return status;
-  board.record_length = GetWord(header, allfiles::kRecordLengthOffset);
+  board.record_length = ReadFixed16(header, allfiles::kRecordLengthOffset);
   return Status::Ok();
 }
 
 Status ScanFileDatabase(DosServices& dos, RecordStore& store, const Settings& settings,
-                        const BoardFiles& board, UploadList& uploads, int16_t& result_code) {
+                        const BoardFiles& board, UploadList& uploads,
+                        std::vector<UploadFacts>* facts) {
   // A record shorter than its fields, or longer than a signed 16-bit count,
   // cannot be read.
   if (board.record_length < allfiles::kMinimumRecordLength ||
@@ -98,7 +112,8 @@ Status ScanFileDatabase(DosServices& dos, RecordStore& store, const Settings& se
                         std::to_string(allfiles::kMinimumRecordLength) + " and " +
                         std::to_string(allfiles::kMaximumRecordLength)));
   }
-  uploads.next_element = 1;
+  // The element number of the next entry stored.
+  int32_t next_element = 1;
   int16_t handle = board.data_file_handle;
   const int32_t record_length = board.record_length;
   const int32_t cutoff_day = settings.cutoff_day;
@@ -138,7 +153,7 @@ Status ScanFileDatabase(DosServices& dos, RecordStore& store, const Settings& se
     }
     std::string entry = UploadEntryOf(record);
     int16_t upload_store = kUploadStore;
-    store.StorePut(upload_store, uploads.next_element, entry, code);
+    store.StorePut(upload_store, next_element, entry, code);
     // A full store ends the scan as the capacity does: the entry that found no
     // room is not listed.
     if (code == kStoreFull) {
@@ -155,15 +170,16 @@ Status ScanFileDatabase(DosServices& dos, RecordStore& store, const Settings& se
     if (static_cast<int32_t>(entry.size()) > uploads.longest_entry_length) {
       uploads.longest_entry_length = static_cast<int32_t>(entry.size());
     }
-    ++uploads.next_element;
-    if (uploads.next_element - 1 >= uploads.store_capacity) {
+    if (facts != nullptr) facts->push_back(FactsOf(record));
+    ++next_element;
+    if (next_element - 1 >= uploads.store_capacity) {
       storing = false;
       uploads.at_capacity = true;
     }
   }
   uploads.records_read += records_read;
-  result_code = code;
-  return status;
+  uploads.stored = next_element - 1;
+  return status.AtElement(next_element);
 }
 
 }  // namespace freshet

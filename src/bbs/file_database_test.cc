@@ -77,6 +77,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "ZMODEM.ZIP  1,234,56712/16/26 1,000"},
         SelectCase{"TenMillion", With(kBase, [](FileRecordSpec& r) { r.size = 10000000; }),
                    "ZMODEM.ZIP  0,000,00012/16/26 1,000Zmodem driver"},
+        SelectCase{"MostNegativeSize",
+                   With(kBase, [](FileRecordSpec& r) { r.size = -2147483647 - 1; }),
+                   "ZMODEM.ZIP          012/16/26 1,000Zmodem driver"},
+        SelectCase{"LargestSize", With(kBase, [](FileRecordSpec& r) { r.size = 2147483647; }),
+                   "ZMODEM.ZIP  7,483,64712/16/26 1,000Zmodem driver"},
         SelectCase{"NegativeSize", With(kBase, [](FileRecordSpec& r) { r.size = -5; }),
                    "ZMODEM.ZIP          012/16/26 1,000Zmodem driver"},
         // An uploader's CR, LF and Ctrl-Z are blanks; every other byte is as

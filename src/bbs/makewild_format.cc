@@ -1,12 +1,13 @@
 #include "bbs/makewild_format.h"
 
-#include "bbs/field_decoders.h"
+#include "common/coding.h"
 
 namespace freshet {
 
 MakewildFields DecodeMakewild(std::string_view block) {
   MakewildFields fields;
-  fields.version = GetCountedText(block, makewild::kVersionOffset, makewild::kVersionMaximum).text;
+  fields.version =
+      std::string(ReadCountedText(block, makewild::kVersionOffset, makewild::kVersionMaximum));
   const MakewildLayout* layout = nullptr;
   if (fields.version.starts_with('4')) {
     fields.layout = 4;
@@ -17,11 +18,12 @@ MakewildFields DecodeMakewild(std::string_view block) {
   } else {
     return fields;
   }
-  fields.board_name = GetCountedText(block, layout->board_name, makewild::kBoardNameMaximum).text;
+  fields.board_name =
+      std::string(ReadCountedText(block, layout->board_name, makewild::kBoardNameMaximum));
   fields.database_dir =
-      GetCountedText(block, layout->database_dir, makewild::kDatabaseDirMaximum).text;
-  fields.max_file_areas = GetWord(block, layout->max_file_areas);
-  fields.max_conference = GetWord(block, layout->max_conference);
+      std::string(ReadCountedText(block, layout->database_dir, makewild::kDatabaseDirMaximum));
+  fields.max_file_areas = ReadFixed16(block, layout->max_file_areas);
+  fields.max_conference = ReadFixed16(block, layout->max_conference);
   // A number above the layout's limit counts as missing.
   if (fields.max_file_areas > layout->limit) fields.max_file_areas = 0;
   if (fields.max_conference > layout->limit) fields.max_conference = 0;

@@ -302,5 +302,64 @@ TEST(CodingCountedText, RoundTrip) {
   }
 }
 
+TEST(CodingCountedText, TakesTheCountedBytesExactly) {
+  struct Case {
+    std::string record;
+    size_t offset;
+    int maximum;
+    std::string text;
+    uint8_t length_byte;
+  };
+  const Case cases[] = {
+      {std::string("\x05HELLOxyz", 9), 0, 12, "HELLO", 5},
+      {std::string("ab\x03 a\x01zzz", 9), 2, 12, std::string(" a\x01", 3), 3},
+      {std::string("\x0c"
+                   "ABCDEFGHIJKLM",
+                   14),
+       0, 12, "ABCDEFGHIJKL", 12},
+      {std::string("\x0d"
+                   "ABCDEFGHIJKLM",
+                   14),
+       0, 12, "", 13},
+      {std::string("\x00"
+                   "ABC",
+                   4),
+       0, 12, "", 0},
+      {std::string("\xff"
+                   "ABC",
+                   4),
+       0, 75, "", 255},
+      {std::string("\x02"
+                   "\x00\xe9",
+                   3),
+       0, 5, std::string("\x00\xe9", 2), 2},
+      // Short records: the characters that are there, or nothing.
+      {std::string("\x05"
+                   "AB",
+                   3),
+       0, 12, "AB", 5},
+      {std::string("AB\x03", 3), 2, 12, "", 3},
+      {std::string("AB", 2), 2, 12, "", 0},
+      {std::string("AB", 2), 200, 12, "", 0},
+  };
+  for (const Case& c : cases) {
+    uint8_t length_byte = 0;
+    const std::string_view got =
+        ReadCountedText(c.record, c.offset, static_cast<size_t>(c.maximum), &length_byte);
+    EXPECT_EQ(got, c.text) << "offset " << c.offset;
+    EXPECT_EQ(length_byte, c.length_byte) << "offset " << c.offset;
+  }
+}
+
+TEST(CodingRecordNumbers, AreLittleEndianAndBoundsSafe) {
+  const std::string record("\x34\x12\xff\xff\x00\x00\x00\x80\xff\xff\xff\x7f\xd0\x02", 14);
+  EXPECT_EQ(ReadFixed16(record, 0), 0x1234);
+  EXPECT_EQ(ReadFixed16(record, 2), 65535);
+  EXPECT_EQ(ReadFixed16(record, 12), 0x02d0);
+  EXPECT_EQ(ReadFixed16(record, 13), 0);  // one byte short
+  EXPECT_EQ(ReadFixed16(record, 14), 0);
+  EXPECT_EQ(ReadFixed16(record, static_cast<size_t>(-1)), 0);
+}
+
 }  // namespace
 }  // namespace freshet

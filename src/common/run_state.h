@@ -12,11 +12,9 @@
 #include <string>
 #include <vector>
 
-namespace freshet {
+#include "common/upload_entry.h"
 
-// Flags are signed 16-bit: TRUE is -1, FALSE is 0.
-constexpr int16_t kTrue = -1;
-constexpr int16_t kFalse = 0;
+namespace freshet {
 
 // File areas 1 to 32,760 can be excluded from the listings.
 constexpr int kMaximumFileArea = 32760;
@@ -57,10 +55,10 @@ struct BoardFiles {
 
 // The upload entries in the record store.
 struct UploadList {
-  // The store's capacity, and the element number of the next entry put into
-  // it (or fetched from it while the bulletins are written).
+  // The store's capacity, and how many entries the scan put into it
+  // (elements 1 to stored).
   int32_t store_capacity = 0;
-  int32_t next_element = 0;
+  int32_t stored = 0;
   bool store_creation_attempted = false;
   // Length of the longest stored upload entry.
   int32_t longest_entry_length = 0;
@@ -73,6 +71,9 @@ struct UploadList {
   bool store_full = false;        // the text area filled up
   bool at_capacity = false;       // the capacity stopped the scan
   bool left_out_complete = true;  // false when a read failed while counting
+
+  // The facts of element n at [n - 1], kept only for a web page or feed.
+  std::vector<UploadFacts> facts;
 };
 
 // The fatal report's context line: the failure note when it is not empty,
@@ -83,14 +84,6 @@ struct ReportNotes {
   std::string message_text;
 };
 
-// The page buffer of the listing writer: lines 1 to 100 (line 0 unused). An
-// empty line is never written.
-constexpr int kPageLines = 100;
-struct PageBuffer {
-  std::array<std::string, kPageLines + 1> lines;
-  int current_line = 1;
-};
-
 struct RunState {
   std::string rip_header_name = "FRESHET.RIP";
   std::string config_file_name;
@@ -98,9 +91,6 @@ struct RunState {
   BoardFiles board;
   UploadList uploads;
   ReportNotes notes;
-  PageBuffer page;
-  // Set by every machine service; 0 is success.
-  int16_t result_code = 0;
 };
 
 }  // namespace freshet

@@ -10,6 +10,7 @@
 #define FRESHET_COMMON_UPLOAD_ENTRY_H_
 
 #include <cstddef>
+#include <cstdint>
 
 namespace freshet {
 
@@ -23,6 +24,15 @@ constexpr size_t kEntryDateWidth = 8;
 constexpr size_t kEntryDownloadsAt = 29;
 constexpr size_t kEntryDownloadsWidth = 6;
 constexpr size_t kEntryDescriptionAt = 35;
+
+// What an upload entry cannot hold exactly, kept beside it for the web page
+// and the feed: the record's own numbers.
+struct UploadFacts {
+  int32_t area = 0;
+  int64_t size = 0;
+  int32_t upload_day = 0;  // 65535 for a record without an upload date
+  int64_t downloads = 0;
+};
 
 }  // namespace freshet
 

@@ -51,7 +51,8 @@ bool ConsoleScreen::CanDrawOn(Host& host) {
   return host.TerminalColumns() >= kScreenColumns && host.TerminalRows() >= kDumpRows;
 }
 
-ConsoleScreen::ConsoleScreen(Host& host) : host_(host), terminal_(CanDrawOn(host)), colour_(true) {
+ConsoleScreen::ConsoleScreen(Host& host, bool shown)
+    : host_(host), printed_(shown), terminal_(shown && CanDrawOn(host)), colour_(true) {
   // NO_COLOR set, in any form, turns colour off.
   colour_ = terminal_ ? !host_.GetEnv("NO_COLOR").has_value() : true;
   int probed = ProbeVideo().rows;
@@ -77,7 +78,7 @@ HostError ConsoleScreen::Finish() {
     AppendCursorPosition(rows_, kExitColumn, &out);
     out += "\x1b[0m\r\n";
     Write(out);
-  } else {
+  } else if (printed_) {
     Write(Dump());
   }
   host_.EndScreen();

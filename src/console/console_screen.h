@@ -55,7 +55,9 @@ struct ScreenCell {
 
 class ConsoleScreen {
  public:
-  explicit ConsoleScreen(Host& host);
+  // shown false: the screen is kept but never written to standard output,
+  // neither drawn nor printed (and so there is nothing to wait for).
+  explicit ConsoleScreen(Host& host, bool shown = true);
 
   // Whether the screen is drawn on the terminal at the host's standard
   // output as the program goes.
@@ -118,6 +120,7 @@ class ConsoleScreen {
   void Write(const std::string& bytes);
 
   Host& host_;
+  bool printed_;
   bool terminal_;
   bool colour_;
   int rows_;

@@ -1,6 +1,6 @@
 #include "console/fatal_report.h"
 
-#include "common/basic_text.h"
+#include "common/number_text.h"
 #include "console/screen_plan.h"
 
 namespace freshet {

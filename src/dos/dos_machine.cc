@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/basic_text.h"
+#include "common/letter_case.h"
 #include "platform/errno_map.h"
 
 namespace freshet {
@@ -126,16 +126,15 @@ DosError DosMachine::FailOnHost(HostError host_error, std::string_view dos_name,
   return Fail(DosErrorOf(host_error), dos_name, host_path, host_error);
 }
 
-DosMachine::DosMachine(Host& host) : host_(host) {
+DosMachine::DosMachine(Host& host) : host_(host), handles_(host, last_failure_) {
   ReadDriveMap();
   // The drive folders as they are on the disk: given through a symlink,
   // or with "." or "..", they still hold the working directory.
   for (Drive& drive : drives_) {
     if (!drive.mapped) continue;
     std::string real;
-    drive.real_root = host_.RealPath(drive.root.empty() ? "/" : drive.root, &real).ok()
-                          ? WithoutTrailingSlash(real)
-                          : drive.root;
+    drive.missing = host_.RealPath(drive.root.empty() ? "/" : drive.root, &real);
+    drive.real_root = drive.missing.ok() ? WithoutTrailingSlash(real) : drive.root;
   }
   FindCurrentDirectory();
 }
@@ -143,7 +142,7 @@ DosMachine::DosMachine(Host& host) : host_(host) {
 void DosMachine::ReadDriveMap() {
   std::optional<std::string> map = host_.GetEnv("FRESHET_DRIVES");
   if (!map || map->empty()) {
-    drives_[3] = {true, "", ""};
+    drives_[3] = Drive{true, "", "", -1, HostError()};
     return;
   }
   std::string_view rest = *map;
@@ -183,7 +182,7 @@ void DosMachine::ReadDriveMap() {
       return;
     }
     while (!dir.empty() && dir.back() == '/') dir.pop_back();
-    drives_[letter] = {true, dir, dir};
+    drives_[letter] = Drive{true, dir, dir, -1, HostError()};
   }
   bool any = std::any_of(drives_.begin(), drives_.end(), [](const Drive& d) { return d.mapped; });
   if (!any) refuse("no drive mapped", "no entry maps a drive");
@@ -386,18 +385,6 @@ DosError DosMachine::FindMatches(std::string_view pattern, bool include_director
   return DosError::kNone;
 }
 
-DosMachine::OpenFile* DosMachine::File(int16_t handle) {
-  int i = handle - kFirstHandle;
-  if (i < 0 || i >= kHandleCount || !files_[i].open) return nullptr;
-  return &files_[i];
-}
-
-const DosMachine::OpenFile* DosMachine::File(int16_t handle) const {
-  int i = handle - kFirstHandle;
-  if (i < 0 || i >= kHandleCount || !files_[i].open) return nullptr;
-  return &files_[i];
-}
-
 DosError DosMachine::OpenHandle(const ResolvedName& file, std::string_view dos_name,
                                 int16_t* handle) {
   const std::string& host_path = file.host_path;
@@ -405,14 +392,7 @@ DosError DosMachine::OpenHandle(const ResolvedName& file, std::string_view dos_n
   if (file.is_directory) {
     return Fail(DosError::kAccessDenied, dos_name, host_path, HostError::IsADirectory());
   }
-  int slot = -1;
-  for (int i = 0; i < kHandleCount; ++i) {
-    if (!files_[i].open) {
-      slot = i;
-      break;
-    }
-  }
-  if (slot < 0) return Fail(DosError::kTooManyOpenFiles, dos_name, host_path);
+  if (!handles_.HasRoom()) return Fail(DosError::kTooManyOpenFiles, dos_name, host_path);
   // The host refuses a directory (and anything else that is not a regular
   // file) that took the name's place since it was resolved.
   int fd = -1;
@@ -420,12 +400,7 @@ DosError DosMachine::OpenHandle(const ResolvedName& file, std::string_view dos_n
   HostError err = OpenResolved(file, &fd, &opened);
   if (!err.ok()) return FailOnHost(err, dos_name, host_path);
   NoteFileRead(opened.identity, dos_name);
-  files_[slot] = OpenFile();
-  files_[slot].open = true;
-  files_[slot].fd = fd;
-  files_[slot].dos_name = std::string(dos_name);
-  files_[slot].host_path = host_path;
-  *handle = static_cast<int16_t>(kFirstHandle + slot);
+  *handle = handles_.Adopt(fd, dos_name, host_path);
   return DosError::kNone;
 }
 
@@ -503,176 +478,28 @@ const std::string* DosMachine::ReadAs(const FileIdentity& identity) const {
   return nullptr;
 }
 
+std::vector<std::string> DosMachine::MissingDriveFolders() const {
+  std::vector<std::string> missing;
+  for (int d = 1; d <= 26; ++d) {
+    const Drive& drive = drives_[d];
+    if (!drive.mapped || drive.missing.ok()) continue;
+    const bool absent =
+        drive.missing == HostError::NoSuchFile() || drive.missing == HostError::FromErrno(ENOTDIR);
+    missing.push_back(std::string("drive ") + DriveLetter(d) + ": is mapped to " +
+                      (drive.root.empty() ? "/" : drive.root) +
+                      (absent ? ", which is not there (" : ", which cannot be looked at (") +
+                      drive.missing.Reason() + ")");
+  }
+  return missing;
+}
+
 std::string DosMachine::RealDriveFolder(int drive) const {
   if (drive < 1 || drive > 26 || !drives_[drive].mapped) return "";
   return drives_[drive].real_root.empty() ? "/" : drives_[drive].real_root;
 }
 
-HostError DosMachine::FindRealFolder(const ResolvedName& name, std::string* real_folder,
-                                     bool* inside) {
-  *inside = false;
-  HostError err = host_.RealPath(name.parent_path, real_folder);
-  if (!err.ok()) return err;
-  *inside = name.drive >= 1 && name.drive <= 26 && drives_[name.drive].mapped &&
-            IsUnder(WithoutTrailingSlash(*real_folder), drives_[name.drive].real_root);
-  return HostError();
-}
-
-DosError DosMachine::CloseHandle(int16_t handle) {
-  OpenFile* f = File(handle);
-  if (f == nullptr) return Fail(DosError::kInvalidHandle, "", "");
-  // A page of the file that could not be read is no longer the reader's
-  // business once it closes the file.
-  Unmap(*f);
-  HostError err = host_.Close(f->fd);
-  OpenFile closed = std::move(*f);
-  *f = OpenFile();
-  return err.ok() ? DosError::kNone : FailOnHost(err, closed.dos_name, closed.host_path);
-}
-
-bool DosMachine::IsOpen(int16_t handle) const {
-  return File(handle) != nullptr;
-}
-
-uint64_t DosMachine::position(int16_t handle) const {
-  const OpenFile* f = File(handle);
-  return f ? f->position : 0;
-}
-
-void DosMachine::set_position(int16_t handle, uint64_t position) {
-  if (OpenFile* f = File(handle)) f->position = position;
-}
-
-DosError DosMachine::FileLength(int16_t handle, uint64_t* length) {
-  OpenFile* f = File(handle);
-  if (f == nullptr) return Fail(DosError::kInvalidHandle, "", "");
-  HostError err = host_.SeekEnd(f->fd, length);
-  return err.ok() ? DosError::kNone : FailOnHost(err, f->dos_name, f->host_path);
-}
-
-DosError DosMachine::Read(int16_t handle, const uint64_t* at, uint8_t* buffer, size_t n,
-                          size_t* got) {
-  const uint8_t* data = nullptr;
-  DosError error = View(handle, at, n, &data, got);
-  if (error != DosError::kNone || *got == 0) return error;
-  std::memcpy(buffer, data, *got);
-  return CheckMapping(*File(handle));
-}
-
-DosError DosMachine::CheckMapping(OpenFile& f) {
-  if (f.mapping == nullptr) return DosError::kNone;
-  HostError failed = host_.MappingFailure(f.mapping);
-  return failed.ok() ? DosError::kNone : FailOnHost(failed, f.dos_name, f.host_path);
-}
-
-void DosMachine::Unmap(OpenFile& f) {
-  if (f.mapping != nullptr) host_.Unmap(f.mapping);
-  f.mapping = nullptr;
-  f.mapping_start = 0;
-  f.mapping_length = 0;
-  f.released = 0;
-  f.window = nullptr;
-  f.window_start = 0;
-  f.window_length = 0;
-}
-
-DosError DosMachine::ViewThroughHost(int16_t handle, const uint64_t* at, size_t n,
-                                     const uint8_t** data, size_t* got) {
-  OpenFile* f = File(handle);
-  if (f == nullptr) return Fail(DosError::kInvalidHandle, "", "");
-  uint64_t pos = at != nullptr ? *at : f->position;
-  f->position = pos;
-  *got = 0;
-  *data = nullptr;
-  if (n == 0) return DosError::kNone;
-  // What was looked at of the window so far must have been there.
-  DosError error = CheckMapping(*f);
-  if (error != DosError::kNone) return error;
-  const size_t wanted = std::max(kReadWindow, n);
-  if (f->mapping != nullptr && pos >= f->mapping_start &&
-      pos + n <= f->mapping_start + f->mapping_length) {
-    // Inside the mapping: the window moves on, the pages behind it go (a
-    // look back has them read again).
-    const size_t offset = static_cast<size_t>(pos - f->mapping_start);
-    if (offset > f->released) {
-      host_.ReleasePages(f->mapping + f->released, offset - f->released);
-      f->released = offset;
-    } else if (offset < f->released) {
-      f->released = offset;
-    }
-    f->window = f->mapping + offset;
-    f->window_start = pos;
-    f->window_length = std::min(wanted, f->mapping_length - offset);
-    *data = f->window;
-    *got = n;
-    f->position = pos + n;
-    return DosError::kNone;
-  }
-  // Past the mapping: the file as it is now, mapped anew from pos.
-  Unmap(*f);
-  uint64_t size = 0;
-  HostError err = host_.SeekEnd(f->fd, &size);
-  if (!err.ok()) return FailOnHost(err, f->dos_name, f->host_path);
-  if (pos >= size) return DosError::kNone;
-  size_t length = static_cast<size_t>(std::min<uint64_t>(wanted, size - pos));
-  if (!f->cannot_map) {
-    const size_t mapped =
-        static_cast<size_t>(std::min<uint64_t>(std::max(kMapChunk, n), size - pos));
-    err = host_.MapForReading(f->fd, pos, mapped, &f->mapping);
-    if (err.ok()) {
-      f->mapping_start = pos;
-      f->mapping_length = mapped;
-      f->window = f->mapping;
-    } else if (err == HostError::FromErrno(EINTR)) {
-      f->mapping = nullptr;
-      return FailOnHost(err, f->dos_name, f->host_path);
-    } else {
-      // No room for a mapping, or a file that cannot be mapped: read.
-      f->mapping = nullptr;
-      f->cannot_map = true;
-    }
-  }
-  if (f->cannot_map) {
-    if (f->buffer_capacity < length) {
-      f->buffer.reset(new uint8_t[length]);
-      f->buffer_capacity = length;
-    }
-    size_t filled = 0;
-    err = host_.ReadAt(f->fd, pos, f->buffer.get(), length, &filled);
-    if (!err.ok()) return FailOnHost(err, f->dos_name, f->host_path);
-    f->window = f->buffer.get();
-    length = filled;
-  }
-  f->window_start = pos;
-  f->window_length = length;
-  *got = std::min(n, length);
-  f->position = pos + *got;
-  if (*got < n && f->mapping != nullptr) {
-    // A short view is the end of the file: the mapping goes now rather than
-    // when the file is closed, its last bytes kept in the buffer.
-    error = CheckMapping(*f);
-    if (error != DosError::kNone) return error;
-    if (f->buffer_capacity < *got) {
-      f->buffer.reset(new uint8_t[*got]);
-      f->buffer_capacity = *got;
-    }
-    std::memcpy(f->buffer.get(), f->window, *got);
-    Unmap(*f);
-    f->window = f->buffer.get();
-    f->window_start = pos;
-    f->window_length = *got;
-  }
-  *data = f->window;
-  return DosError::kNone;
-}
-
 DosMachine::~DosMachine() {
-  for (OpenFile& f : files_) {
-    if (!f.open) continue;
-    Unmap(f);
-    HostError ignored = host_.Close(f.fd);
-    (void)ignored;
-  }
+  handles_.CloseAll();
   for (Drive& d : drives_) {
     if (d.folder < 0) continue;
     HostError ignored = host_.Close(d.folder);

@@ -1,6 +1,7 @@
 // The emulated DOS machine: drive letters mapped to host directories, the
-// current drive and directory, DOS names resolved without regard to case, and
-// the table of open DOS handles.
+// current drive and directory, DOS names resolved without regard to case, the
+// files that the run reads, and (dos/file_handles.h) the table of open DOS
+// handles.
 //
 // FRESHET_DRIVES maps letters to host directories ("C=/srv/bbs/c;D=/cdrom");
 // unset or empty it is "C=/". The current drive and directory come from the
@@ -10,30 +11,24 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/failure_codes.h"
+#include "common/status.h"
+#include "dos/dos_failure.h"
+#include "dos/file_handles.h"
 #include "platform/host.h"
 
 namespace freshet {
 
-// What the machine's last failed call was about, as DOS keeps it for its
-// "extended error" service: the DOS error, the name the program gave, the
-// host path it led to and the host's reason.
-struct DosFailure {
-  DosError error = DosError::kNone;
-  std::string dos_name;
-  std::string host_path;
-  HostError host_error;
-  // The machine's own reason, when no host call failed ("drive D: is not
-  // mapped (FRESHET_DRIVES=C=/srv/bbs/c)").
-  std::string reason;
-};
+// The problem of a failed call of the machine.
+inline Problem ProblemOf(const DosFailure& failure, std::string action, std::string what) {
+  return {std::move(action), std::move(what),    failure.dos_name,
+          failure.host_path, failure.host_error, failure.reason};
+}
 
 // A DOS name resolved to the host.
 struct ResolvedName {
@@ -76,6 +71,10 @@ class DosMachine {
   // The host folder of a mapped drive with its symlinks resolved ("/" for
   // the root); "" for a drive not mapped.
   std::string RealDriveFolder(int drive) const;
+  // For each mapped drive whose folder is not there (a slip in
+  // FRESHET_DRIVES): "drive C: is mapped to /srv/bbs/C, which is not there
+  // (No such file or directory)".
+  std::vector<std::string> MissingDriveFolders() const;
   // The current directory of a drive (0 = the current drive): its name
   // without drive and leading backslash, in capitals. Fails with invalid
   // drive for a drive that is not mapped, path not found when the working
@@ -111,13 +110,13 @@ class DosMachine {
   DosError FindMatches(std::string_view pattern, bool include_directories,
                        std::vector<HostDirEntry>* matches);
 
-  // --- The handle table. DOS handles 5 to 19 are the program's own.
-  static constexpr int kFirstHandle = 5;
-  static constexpr int kHandleCount = 15;
-  // Opens the file that dos_name resolved to, for reading: *handle. A name
-  // that leads to no file is not found; a directory, a FIFO, a device or a
-  // socket is access denied. The file counts as one that the run reads.
+  // --- The handle table (dos/file_handles.h). Opens the file that
+  // dos_name resolved to, for reading: *handle. A name that leads to no file
+  // is not found; a directory, a FIFO, a device or a socket is access denied.
+  // The file counts as one that the run reads.
   DosError OpenHandle(const ResolvedName& file, std::string_view dos_name, int16_t* handle);
+  FileHandles& handles() { return handles_; }
+  const FileHandles& handles() const { return handles_; }
 
   // --- The files that the run reads (MAKEWILD.DAT, ALLFILES.DAT, the
   // configuration file, the RIP header): none of them may ever be written,
@@ -127,60 +126,6 @@ class DosMachine {
   void NoteFileRead(std::string_view dos_name);
   // The DOS name under which the run reads the file, or nullptr.
   const std::string* ReadAs(const FileIdentity& identity) const;
-
-  // Where the folder that holds a resolved name lies once every symlink is
-  // resolved (*real_folder), and whether that is inside its drive's folder
-  // (*inside).
-  HostError FindRealFolder(const ResolvedName& name, std::string* real_folder, bool* inside);
-  DosError CloseHandle(int16_t handle);
-  bool IsOpen(int16_t handle) const;
-  // The DOS file pointer of an open handle.
-  uint64_t position(int16_t handle) const;
-  void set_position(int16_t handle, uint64_t position);
-  DosError FileLength(int16_t handle, uint64_t* length);
-  // A view of n bytes of the file at position *at (nullptr: at the handle's
-  // file pointer): *data points at them, *got is how many there are (fewer
-  // only at the end of the file), and the file pointer moves past them. They
-  // stay until the next call on the handle. The bytes are those of the
-  // read-ahead window, which gives the same bytes and the same end as
-  // reading the host file directly: the file is mapped kMapChunk bytes at a
-  // time and read where it lies, a window of at most kReadWindow bytes
-  // (more only for a longer view) held at once, the pages behind it let go;
-  // where a file cannot be mapped (no room for the mapping, a file system
-  // that cannot), the window is read into a buffer of its size instead. So
-  // memory and address space stay bounded whatever the file's size.
-  DosError View(int16_t handle, const uint64_t* at, size_t n, const uint8_t** data, size_t* got) {
-    // The scan looks at every record through here: a view that the window
-    // holds is served without a call.
-    unsigned i = static_cast<unsigned>(handle - kFirstHandle);
-    if (i < static_cast<unsigned>(kHandleCount) && files_[i].open && n > 0) {
-      OpenFile& f = files_[i];
-      uint64_t pos = at != nullptr ? *at : f.position;
-      if (pos >= f.window_start && pos + n <= f.window_start + f.window_length) {
-        const size_t offset = static_cast<size_t>(pos - f.window_start);
-        *data = f.window + offset;
-        // Reading on in steps of n: the step kPrefetchSteps ahead is asked
-        // of memory now, so that it is there when it is looked at.
-        const size_t ahead = offset + n * kPrefetchSteps;
-        if (ahead < f.window_length) __builtin_prefetch(f.window + ahead);
-        f.position = pos + n;
-        *got = n;
-        return DosError::kNone;
-      }
-    }
-    return ViewThroughHost(handle, at, n, data, got);
-  }
-  // As View, into the caller's buffer; a page that could not be read is the
-  // failure at once.
-  DosError Read(int16_t handle, const uint64_t* at, uint8_t* buffer, size_t n, size_t* got);
-
-  // The bytes that a read-ahead window takes at most (see the scan
-  // benchmark for how it was chosen).
-  static constexpr size_t kReadWindow = 1 << 20;
-  static constexpr size_t kPrefetchSteps = 16;
-  // How much of a file is mapped at once: mapping it a window at a time
-  // costs more than reading it (see the scan benchmark).
-  static constexpr size_t kMapChunk = 16 << 20;
 
   // What the last failed call was about; its error is kNone when no call has
   // failed yet.
@@ -192,40 +137,12 @@ class DosMachine {
     std::string root;       // host directory, without a trailing slash ("" = "/")
     std::string real_root;  // the same with its symlinks resolved
     int folder = -1;        // real_root opened, once a file on the drive is
+    HostError missing;      // why root could not be resolved (not there)
   };
   struct ReadFile {
     FileIdentity identity;
     std::string dos_name;
   };
-  struct OpenFile {
-    bool open = false;
-    int fd = -1;
-    std::string dos_name;
-    std::string host_path;
-    uint64_t position = 0;
-    // The read-ahead window: the bytes [window_start, window_start +
-    // window_length) of the file, at `window`: inside the mapping, or read
-    // into `buffer` when the file cannot be mapped.
-    const uint8_t* window = nullptr;
-    uint64_t window_start = 0;
-    size_t window_length = 0;
-    // The bytes [mapping_start, mapping_start + mapping_length) of the file
-    // mapped at `mapping`, of which the first `released` are let go.
-    const uint8_t* mapping = nullptr;
-    uint64_t mapping_start = 0;
-    size_t mapping_length = 0;
-    size_t released = 0;
-    bool cannot_map = false;
-    std::unique_ptr<uint8_t[]> buffer;
-    size_t buffer_capacity = 0;
-  };
-
-  DosError ViewThroughHost(int16_t handle, const uint64_t* at, size_t n, const uint8_t** data,
-                           size_t* got);
-  // A page of the mapping that could not be read is the failure.
-  DosError CheckMapping(OpenFile& f);
-  // Lets the window go.
-  void Unmap(OpenFile& f);
   void ReadDriveMap();
   void FindCurrentDirectory();
   HostError FindEntry(const std::string& directory, std::string_view name, HostDirEntry* found);
@@ -243,8 +160,6 @@ class DosMachine {
   std::string UnmappedDrive(char letter) const;
   DosError FailOnHost(HostError host_error, std::string_view dos_name,
                       const std::string& host_path);
-  OpenFile* File(int16_t handle);
-  const OpenFile* File(int16_t handle) const;
 
   Host& host_;
   std::array<Drive, 27> drives_;  // 1 = A: ... 26 = Z:
@@ -255,10 +170,10 @@ class DosMachine {
   std::string cwd_;
   // The working directory's place on the current drive, as host names.
   std::vector<std::string> cwd_components_;
-  std::array<OpenFile, kHandleCount> files_;
   std::vector<ReadFile> read_files_;
   bool reads_beneath_ = false;
   DosFailure last_failure_;
+  FileHandles handles_;
 };
 
 // The letter of a drive number (1 = A).

@@ -5,8 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "common/basic_text.h"
+#include "common/blanks.h"
 #include "common/failure_codes.h"
+#include "common/letter_case.h"
 
 namespace freshet {
 namespace {
@@ -82,29 +83,46 @@ std::string DirectoryAndFolder(DosMachine& machine, const std::string& dos_direc
 
 }  // namespace
 
-std::string WhereLooked(DosMachine& machine) {
+std::string CurrentDirectoryShown(DosMachine& machine) {
   std::string current;
-  std::string text = "looked in the current directory ";
   if (machine.CurrentDirectory(0, &current) == DosError::kNone) {
     std::string drive(1, DriveLetter(machine.current_drive()));
-    text += DirectoryAndFolder(machine, drive + ":\\" + current);
-  } else {
-    text += "(none: the working directory " + machine.working_directory() +
-            " lies under no folder of FRESHET_DRIVES)";
+    return DirectoryAndFolder(machine, drive + ":\\" + current);
   }
+  return "(none: the working directory " + machine.working_directory() +
+         " lies under no folder of FRESHET_DRIVES)";
+}
+
+std::string WhereLooked(DosMachine& machine) {
+  std::string text = "looked in the current directory " + CurrentDirectoryShown(machine);
+  std::optional<std::string> drives = machine.host().GetEnv("FRESHET_DRIVES");
+  const std::string unmapped =
+      !drives || drives->empty()
+          ? "; FRESHET_DRIVES is not set, so drive C: is the host's root folder /"
+          : "";
   std::optional<std::string> path = machine.PathVariable();
-  if (!path) return text + "; FRESHET_PATH is not set";
+  if (!path) return text + "; FRESHET_PATH is not set" + unmapped;
   text += " and along FRESHET_PATH:";
   bool first = true;
   for (const std::string& element : SearchPathDirectories(*path)) {
     text += (first ? " " : ", ") + DirectoryAndFolder(machine, element);
     first = false;
   }
-  return text;
+  return text + unmapped;
+}
+
+std::string WhereFullNameLooked(DosMachine& machine, const std::string& name) {
+  ResolvedName where;
+  DosError error = machine.Resolve(name, &where);
+  if (error != DosError::kNone) {
+    const std::string& reason = machine.last_failure().reason;
+    return "it is not there (" + (reason.empty() ? DosErrorMeaning(error) : reason) + ")";
+  }
+  return "looked for it as " + where.host_path + ", which is not there";
 }
 
 Status DosServices::Failed(int16_t result_code, const char* action, const char* what) const {
-  return Status::ResultCode(result_code, Problem::Of(machine_.last_failure(), action, what));
+  return Status::ResultCode(result_code, ProblemOf(machine_.last_failure(), action, what));
 }
 
 void DosServices::DirectoryOp(int16_t& operation, int16_t& drive, std::string& path,
@@ -169,7 +187,7 @@ void DosServices::OpenClose(int16_t& operation, std::string& file_name, int16_t&
                             int16_t& /*attribute*/, int16_t& handle, int16_t& result_code) {
   std::string name = UpToNul(file_name);
   if (name.empty()) {
-    result_code = DosResult(machine_.CloseHandle(handle));
+    result_code = DosResult(machine_.handles().Close(handle));
     return;
   }
   if (operation < 0 || operation > 3) {
@@ -190,8 +208,8 @@ void DosServices::OpenClose(int16_t& operation, std::string& file_name, int16_t&
     handle = opened;
     if (operation == 3) {
       uint64_t length = 0;
-      error = machine_.FileLength(opened, &length);
-      machine_.set_position(opened, length);
+      error = machine_.handles().FileLength(opened, &length);
+      machine_.handles().set_position(opened, length);
     }
   }
   result_code = DosResult(error);
@@ -199,11 +217,11 @@ void DosServices::OpenClose(int16_t& operation, std::string& file_name, int16_t&
 
 void DosServices::FileSize(int16_t& handle, int32_t& size, int16_t& result_code) {
   uint64_t length = 0;
-  DosError error = machine_.FileLength(handle, &length);
+  DosError error = machine_.handles().FileLength(handle, &length);
   if (error == DosError::kNone) {
     size = static_cast<int32_t>(
         std::min<uint64_t>(length, static_cast<uint64_t>(std::numeric_limits<int32_t>::max())));
-    machine_.set_position(handle, 0);
+    machine_.handles().set_position(handle, 0);
   }
   result_code = DosResult(error);
 }
@@ -216,8 +234,8 @@ void DosServices::ReadWriteBlock(int16_t& handle, int16_t& operation, int32_t& p
     return;
   }
   if (operation == kBlockWrite || operation == kBlockWriteWithHeader) {
-    result_code =
-        DosResult(machine_.IsOpen(handle) ? DosError::kAccessDenied : DosError::kInvalidHandle);
+    result_code = DosResult(machine_.handles().IsOpen(handle) ? DosError::kAccessDenied
+                                                              : DosError::kInvalidHandle);
     return;
   }
   // DOS takes the position as an unsigned 32-bit offset from the start; 0
@@ -228,13 +246,14 @@ void DosServices::ReadWriteBlock(int16_t& handle, int16_t& operation, int32_t& p
   DosError error = DosError::kNone;
   if (operation == kBlockReadWithHeader) {
     uint8_t header[kBlockHeaderLength];
-    error = machine_.Read(handle, where, header, kBlockHeaderLength, &got);
+    error = machine_.handles().Read(handle, where, header, kBlockHeaderLength, &got);
     where = nullptr;
   }
   size_t wanted = count < 0 ? 0 : std::min(static_cast<size_t>(count), buffer.size());
   got = 0;
   if (error == DosError::kNone) {
-    error = machine_.Read(handle, where, reinterpret_cast<uint8_t*>(buffer.data()), wanted, &got);
+    error = machine_.handles().Read(handle, where, reinterpret_cast<uint8_t*>(buffer.data()),
+                                    wanted, &got);
   }
   if (error == DosError::kNone) count = static_cast<int16_t>(got);
   result_code = DosResult(error);
@@ -251,7 +270,7 @@ void DosServices::CountMatches(std::string& pattern, int16_t& count) {
 }
 
 void DosServices::CloseHandle(int16_t& handle, int16_t& dos_error) {
-  dos_error = static_cast<int16_t>(machine_.CloseHandle(handle));
+  dos_error = static_cast<int16_t>(machine_.handles().Close(handle));
 }
 
 void DosServices::DosVersion(int16_t& version) {

@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/status.h"
 #include "dos/dos_machine.h"
-#include "dos/status.h"
 
 namespace freshet {
 
@@ -63,6 +63,12 @@ Problem FoundInFile(DosMachine& machine, const std::string& dos_name, std::strin
 // host folder it leads to ("looked in the current directory C:\\WILDCAT
 // (/srv/bbs/c/WILDCAT); FRESHET_PATH is not set").
 std::string WhereLooked(DosMachine& machine);
+// Where a full name ("C:\\BBS\\X.CFG") was looked for: the host path it
+// leads to, or why it leads nowhere.
+std::string WhereFullNameLooked(DosMachine& machine, const std::string& name);
+// The current directory with the host folder it leads to:
+// "C:\\WILDCAT (/srv/bbs/c/WILDCAT)".
+std::string CurrentDirectoryShown(DosMachine& machine);
 // Whether a name starts with a drive letter, a colon and a backslash.
 bool HasDriveAndRoot(const std::string& name);
 
@@ -103,7 +109,8 @@ class DosServices {
     const uint8_t* data = nullptr;
     size_t got = 0;
     size_t wanted = count < 0 ? 0 : static_cast<size_t>(count);
-    DosError error = machine_.View(handle, position != 0 ? &at : nullptr, wanted, &data, &got);
+    DosError error =
+        machine_.handles().View(handle, position != 0 ? &at : nullptr, wanted, &data, &got);
     if (error == DosError::kNone) {
       count = static_cast<int16_t>(got);
       view = std::string_view(reinterpret_cast<const char*>(data), got);

@@ -189,7 +189,7 @@ TEST_P(OpenCloseTest, ResultCodes) {
   Services().OpenClose(op, file, access, attr, handle, rc);
   EXPECT_EQ(rc, c.rc);
   // A handle comes back exactly when the file was opened.
-  EXPECT_EQ(Services().machine().IsOpen(handle), c.rc == 0) << handle;
+  EXPECT_EQ(Services().machine().handles().IsOpen(handle), c.rc == 0) << handle;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DosServicesTest, TooManyOpenFiles) {
   DosServices& dos = Services();
   int16_t rc = 0;
-  for (int i = 0; i < DosMachine::kHandleCount; ++i) {
+  for (int i = 0; i < FileHandles::kHandleCount; ++i) {
     int16_t op = 0, access = 0, attr = 0, handle = 0;
     std::string name = std::string("FRESHET.CFG") + '\0';
     dos.OpenClose(op, name, access, attr, handle, rc);

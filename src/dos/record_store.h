@@ -34,9 +34,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/status.h"
 #include "common/zeroed_allocator.h"
 #include "dos/dos_memory.h"
-#include "dos/status.h"
 
 namespace freshet {
 
@@ -78,6 +78,9 @@ constexpr uint32_t kMaximumTextBlocks = 256;
 namespace store_layout {
 // Index entry of element n, at byte n * kIndexEntryBytes.
 constexpr uint32_t kIndexEntryBytes = 5;
+constexpr uint32_t EntryPosition(uint32_t element) {
+  return element * kIndexEntryBytes;
+}
 constexpr uint32_t kEntryBlock = 0;   // u8: 0 = the first text block
 constexpr uint32_t kEntryOffset = 1;  // u16: first character within the block; 0 = no text
 constexpr uint32_t kEntryLength = 3;  // u16: the text's length
@@ -145,6 +148,12 @@ class RecordStore {
   // in the store (valid until the store next changes), without blanks after
   // it.
   void StoreView(int16_t& store, int32_t& element, std::string_view& text, int16_t& result_code);
+
+  // Where an element's text lies in the store's memory: the same place for
+  // the same text before and after a sort (which moves only the index
+  // entries), so it tells which element a sorted one was; 0 for an element
+  // without text, or none of a usable store.
+  uint32_t TextPlace(int16_t store, int32_t element) const;
 
   // Sorts elements 1 to last by the key of key_length characters from
   // key_start (counted from 1; 0 counts as 1); key_length 0 means the whole

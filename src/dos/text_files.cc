@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dos/text_line.h"
 #include "platform/errno_map.h"
 
 namespace freshet {
@@ -38,7 +39,7 @@ Status ResolveFile(DosMachine& machine, std::string_view dos_name, std::string_v
   DosError error = machine.Resolve(dos_name, resolved);
   if (error != DosError::kNone) {
     return Status::Fatal(FailureNumberOf(error),
-                         Problem::Of(machine.last_failure(), "cannot find", std::string(what)));
+                         ProblemOf(machine.last_failure(), "cannot find", std::string(what)));
   }
   return Status::Ok();
 }
@@ -226,6 +227,9 @@ Status TextOutput::Open(std::string_view dos_name, std::string_view what) {
         ProblemOf("cannot create", what, dos_name, final_path_, HostError::IsADirectory()));
   }
   if (old.is_special) return Refuse(final_path_, "it is not a regular file");
+  replaces_ = old.exists;
+  bytes_ = 0;
+  if (measure_) return Status::Ok();
   err = file_.Begin(folder_.fd(), resolved.entry_name, old, &kept_);
   if (!err.ok()) return Fail("cannot create", final_path_, err);
   return Status::Ok();
@@ -233,6 +237,11 @@ Status TextOutput::Open(std::string_view dos_name, std::string_view what) {
 
 Status TextOutput::FlushBuffer() {
   if (buffer_.empty()) return Status::Ok();
+  bytes_ += buffer_.size();
+  if (measure_) {
+    buffer_.clear();
+    return Status::Ok();
+  }
   HostError err = file_.Write(buffer_.data(), buffer_.size());
   buffer_.clear();
   if (!err.ok()) return Fail("cannot write", final_path_, err);
@@ -245,12 +254,17 @@ Status TextOutput::WriteLine(std::string_view text) {
 }
 
 Status TextOutput::EndLine() {
-  buffer_.append("\r\n");
+  buffer_.append(kTextLineEnd);
   if (buffer_.size() >= kWriteChunk) return FlushBuffer();
   return Status::Ok();
 }
 
 Status TextOutput::Commit(std::vector<HostFolder>* folders) {
+  if (measure_) {
+    Status status = FlushBuffer();
+    folder_.Close();
+    return status;
+  }
   if (!file_.is_open()) return Status::Ok();
   Status status = FlushBuffer();
   if (!status.ok()) return status;

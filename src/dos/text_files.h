@@ -26,9 +26,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/status.h"
 #include "common/zeroed_allocator.h"
 #include "dos/dos_machine.h"
-#include "dos/status.h"
 #include "platform/host_folder.h"
 #include "platform/replacing_file.h"
 
@@ -78,8 +78,11 @@ class TextInput {
 
 class TextOutput {
  public:
-  explicit TextOutput(DosMachine& machine)
-      : machine_(machine), host_(machine.host()), file_(machine.host()) {}
+  // measure_only: everything up to the writing is done (the name resolved,
+  // every check of the file made), then the lines are only counted: no file
+  // is created, written or replaced.
+  explicit TextOutput(DosMachine& machine, bool measure_only = false)
+      : machine_(machine), host_(machine.host()), file_(machine.host()), measure_(measure_only) {}
   ~TextOutput();
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
@@ -104,6 +107,10 @@ class TextOutput {
   const std::string& host_path() const { return final_path_; }
   // What of the old file's owner and group the new one has.
   const AttributeCopy& kept() const { return kept_; }
+  // Whether a file is there that the new one replaces, and the bytes written
+  // so far (the whole file once it is committed).
+  bool replaces() const { return replaces_; }
+  uint64_t bytes() const { return bytes_; }
 
  private:
   Status FlushBuffer();
@@ -119,6 +126,9 @@ class TextOutput {
   HostFolder folder_;
   ReplacingFile file_;
   AttributeCopy kept_;
+  const bool measure_;
+  bool replaces_ = false;
+  uint64_t bytes_ = 0;
   std::string buffer_;
 };
 

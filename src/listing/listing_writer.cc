@@ -1,15 +1,16 @@
 #include "listing/listing_writer.h"
 
 #include "common/cp437.h"
+#include "common/run_state.h"
 #include "common/upload_entry.h"
-#include "listing/colour_and_rip.h"
+#include "listing/bulletin_format.h"
+#include "listing/colour_codes.h"
+#include "listing/rip_header.h"
 
 namespace freshet {
 namespace {
 
 const char kHeaderText[] = "Listing Of Files Uploaded Since ";
-const char kClearScreen[] = "@CLS@";
-const char kPause[] = "@PAUSE@";
 const char kClearOption[] = "/CLS";
 const char kPauseOption[] = "/PAUSE";
 // The bulletin's page: 80 columns, centred on column 40.
@@ -55,16 +56,6 @@ std::string OptionText(const std::string& output_spec) {
   return blank == std::string::npos ? "" : output_spec.substr(blank);
 }
 
-Status FlushPage(PageBuffer& page, TextOutput& output) {
-  Status status = Status::Ok();
-  for (int i = 1; i <= kPageLines; ++i) {
-    if (status.ok() && !page.lines[i].empty()) status = output.WriteLine(page.lines[i]);
-    page.lines[i].clear();
-  }
-  page.current_line = 1;
-  return status;
-}
-
 DescriptionSplit SplitPoints(std::string_view d) {
   if (d.size() <= kSplitLongest)
     return {static_cast<uint8_t>(d.size()), static_cast<uint8_t>(d.size())};
@@ -73,12 +64,6 @@ DescriptionSplit SplitPoints(std::string_view d) {
     if (d[p - 1] == ' ') return {static_cast<uint8_t>(p - 1), static_cast<uint8_t>(p)};
   }
   return {static_cast<uint8_t>(kSplitLongest), static_cast<uint8_t>(kSplitLongest)};
-}
-
-void SplitDescription(const std::string& d, std::string* part1, std::string* part2) {
-  const DescriptionSplit split = SplitPoints(d);
-  part1->assign(d, 0, split.part1_length);
-  part2->assign(d, split.part2_start);
 }
 
 namespace {
@@ -112,28 +97,26 @@ EntryLayout LayOut(std::string_view entry, size_t padded) {
 
 }  // namespace
 
-Status WriteListing(const ListingSource& source, const std::string& output_spec,
-                    UploadList& uploads, PageBuffer& page, int16_t& result_code,
-                    TextOutput& output) {
+Status WriteListing(const ListingSource& source, const std::string& output_spec, int32_t stored,
+                    int32_t longest_entry, PageBuffer& page, TextOutput& output) {
   ColourCodeSet codes = ChooseColourCodes(output_spec);
   WriteHead(source, codes, page);
   Status status = FlushPage(page, output);
   if (!status.ok()) return status;
-  const int32_t stored = uploads.next_element - 1;
   // Every entry is fetched as if padded to the longest one's length.
-  const size_t padded =
-      std::max(static_cast<size_t>(uploads.longest_entry_length), kEntryDescriptionAt);
+  const size_t padded = std::max(static_cast<size_t>(longest_entry), kEntryDescriptionAt);
   const size_t description_length = padded - kEntryDescriptionAt;
   std::vector<EntryLayout>& layouts = source.layout;
   const bool laying_out = layouts.empty();
   for (int32_t i = 1; i <= stored; ++i) {
-    uploads.next_element = i;
+    int32_t element = i;
     std::string_view entry;
-    int16_t store = kUploadStore;
-    source.store.StoreView(store, uploads.next_element, entry, result_code);
+    int16_t store = kUploadStore, result_code = 0;
+    source.store.StoreView(store, element, entry, result_code);
     if (result_code > 0) {
       layouts.clear();
-      return CheckStoreResult(result_code, "cannot fetch an upload from the record store");
+      return CheckStoreResult(result_code, "cannot fetch an upload from the record store")
+          .AtElement(i);
     }
     if (laying_out) layouts.push_back(LayOut(entry, padded));
     const EntryLayout& layout = layouts[static_cast<size_t>(i - 1)];
@@ -160,37 +143,40 @@ Status WriteListing(const ListingSource& source, const std::string& output_spec,
     status = output.WriteLine(" ");
     if (!status.ok()) return status;
   }
-  uploads.next_element = stored + 1;
   return Status::Ok();
 }
 
-Status WriteOutputFile(const ListingSource& source, const std::string& output_spec,
-                       UploadList& uploads, PageBuffer& page, int16_t& result_code,
-                       std::vector<HostFolder>* folders, WrittenFile* written) {
+Status WriteOutputFile(const ListingSource& source, const std::string& output_spec, int32_t stored,
+                       int32_t longest_entry, PageBuffer& page, std::vector<HostFolder>* folders,
+                       WrittenFile* written) {
   std::string name = OutputName(output_spec);
   std::string options = OptionText(output_spec);
   bool clear_first = options.find(kClearOption) != std::string::npos;
   bool pause_after = options.find(kPauseOption) != std::string::npos;
-  TextOutput output(source.dos.machine());
+  TextOutput output(source.dos.machine(), source.measure_only);
   Status status = output.Open(name, "bulletin");
   if (!status.ok()) return status;
   written->host_path = output.host_path();
   written->kept = output.kept();
   if (EndsWith(name, ".RIP")) {
-    status = WriteRipPreamble(source.dos, source.rip_header_name, page, output);
+    status = WriteRipPreamble(source.dos, source.rip_header_name, page, output,
+                              &written->rip_header_missing);
     if (!status.ok()) return status;
   }
   if (clear_first) {
-    status = output.WriteLine(kClearScreen);
+    status = output.WriteLine(kClearScreenLine);
     if (!status.ok()) return status;
   }
-  status = WriteListing(source, output_spec, uploads, page, result_code, output);
+  status = WriteListing(source, output_spec, stored, longest_entry, page, output);
   if (!status.ok()) return status;
   if (pause_after) {
-    status = output.WriteLine(kPause);
+    status = output.WriteLine(kPauseLine);
     if (!status.ok()) return status;
   }
-  return output.Commit(folders);
+  status = output.Commit(folders);
+  written->replaced = output.replaces();
+  written->bytes = output.bytes();
+  return status;
 }
 
 }  // namespace freshet

@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "common/run_state.h"
+#include "common/status.h"
 #include "dos/dos_services.h"
 #include "dos/record_store.h"
-#include "dos/status.h"
 #include "dos/text_files.h"
+#include "listing/page_buffer.h"
 
 namespace freshet {
 
@@ -52,6 +52,8 @@ struct ListingSource {
   const std::string& rip_header_name;
   // Filled by the first bulletin, used by the others.
   std::vector<EntryLayout>& layout;
+  // Bulletins only measured, never written (a check).
+  bool measure_only = false;
 };
 
 // Where a bulletin went: its host path, and what of the old bulletin's owner
@@ -59,24 +61,24 @@ struct ListingSource {
 struct WrittenFile {
   std::string host_path;
   AttributeCopy kept;
+  // Whether it replaced a file, and its size.
+  bool replaced = false;
+  uint64_t bytes = 0;
+  // Why a ".RIP" bulletin has no RIP header ("" when it has one, or is no
+  // RIP bulletin).
+  std::string rip_header_missing;
 };
 
 // Writes one complete bulletin for one output spec from the sorted upload
-// store: the uploads' next element is the element being fetched (and one past
-// the last one when the bulletin is done). The folder whose sync makes it
-// durable goes to folders.
-Status WriteOutputFile(const ListingSource& source, const std::string& output_spec,
-                       UploadList& uploads, PageBuffer& page, int16_t& result_code,
-                       std::vector<HostFolder>* folders, WrittenFile* written);
+// store (its first `stored` elements). The folder whose sync makes it
+// durable goes to folders. A store that fails to give an entry is the
+// result-code report at that entry's element.
+Status WriteOutputFile(const ListingSource& source, const std::string& output_spec, int32_t stored,
+                       int32_t longest_entry, PageBuffer& page, std::vector<HostFolder>* folders,
+                       WrittenFile* written);
 // The listing proper: frame, header, entries.
-Status WriteListing(const ListingSource& source, const std::string& output_spec,
-                    UploadList& uploads, PageBuffer& page, int16_t& result_code,
-                    TextOutput& output);
-// Writes every line of the page buffer that is not empty, empties them and
-// starts again at line 1.
-Status FlushPage(PageBuffer& page, TextOutput& output);
-// The two description parts of one entry.
-void SplitDescription(const std::string& description, std::string* part1, std::string* part2);
+Status WriteListing(const ListingSource& source, const std::string& output_spec, int32_t stored,
+                    int32_t longest_entry, PageBuffer& page, TextOutput& output);
 
 }  // namespace freshet
 

@@ -200,15 +200,14 @@ TEST_F(BulletinTest, DescriptionSplitAndCut) {
   EXPECT_EQ(board_.Bulletin("NEW.TXT"), Lines(expected));
 }
 
-TEST(SplitDescription, Cases) {
-  std::string p1, p2;
-  SplitDescription("short", &p1, &p2);
-  EXPECT_EQ(p1, "short");
-  EXPECT_EQ(p2, "");
+TEST(SplitPoints, Cases) {
+  DescriptionSplit split = SplitPoints("short");
+  EXPECT_EQ(split.part1_length, 5);
+  EXPECT_EQ(split.part2_start, 5);
   std::string forty_four = std::string(30, 'a') + std::string(" ") + std::string(13, 'b');
-  SplitDescription(forty_four + " ", &p1, &p2);  // 45 characters, blank at 45 and 31
-  EXPECT_EQ(p1, std::string(30, 'a'));
-  EXPECT_EQ(p2, std::string(13, 'b') + " ");
+  split = SplitPoints(forty_four + " ");  // 45 characters, blank at 45 and 31
+  EXPECT_EQ(split.part1_length, 30);
+  EXPECT_EQ(split.part2_start, 31);
 }
 
 TEST_F(BulletinTest, ReplacedBulletinLeavesNoTemporaryFile) {

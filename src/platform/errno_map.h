@@ -5,7 +5,7 @@
 #define FRESHET_PLATFORM_ERRNO_MAP_H_
 
 #include "common/failure_codes.h"
-#include "platform/host_error.h"
+#include "common/host_error.h"
 
 namespace freshet {
 

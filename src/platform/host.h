@@ -18,7 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_error.h"
+#include "common/host_error.h"
+#include "common/local_time.h"
 
 namespace freshet {
 
@@ -36,9 +37,19 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+// What a file is that is neither a regular file, a folder nor a symlink.
+enum class SpecialFileKind {
+  kNone,  // a regular file, a folder or a symlink
+  kFifo,
+  kCharacterDevice,
+  kBlockDevice,
+  kSocket,
+};
+
 struct HostFileInfo {
   bool is_directory = false;
   bool is_regular = false;
+  SpecialFileKind special = SpecialFileKind::kNone;
   FileIdentity identity;
   uint64_t size = 0;
   // Only when the name itself was looked at (GetEntryInfo without following).
@@ -118,6 +129,13 @@ class Host {
   // the file that was opened.
   virtual HostError OpenForReading(int folder, const std::string& path, Reach reach, int* fd,
                                    HostFileInfo* info) = 0;
+  // Opens what path leads to (through symlinks) for writing into it as it
+  // is, when it is what cannot be replaced: a FIFO or a device. Never
+  // blocks: a FIFO that no process reads fails with ENXIO (and so does a
+  // socket). Nothing is created or truncated: a folder is refused with
+  // HostError::IsADirectory(), a regular file (a name that changed since it
+  // was looked at) with EEXIST. Writes to it then wait as any writer's do.
+  virtual HostError OpenDeviceForWriting(int folder, const std::string& path, int* fd) = 0;
   // What the name in folder is: the name itself (a symlink is a symlink), or
   // with follow_link what it leads to.
   virtual HostError GetEntryInfo(int folder, const std::string& name, bool follow_link,
@@ -193,6 +211,8 @@ class Host {
 
   // --- Clock.
   virtual CivilDate Today() = 0;
+  // The local date and time, with the local offset from UTC.
+  virtual LocalTime Now() = 0;
   // A steady clock, in milliseconds.
   virtual int64_t NowMilliseconds() = 0;
   virtual void SleepMilliseconds(int64_t ms) = 0;
@@ -221,6 +241,14 @@ class Host {
   virtual HostError ErrorStreamIdentity(FileIdentity* identity) = 0;
   // Waits up to ms for a key; true (and the key used up) when one came.
   virtual bool WaitForKey(int64_t ms) = 0;
+  // Waits for as long as it takes for one key at the terminal on standard
+  // input, read raw: no echo, no line editing, and Ctrl-C, Ctrl-\ and Ctrl-Z
+  // come as bytes rather than as signals. The terminal's modes are restored
+  // afterwards, and also however the process ends during the wait. The first
+  // byte of the key (the rest of an arrow key's bytes is used up with it), or
+  // -1 when none can come: standard input is not a terminal, its input
+  // ended, or a signal asked the process to end.
+  virtual int ReadRawKey() = 0;
 };
 
 }  // namespace freshet

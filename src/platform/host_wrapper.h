@@ -22,6 +22,9 @@ class HostWrapper : public Host {
                            HostFileInfo* info) override {
     return target_->OpenForReading(folder, path, reach, fd, info);
   }
+  HostError OpenDeviceForWriting(int folder, const std::string& path, int* fd) override {
+    return target_->OpenDeviceForWriting(folder, path, fd);
+  }
   HostError GetEntryInfo(int folder, const std::string& name, bool follow_link,
                          HostFileInfo* info) override {
     return target_->GetEntryInfo(folder, name, follow_link, info);
@@ -90,6 +93,7 @@ class HostWrapper : public Host {
   }
 
   CivilDate Today() override { return target_->Today(); }
+  LocalTime Now() override { return target_->Now(); }
   int64_t NowMilliseconds() override { return target_->NowMilliseconds(); }
   void SleepMilliseconds(int64_t ms) override { target_->SleepMilliseconds(ms); }
 
@@ -107,6 +111,7 @@ class HostWrapper : public Host {
     return target_->ErrorStreamIdentity(identity);
   }
   bool WaitForKey(int64_t ms) override { return target_->WaitForKey(ms); }
+  int ReadRawKey() override { return target_->ReadRawKey(); }
 
  private:
   Host* target_;

@@ -41,7 +41,9 @@ int g_temp_folders[kMaxTempFiles];
 char g_temp_names[kMaxTempFiles][kMaxTempName];
 volatile sig_atomic_t g_temp_used[kMaxTempFiles];
 
-bool g_termios_saved = false;
+// The terminal's modes before they were changed (for the screen or a raw
+// key wait), while they are changed.
+volatile sig_atomic_t g_termios_saved = 0;
 struct termios g_saved_termios;
 volatile sig_atomic_t g_screen_active = 0;
 
@@ -82,8 +84,11 @@ void UndoEverything() {
       g_temp_used[i] = 0;
     }
   }
+  if (g_termios_saved) {
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved_termios);
+    g_termios_saved = 0;
+  }
   if (g_screen_active) {
-    if (g_termios_saved) tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved_termios);
     if (isatty(STDOUT_FILENO)) {
       ssize_t ignored = write(STDOUT_FILENO, kTerminalReset, sizeof(kTerminalReset) - 1);
       (void)ignored;
@@ -129,6 +134,10 @@ HostFileInfo InfoOf(const struct stat& st) {
   info.is_directory = S_ISDIR(st.st_mode);
   info.is_regular = S_ISREG(st.st_mode);
   info.is_symlink = S_ISLNK(st.st_mode);
+  if (S_ISFIFO(st.st_mode)) info.special = SpecialFileKind::kFifo;
+  if (S_ISCHR(st.st_mode)) info.special = SpecialFileKind::kCharacterDevice;
+  if (S_ISBLK(st.st_mode)) info.special = SpecialFileKind::kBlockDevice;
+  if (S_ISSOCK(st.st_mode)) info.special = SpecialFileKind::kSocket;
   info.identity = IdentityOf(st);
   info.size = static_cast<uint64_t>(st.st_size);
   info.owner = st.st_uid;
@@ -404,6 +413,37 @@ HostError PosixHost::OpenForReading(int folder, const std::string& path, Reach r
   }
   *fd = f;
   *info = InfoOf(opened);
+  return HostError();
+}
+
+HostError PosixHost::OpenDeviceForWriting(int folder, const std::string& path, int* fd) {
+  if (Interrupted()) return Errno(EINTR);
+  // O_NONBLOCK so that the open never waits for a FIFO's reader; no O_CREAT
+  // and no O_TRUNC, so that a regular file put there in the meantime is
+  // left as it is.
+  int f;
+  do {
+    f = OpenIn(folder, path, Reach::kAnywhere, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (f < 0 && errno == EINTR && !Interrupted());
+  if (f < 0) return LastError();
+  struct stat st;
+  HostError err;
+  int flags = fcntl(f, F_GETFL);
+  if (fstat(f, &st) != 0) {
+    err = LastError();
+  } else if (S_ISDIR(st.st_mode)) {
+    err = HostError::IsADirectory();
+  } else if (S_ISREG(st.st_mode)) {
+    err = Errno(EEXIST);
+  } else if (flags < 0 || fcntl(f, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    // Once open, a write waits for a full FIFO's reader, as any writer's does.
+    err = LastError();
+  }
+  if (!err.ok()) {
+    close(f);
+    return err;
+  }
+  *fd = f;
   return HostError();
 }
 
@@ -825,6 +865,19 @@ CivilDate PosixHost::Today() {
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
+LocalTime PosixHost::Now() {
+  time_t now = time(nullptr);
+  struct tm local;
+  localtime_r(&now, &local);
+  return {local.tm_year + 1900,
+          local.tm_mon + 1,
+          local.tm_mday,
+          local.tm_hour,
+          local.tm_min,
+          local.tm_sec > 59 ? 59 : local.tm_sec,
+          static_cast<int>(local.tm_gmtoff / 60)};
+}
+
 int64_t PosixHost::NowMilliseconds() {
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -866,7 +919,7 @@ int PosixHost::TerminalColumns() {
 
 void PosixHost::BeginScreen(bool drawing) {
   if (InputIsTerminal() && tcgetattr(STDIN_FILENO, &g_saved_termios) == 0) {
-    g_termios_saved = true;
+    g_termios_saved = 1;
     struct termios raw = g_saved_termios;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     raw.c_cc[VMIN] = 0;
@@ -879,7 +932,7 @@ void PosixHost::BeginScreen(bool drawing) {
 void PosixHost::EndScreen() {
   if (g_termios_saved) {
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved_termios);
-    g_termios_saved = false;
+    g_termios_saved = 0;
   }
   g_screen_active = 0;
 }
@@ -947,6 +1000,43 @@ bool PosixHost::WaitForKey(int64_t ms) {
     if (r < 0 && (errno != EINTR || Interrupted())) return false;
     if (NowMilliseconds() >= deadline) return false;
   }
+}
+
+int PosixHost::ReadRawKey() {
+  if (Interrupted() || !InputIsTerminal()) return -1;
+  struct termios before;
+  if (tcgetattr(STDIN_FILENO, &before) != 0) return -1;
+  // While the screen is up, its saved modes are the ones to restore when
+  // the process ends.
+  const bool screen_up = g_termios_saved != 0;
+  if (!screen_up) {
+    g_saved_termios = before;
+    g_termios_saved = 1;
+  }
+  struct termios raw = before;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  // Waited for in short rounds, so that a signal that comes just before the
+  // wait starts still ends it.
+  constexpr int kRoundMilliseconds = 100;
+  int key = -1;
+  while (!Interrupted()) {
+    struct pollfd pfd = {STDIN_FILENO, POLLIN, 0};
+    int r = poll(&pfd, 1, kRoundMilliseconds);
+    if (r < 0 && errno != EINTR) break;
+    if (r <= 0) continue;
+    // The whole key: an arrow key sends several bytes.
+    char keys[64];
+    ssize_t n = read(STDIN_FILENO, keys, sizeof(keys));
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n > 0) key = static_cast<unsigned char>(keys[0]);
+    break;
+  }
+  tcsetattr(STDIN_FILENO, TCSANOW, &before);
+  if (!screen_up) g_termios_saved = 0;
+  return key;
 }
 
 }  // namespace freshet

@@ -28,6 +28,7 @@ class PosixHost : public Host {
   HostError OpenFolder(int base, const std::string& path, Reach reach, int* folder) override;
   HostError OpenForReading(int folder, const std::string& path, Reach reach, int* fd,
                            HostFileInfo* info) override;
+  HostError OpenDeviceForWriting(int folder, const std::string& path, int* fd) override;
   HostError GetEntryInfo(int folder, const std::string& name, bool follow_link,
                          HostFileInfo* info) override;
   HostError ListFolder(int folder, std::vector<HostDirEntry>* entries) override;
@@ -62,6 +63,7 @@ class PosixHost : public Host {
   HostError BecomeAccount(const Account& account) override;
 
   CivilDate Today() override;
+  LocalTime Now() override;
   int64_t NowMilliseconds() override;
   void SleepMilliseconds(int64_t ms) override;
 
@@ -77,6 +79,7 @@ class PosixHost : public Host {
   void WriteError(const std::string& text) override;
   HostError ErrorStreamIdentity(FileIdentity* identity) override;
   bool WaitForKey(int64_t ms) override;
+  int ReadRawKey() override;
 };
 
 }  // namespace freshet

@@ -9,6 +9,9 @@ namespace freshet {
 // "SIGTERM" for SIGTERM; "signal 99" for a number without a name.
 std::string SignalName(int sig);
 
+// The signal that writing into a pipe that no one reads brings: SIGPIPE.
+int ClosedPipeSignal();
+
 }  // namespace freshet
 
 #endif  // FRESHET_PLATFORM_SIGNAL_NAME_H_

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "listing/web_text.h"
+
 namespace freshet {
 namespace {
 
@@ -122,6 +124,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   }
   if (!line.atom.empty() && line.feed_url.empty()) {
     refuse("option '--atom' needs '--feed-url URL', the address the feed is served from");
+  }
+  if (!line.feed_url.empty()) {
+    const std::string problem = FeedUrlProblem(line.feed_url);
+    if (!problem.empty()) refuse("option '--feed-url': " + problem);
   }
   for (const std::string& word : dos_words) {
     if (!line.dos_command_line.empty()) line.dos_command_line += ' ';

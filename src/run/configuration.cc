@@ -1,9 +1,12 @@
 #include "run/configuration.h"
 
 #include "bbs/day_number.h"
-#include "common/basic_text.h"
+#include "common/blanks.h"
+#include "common/letter_case.h"
+#include "common/number_text.h"
 #include "console/screen_plan.h"
 #include "dos/text_files.h"
+#include "run/configuration_warnings.h"
 #include "run/exclude_list.h"
 
 namespace freshet {
@@ -31,20 +34,37 @@ Status BadFormat(ReportNotes& notes, Status failure) {
 
 }  // namespace
 
-Status ApplyConfigurationLine(const std::string& raw_line, int32_t today, Settings& settings) {
+Status ApplyConfigurationLine(const std::string& raw_line, int32_t today, Settings& settings,
+                              std::string* warning, bool* days_old) {
+  std::string ignored_warning;
+  if (warning == nullptr) warning = &ignored_warning;
+  warning->clear();
   std::string line = ToUpper(raw_line);
   std::string key = line.substr(0, kKeyLength);
   std::string value = TrimLeadingBlanks(line.size() > kKeyLength ? line.substr(kKeyLength) : "");
   if (key == kOutfileKey) {
-    if (static_cast<int>(settings.output_specs.size()) >= kMaximumOutputSpecs) return Status::Ok();
-    // Only a full path counts: a drive letter, a colon and a backslash first.
-    if (value.find(":\\") == 1) settings.output_specs.push_back(TrimBlanks(value));
+    OutfileFate fate = OutfileFate::kTaken;
+    if (static_cast<int>(settings.output_specs.size()) >= kMaximumOutputSpecs) {
+      fate = OutfileFate::kTooMany;
+    } else if (value.find(":\\") == 1) {
+      // Only a full path counts: a drive letter, a colon and a backslash first.
+      settings.output_specs.push_back(TrimBlanks(value));
+    } else {
+      fate = OutfileFate::kNoFullPath;
+    }
+    std::string why = OutfileWarning(TrimBlanks(value), fate);
+    if (!why.empty()) *warning = QuotedLine(raw_line) + " " + why;
   } else if (key == kExcludeKey) {
-    if (!ParseExcludeList(value, settings.excluded_areas)) {
-      return BadLine(TrimBlanks(raw_line) + ": not a list of file areas from 1 to " +
-                     std::to_string(kMaximumFileArea));
+    std::string why;
+    if (!ParseExcludeList(value, settings.excluded_areas, &why)) {
+      return BadLine(TrimBlanks(raw_line) + ": " + why);
     }
   } else if (key == kDaysOldKey) {
+    if (days_old != nullptr) *days_old = true;
+    const std::string number = TrimBlanks(value);
+    if (number.empty() || std::string("0123456789+-.").find(number[0]) == std::string::npos) {
+      return BadLine(TrimBlanks(raw_line) + ": not a number (DAYSOLD= takes the days, 1 to 180)");
+    }
     int32_t days = 0;
     if (!RoundHalfEven(ReadNumber(value), &days)) {
       return Status::Fatal(FailureNumber::kOverflow,
@@ -56,13 +76,15 @@ Status ApplyConfigurationLine(const std::string& raw_line, int32_t today, Settin
     }
     settings.cutoff_day = today - days;
     settings.cutoff_date_text = DayNumberToText(settings.cutoff_day);
+  } else {
+    *warning = IgnoredLineWarning(raw_line);
   }
   return Status::Ok();
 }
 
 Status ReadConfiguration(DosMachine& machine, ConsoleScreen& screen,
                          const std::string& config_file_name, int32_t today, Settings& settings,
-                         ReportNotes& notes) {
+                         ReportNotes& notes, std::vector<std::string>* warnings) {
   screen.Locate(kConfigurationRow);
   screen.SetColours(kStepInProgress, kBackground);
   notes.message_text = "Reading Configuration File";
@@ -72,13 +94,19 @@ Status ReadConfiguration(DosMachine& machine, ConsoleScreen& screen,
   Status status = file.Open(config_file_name, kWhat);
   if (!status.ok()) return BadFormat(notes, std::move(status));
   settings.output_specs.clear();
-  std::string line;
+  const std::string named =
+      "configuration file " + config_file_name + " (" + file.host_path() + ")";
+  std::string line, warning;
+  bool days_old = false;
   for (int number = 1;; ++number) {
     bool got = false;
     status = file.ReadLine(&line, &got);
     if (!status.ok()) return BadFormat(notes, std::move(status));
     if (!got) break;
-    status = ApplyConfigurationLine(line, today, settings);
+    status = ApplyConfigurationLine(line, today, settings, &warning, &days_old);
+    if (!warning.empty()) {
+      warnings->push_back(named + ": line " + std::to_string(number) + ": " + warning);
+    }
     if (!status.ok()) {
       Problem& problem = status.problem();
       problem.dos_name = config_file_name;
@@ -88,6 +116,11 @@ Status ReadConfiguration(DosMachine& machine, ConsoleScreen& screen,
     }
   }
   file.Close();
+  if (!days_old) {
+    warnings->push_back(named +
+                        ": no DAYSOLD= line, so every upload in the file database is listed "
+                        "(DAYSOLD=14 lists the last 14 days)");
+  }
   if (settings.output_specs.empty()) {
     Status none = BadLine(
         "no OUTFILE= line with a full path (a drive letter, a colon and a "

@@ -6,11 +6,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/run_state.h"
+#include "common/status.h"
 #include "console/console_screen.h"
 #include "dos/dos_machine.h"
-#include "dos/status.h"
 
 namespace freshet {
 
@@ -22,16 +23,21 @@ inline constexpr char kBadFormatNote[] =
 // the step on row 7; today is today's day number. A file that is refused, and
 // any failure while it is read, is the bad-format report: a fatal status
 // without a failure number, the step note set, and the problem naming the
-// file, the line and the fault.
+// file, the line and the fault. What the sysop should know of lines that
+// were ignored, skipped or cut, and of a file without a DAYSOLD= line, goes
+// to warnings (each naming the file, the line and the line as written).
 Status ReadConfiguration(DosMachine& machine, ConsoleScreen& screen,
                          const std::string& config_file_name, int32_t today, Settings& settings,
-                         ReportNotes& notes);
+                         ReportNotes& notes, std::vector<std::string>* warnings);
 
 // One configuration line into the settings. A line that makes the file bad
 // (a format error in an exclusion list, a DAYSOLD value out of range) is a
 // fatal status without a failure number whose problem says why; a DAYSOLD
-// value too large to be held is the run-time failure "overflow".
-Status ApplyConfigurationLine(const std::string& line, int32_t today, Settings& settings);
+// value too large to be held is the run-time failure "overflow". *warning is
+// what the sysop should know of the line ("" for nothing), *days_old is set
+// when it is a DAYSOLD= line.
+Status ApplyConfigurationLine(const std::string& line, int32_t today, Settings& settings,
+                              std::string* warning = nullptr, bool* days_old = nullptr);
 
 }  // namespace freshet
 

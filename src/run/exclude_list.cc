@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "common/basic_text.h"
+#include "common/number_text.h"
 
 namespace freshet {
 
@@ -91,7 +91,19 @@ bool WholeNumberOf(std::string_view list, size_t count, int32_t* out) {
 
 }  // namespace
 
-bool ParseExcludeList(std::string_view value, ExcludedAreas& areas) {
+bool ParseExcludeList(std::string_view value, ExcludedAreas& areas, std::string* why) {
+  auto fail = [why](std::string reason) {
+    if (why != nullptr) *why = std::move(reason);
+    return false;
+  };
+  const std::string kTooLong =
+      "a number before a \",\" or a \"-\" has at most 3 digits (only the last number of the "
+      "list may be longer)";
+  auto not_an_area = [&](int32_t area) {
+    return fail("area " + std::to_string(area) + " is not between 1 and " +
+                std::to_string(kMaximumFileArea) +
+                (area == 0 ? " (an empty element, as in \",,\", reads as area 0)" : ""));
+  };
   // Collect the characters that are not blanks; a second dash before the
   // next comma is an error.
   std::string collected;
@@ -101,7 +113,7 @@ bool ParseExcludeList(std::string_view value, ExcludedAreas& areas) {
     if (c == ' ') continue;
     collected.push_back(c);
     if (c == '-') {
-      if (open_range) return false;
+      if (open_range) return fail("two dashes with no comma between them");
       open_range = true;
     } else if (c == ',') {
       open_range = false;
@@ -122,8 +134,10 @@ bool ParseExcludeList(std::string_view value, ExcludedAreas& areas) {
     if (p == kAbsent && q == kAbsent) {
       // A last single number.
       int32_t area = 0;
-      if (!RoundHalfEven(ReadNumber(list.substr(0, kLastNumberCharacters)), &area)) return false;
-      if (!IsArea(area)) return false;
+      if (!RoundHalfEven(ReadNumber(list.substr(0, kLastNumberCharacters)), &area)) {
+        return fail("too large a number");
+      }
+      if (!IsArea(area)) return not_an_area(area);
       areas[static_cast<size_t>(area)] = kAreaExcluded;
       break;
     }
@@ -132,9 +146,10 @@ bool ParseExcludeList(std::string_view value, ExcludedAreas& areas) {
 
     if (q > p) {
       // The next separator is a comma.
-      if (p > kLongestLeadingNumber + 1) return false;
+      if (p > kLongestLeadingNumber + 1) return fail(kTooLong);
       int32_t area = 0;
-      if (!WholeNumberOf(list, p, &area) || !IsArea(area)) return false;
+      if (!WholeNumberOf(list, p, &area)) return fail("too large a number");
+      if (!IsArea(area)) return not_an_area(area);
       areas[static_cast<size_t>(area)] = kAreaExcluded;
       if (list.size() <= p) break;  // the comma was the last character
       front += p;
@@ -142,29 +157,30 @@ bool ParseExcludeList(std::string_view value, ExcludedAreas& areas) {
     }
 
     // The next separator is a dash: a range S-E.
-    if (q > kLongestLeadingNumber + 1) return false;
-    if (q == 1) return false;
+    if (q > kLongestLeadingNumber + 1) return fail(kTooLong);
+    if (q == 1) return fail("an element starts with a dash");
     int32_t start = 0;
-    if (!WholeNumberOf(list, q - 1, &start)) return false;
+    if (!WholeNumberOf(list, q - 1, &start)) return fail("too large a number");
     start = start < 0 ? -start : start;
     front += q;
     const std::string_view rest = all.substr(front);
     const size_t rest_p = commas.PositionFrom(front);
     const size_t rest_q = dashes.PositionFrom(front);
-    if (rest_q != kAbsent && rest_p > rest_q) return false;
+    if (rest_q != kAbsent && rest_p > rest_q) return fail("two dashes with no comma between them");
     int32_t end = 0;
     if (rest_p == kAbsent) {
       // The end number stays in the list and is read again as a last single
       // number.
-      if (!WholeNumberOf(rest, kRangeEndCharacters, &end)) return false;
+      if (!WholeNumberOf(rest, kRangeEndCharacters, &end)) return fail("too large a number");
     } else {
-      if (!WholeNumberOf(rest, rest_p - 1, &end)) return false;
+      if (!WholeNumberOf(rest, rest_p - 1, &end)) return fail("too large a number");
       if (rest.size() > rest_p) front += rest_p;
     }
     if (start <= end) {
       // Areas S to E are marked in turn: the first one outside 1 to 32,760
       // is the error.
-      if (!IsArea(start) || !IsArea(end)) return false;
+      if (!IsArea(start)) return not_an_area(start);
+      if (!IsArea(end)) return not_an_area(end);
       ranges.Add(start, end);
     }
   }

@@ -4,6 +4,7 @@
 #ifndef FRESHET_RUN_EXCLUDE_LIST_H_
 #define FRESHET_RUN_EXCLUDE_LIST_H_
 
+#include <string>
 #include <string_view>
 
 #include "common/run_state.h"
@@ -17,8 +18,9 @@ namespace freshet {
 // and rounded, half to even. False on a format error: two dashes without a
 // comma between them, a separator too far in, an element that begins with a
 // dash, or an area outside 1 to 32,760 (an empty element reads as area 0).
-// Areas marked before the error may stay marked.
-bool ParseExcludeList(std::string_view value, ExcludedAreas& areas);
+// Areas marked before the error may stay marked; *why (when given) says what
+// the error is, as the rule it breaks.
+bool ParseExcludeList(std::string_view value, ExcludedAreas& areas, std::string* why = nullptr);
 
 }  // namespace freshet
 

@@ -175,16 +175,17 @@ bool EndsWith(const std::string& text, const std::string& end) {
 // test says where the clean run first differs from it.
 
 enum class After {
-  kClean,                 // as the clean run
-  kCleanUnlessMissing,    // as the clean run for ENOENT, else a write failure
-  kHeaderlessRip,         // as the clean run, the RIP bulletin without its header
-  kNotFound,              // the configuration file's full name not found
-  kNoMakewild,            // "Unable to locate MAKEWILD.DAT in the DOS path."
-  kBadFormat,             // the configuration file's bad-format report
-  kResultCode,            // "ECode error: 256 + DOS error, Element: n"
-  kWriteFailure,          // the fatal report with the errno's failure number
-  kNewSpellingOrFailure,  // for ENOENT the text bulletin under the name as configured,
-                          // else the fatal report with the DOS error's failure number
+  kClean,                  // as the clean run
+  kCleanWithDriveWarning,  // as the clean run, with a warning for drive C:'s folder
+  kCleanUnlessMissing,     // as the clean run for ENOENT, else a write failure
+  kHeaderlessRip,          // as the clean run, the RIP bulletin without its header
+  kNotFound,               // the configuration file's full name not found
+  kNoMakewild,             // "Unable to locate MAKEWILD.DAT in the DOS path."
+  kBadFormat,              // the configuration file's bad-format report
+  kResultCode,             // "ECode error: 256 + DOS error, Element: n"
+  kWriteFailure,           // the fatal report with the errno's failure number
+  kNewSpellingOrFailure,   // for ENOENT the text bulletin under the name as configured,
+                           // else the fatal report with the DOS error's failure number
 };
 
 struct CallRow {
@@ -200,7 +201,7 @@ constexpr int kAllListed = 13;  // one after the twelve listed uploads
 
 const CallRow kCleanRun[] = {
     // The drive's folder and the working directory, resolved.
-    {"RealPath", "/c", After::kClean},
+    {"RealPath", "/c", After::kCleanWithDriveWarning},
     {"RealPath", "/c/WILDCAT", After::kClean},
     // Who owns the board's folder (a run by root would take that account).
     {"GetFileInfo", "/c", After::kClean},
@@ -389,6 +390,8 @@ struct Expected {
   enum class Kind { kClean, kHeaderlessRip, kNewSpelling, kReport } kind = Kind::kClean;
   Report report;
   std::string what;
+  // A successful run's standard error ("<root>" for the board's folder).
+  std::string warning;
 };
 
 Expected Expect(const CallRow& row, const ErrnoCase& e) {
@@ -402,6 +405,15 @@ Expected Expect(const CallRow& row, const ErrnoCase& e) {
     case After::kClean:
       x.what = "as the clean run";
       break;
+    case After::kCleanWithDriveWarning:
+      x.what = "as the clean run, with a warning that drive C:'s folder cannot be looked at";
+      x.warning = "freshet: warning: drive C: is mapped to <root>/c, which cannot be looked at (" +
+                  HostError::FromErrno(e.err).Reason() + ")\n";
+      if (e.err == ENOENT) {
+        x.warning = "freshet: warning: drive C: is mapped to <root>/c, which is not there (" +
+                    HostError::FromErrno(e.err).Reason() + ")\n";
+      }
+      break;
     case After::kCleanUnlessMissing:
       if (e.err == ENOENT) {
         x.what = "as the clean run";
@@ -412,6 +424,10 @@ Expected Expect(const CallRow& row, const ErrnoCase& e) {
     case After::kHeaderlessRip:
       x.kind = Expected::Kind::kHeaderlessRip;
       x.what = "as the clean run, the RIP bulletin without its header";
+      x.warning =
+          "freshet: warning: C:\\BBS\\DISP\\NEWFILES.RIP (<root>/c/BBS/DISP/NEWFILES.RIP) has no "
+          "RIP header: no FRESHET.RIP was found in the current directory C:\\WILDCAT "
+          "(<root>/c/WILDCAT)\n";
       break;
     case After::kNotFound:
       report(ExpectFatal("C:\\WILDCAT\\FRESHET.CFG -- not found.  See documentation.", 0, 0));
@@ -483,7 +499,7 @@ class FaultSweep {
 
   // What is wrong with the outcome of a faulted run; empty when nothing is.
   std::string Check(const Outcome& o, const Expected& x) const {
-    std::string problems = CheckCommon(o);
+    std::string problems = CheckCommon(o, x.warning);
     std::string why;
     switch (x.kind) {
       case Expected::Kind::kClean:
@@ -511,7 +527,7 @@ class FaultSweep {
   }
 
  private:
-  std::string CheckCommon(const Outcome& o) const {
+  std::string CheckCommon(const Outcome& o, const std::string& warning) const {
     std::string p;
     if (o.status != 0 && o.status != 1) p += "status " + std::to_string(o.status) + "; ";
     if (!o.open_descriptors.empty()) p += "descriptors left open; ";
@@ -520,8 +536,11 @@ class FaultSweep {
     for (const auto& [name, bytes] : o.bulletin_folder) {
       if (EndsWith(name, ".tmp")) p += "temporary file " + name + " left; ";
     }
-    // Every report has its line on standard error; success has none.
-    if ((o.status == 0) != o.errors.empty()) p += "standard error is \"" + o.errors + "\"; ";
+    // Every report has its line on standard error; success has none but the
+    // warning it may give.
+    if (o.status == 0 ? WithoutRoot(o.errors, o.root) != warning : o.errors.empty()) {
+      p += "standard error is \"" + o.errors + "\"; ";
+    }
     return p;
   }
 

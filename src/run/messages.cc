@@ -71,26 +71,30 @@ std::string AttributesNotKept(const std::string& dos_name, const std::string& ho
     lost += (lost.empty() ? "" : " and ") + std::string("group (group id ") +
             std::to_string(kept.group) + ")";
   }
-  std::string text = dos_name + " (" + host_path +
-                     "): the new bulletin could not keep the old one's " + lost +
-                     ", so it has this run's";
+  std::string text = dos_name + " (" + host_path + "): the new file could not keep the old one's " +
+                     lost + ", so it has this run's";
   if (!kept.why.ok()) text += ": " + kept.why.Reason();
   return text;
 }
 
-std::string WithThousands(int64_t n) {
-  std::string digits = std::to_string(n < 0 ? -n : n);
-  std::string out = n < 0 ? "-" : "";
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
+std::string CheckReport(const std::vector<WrittenBulletin>& bulletins,
+                        const std::vector<std::string>& warnings, bool would_succeed) {
+  std::string out;
+  for (const WrittenBulletin& b : bulletins) {
+    out += Printable(b.dos_name) + " (" + Printable(b.host_path) + "): would be " +
+           (b.replaces ? "replaced" : "created") + ", " +
+           WithThousands(static_cast<int64_t>(b.bytes)) + " bytes, " + WithThousands(b.uploads) +
+           (b.uploads == 1 ? " upload" : " uploads") + " listed\n";
   }
+  for (const std::string& warning : warnings) out += "warning: " + Printable(warning) + "\n";
+  out += would_succeed ? "The check found nothing wrong; nothing was written.\n"
+                       : "The run would fail (standard error says why); nothing was written.\n";
   return out;
 }
 
 std::string LeftOutWarning(const UploadList& uploads, int64_t largest_heap) {
   if (uploads.left_out == 0) return "";
-  const int64_t listed = uploads.next_element - 1;
+  const int64_t listed = uploads.stored;
   std::string text = "the bulletins list " + WithThousands(listed) + " uploads; " +
                      (uploads.left_out_complete ? "" : "at least ") +
                      WithThousands(uploads.left_out) +
@@ -100,16 +104,16 @@ std::string LeftOutWarning(const UploadList& uploads, int64_t largest_heap) {
               : "holds at most " + WithThousands(uploads.store_capacity) + " entries";
   text += ". A larger FRESHET_HEAP (up to " + std::to_string(largest_heap) +
           "), a smaller DAYSOLD or more EXCLUDE= areas make room";
-  return WarningLine(text);
+  return text;
 }
 
 std::string SummaryLine(const UploadList& uploads, const std::vector<WrittenBulletin>& written,
-                        int64_t milliseconds) {
-  const int64_t listed = uploads.next_element - 1;
+                        int64_t milliseconds, bool check) {
+  const int64_t listed = uploads.stored;
   std::string text = "read " + WithThousands(uploads.records_read) + " records; " +
                      WithThousands(listed + uploads.left_out) + " new uploads, " +
                      WithThousands(listed) + " listed, " + WithThousands(uploads.left_out) +
-                     " left out; wrote ";
+                     " left out; " + (check ? "would write " : "wrote ");
   for (size_t i = 0; i < written.size(); ++i) {
     if (i > 0) text += ", ";
     text += written[i].dos_name + " (" + written[i].host_path + ")";

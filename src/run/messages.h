@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "common/host_error.h"
+#include "common/number_text.h"
 #include "common/run_state.h"
-#include "dos/status.h"
+#include "common/status.h"
 #include "platform/host.h"
-#include "platform/host_error.h"
 
 namespace freshet {
 
@@ -42,18 +43,26 @@ std::string AttributesNotKept(const std::string& dos_name, const std::string& ho
 struct WrittenBulletin {
   std::string dos_name;
   std::string host_path;
+  // What a check says of it: whether a file is there to replace, its size,
+  // the uploads it lists.
+  bool replaces = false;
+  uint64_t bytes = 0;
+  int64_t uploads = 0;
 };
 
-// The uploads that the store could not take, with what can be done; "" when
-// none were left out. largest_heap is FRESHET_HEAP's largest useful value.
+// The uploads that the store could not take, with what can be done (a
+// warning's text); "" when none were left out. largest_heap is FRESHET_HEAP's largest useful value.
 std::string LeftOutWarning(const UploadList& uploads, int64_t largest_heap);
 
-// The --verbose summary of a run.
+// The --verbose summary of a run (of a check: what it would write).
 std::string SummaryLine(const UploadList& uploads, const std::vector<WrittenBulletin>& written,
-                        int64_t milliseconds);
+                        int64_t milliseconds, bool check = false);
 
-// 1234567 as "1,234,567".
-std::string WithThousands(int64_t n);
+// What --check prints on standard output: each bulletin that would be
+// written (its DOS name, host path, whether it is created or replaced, its
+// size and its uploads), every warning, and whether the run would succeed.
+std::string CheckReport(const std::vector<WrittenBulletin>& bulletins,
+                        const std::vector<std::string>& warnings, bool would_succeed);
 
 // Control bytes (below 20h, and 7Fh) shown as \xNN, so that no name or text
 // of the board's can send a control sequence to the sysop's terminal.

@@ -26,8 +26,7 @@ std::optional<int64_t> FarHeapSize(const std::optional<std::string>& setting) {
 }
 
 Status PrepareRecordStore(const std::optional<std::string>& heap_setting, ConsoleScreen& screen,
-                          DosMemory& memory, RecordStore& store, UploadList& uploads,
-                          int16_t& result_code) {
+                          DosMemory& memory, RecordStore& store, UploadList& uploads) {
   std::optional<int64_t> heap = FarHeapSize(heap_setting);
   // Give everything beyond the kept 64 KB back to DOS; a heap of 64 KB or
   // less has nothing to give, and the heap would not hold 65,520 bytes after.
@@ -44,13 +43,24 @@ Status PrepareRecordStore(const std::optional<std::string>& heap_setting, Consol
   memory.Release(static_cast<uint32_t>((avail + kGiveBackSlack) / kParagraphBytes));
   int32_t capacity = static_cast<int32_t>((avail + kBytesPerEntry / 2) / kBytesPerEntry);
   uploads.store_capacity = capacity;
-  uploads.next_element = capacity;
   uploads.store_creation_attempted = true;
   int16_t upload_store = kUploadStore;
   int32_t size = static_cast<int32_t>(avail);
   int32_t count = capacity;
+  int16_t result_code = 0;
   store.StoreAllocate(upload_store, size, count, result_code);
-  return CheckStoreResult(result_code, "cannot create the record store");
+  // Its report names the capacity as the element.
+  Status status =
+      CheckStoreResult(result_code, "cannot create the record store").AtElement(capacity);
+  if (result_code == kStoreTooManyElements) {
+    // Said as the setting that makes it.
+    status.problem() =
+        Problem::Found("FRESHET_HEAP", std::to_string(*heap) +
+                                           " is more than the record store can use: the "
+                                           "largest value is " +
+                                           std::to_string(kLargestUsefulFarHeap));
+  }
+  return status;
 }
 
 }  // namespace freshet

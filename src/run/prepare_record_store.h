@@ -7,10 +7,10 @@
 #include <string>
 
 #include "common/run_state.h"
+#include "common/status.h"
 #include "console/console_screen.h"
 #include "dos/dos_memory.h"
 #include "dos/record_store.h"
-#include "dos/status.h"
 
 namespace freshet {
 
@@ -34,8 +34,7 @@ std::optional<int64_t> FarHeapSize(const std::optional<std::string>& setting);
 // store capacity and creates the upload store. When the memory cannot be
 // arranged it shows "Unable to use Setmem" and the run ends.
 Status PrepareRecordStore(const std::optional<std::string>& heap_setting, ConsoleScreen& screen,
-                          DosMemory& memory, RecordStore& store, UploadList& uploads,
-                          int16_t& result_code);
+                          DosMemory& memory, RecordStore& store, UploadList& uploads);
 
 }  // namespace freshet
 

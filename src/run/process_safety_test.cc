@@ -144,7 +144,7 @@ class ScreenOutputTest : public ::testing::TestWithParam<OutputCase> {};
 TEST_P(ScreenOutputTest, IsAnErrorAndTheBulletinsAreWritten) {
   TestBoard board;
   board.WriteAllfiles({NewUpload("A.ZIP")});
-  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEWFILES.TXT"});
+  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEWFILES.TXT", "DAYSOLD=14"});
   ProcessSpec spec = board.RealProcess();
   spec.stdout_to = GetParam().stdout_to;
   ProcessOutcome run = RunProcess(spec);

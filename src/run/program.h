@@ -11,6 +11,7 @@
 #include "platform/host.h"
 #include "run/messages.h"
 #include "run/standard_error.h"
+#include "run/web_output.h"
 
 namespace freshet {
 
@@ -20,10 +21,23 @@ namespace freshet {
 enum class FailureRegime { kNone, kConfiguration, kFatal };
 
 struct Program {
-  explicit Program(Host& h)
-      : host(h), errors(h), machine(h), dos(machine), screen(h), memory(0), store(memory) {}
+  // With check set, the run writes nothing: the bulletins are made to be
+  // measured, and neither they nor the screen are written out.
+  Program(Host& h, bool screen_shown, bool check_only, WebOutput web_output)
+      : host(h),
+        check(check_only),
+        web(std::move(web_output)),
+        errors(h),
+        machine(h),
+        dos(machine),
+        screen(h, screen_shown && !check_only),
+        memory(0),
+        store(memory) {}
 
   Host& host;
+  const bool check;
+  // The web page and the feed, when asked for.
+  WebOutput web;
   StandardError errors;
   DosMachine machine;
   DosServices dos;
@@ -32,8 +46,16 @@ struct Program {
   RecordStore store;
   RunState state;
   FailureRegime regime = FailureRegime::kNone;
-  // For standard error: the bulletins written so far.
+  // For standard error: the bulletins written so far (or, in a check, that
+  // would be written).
   std::vector<WrittenBulletin> written;
+  // What the sysop is warned of, in the order it came up: on standard error,
+  // or in a check's report.
+  std::vector<std::string> warnings;
+  void Warn(const std::string& text) {
+    warnings.push_back(text);
+    if (!check) errors.Write(Priority::kWarning, WarningLine(text));
+  }
 };
 
 }  // namespace freshet

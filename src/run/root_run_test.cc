@@ -68,6 +68,7 @@ class RootRun : public ::testing::Test {
     board_.WriteConfig(
         {"OUTFILE=C:\\BBS\\DISP\\NEW.BBS", "OUTFILE=C:\\BBS\\DISP\\NEW.RIP", "DAYSOLD=14"});
     board_.WriteAllfiles({NewUpload("A.ZIP"), NewUpload("B.ZIP")});
+    board_.Write("c/WILDCAT/FRESHET.RIP", "!|header\r\n");
   }
   TestBoard board_;
 };

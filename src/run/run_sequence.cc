@@ -1,12 +1,15 @@
 #include "run/run_sequence.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 
 #include "bbs/bbs_configuration.h"
 #include "bbs/day_number.h"
 #include "bbs/file_database.h"
-#include "common/basic_text.h"
+#include "common/blanks.h"
+#include "common/letter_case.h"
+#include "common/number_text.h"
 #include "console/fatal_report.h"
 #include "console/screen_plan.h"
 #include "listing/listing_writer.h"
@@ -45,10 +48,14 @@ void CentreAt(Program& p, int row, int colour, const std::string& text) {
   p.screen.CentreMessage(p.state.notes.message_text);
 }
 
-Status NotFoundReport(Program& p, const std::string& name) {
+// given is the name as the command line gives it: a full name is looked for
+// only where it leads.
+Status NotFoundReport(Program& p, const std::string& name, const std::string& given) {
   p.state.notes.step_note = name + " -- not found.  See documentation.";
-  return Status::Fatal(FailureNumber::kNone, {"cannot find", "configuration file", name, "",
-                                              HostError(), WhereLooked(p.machine)});
+  const std::string where =
+      HasDriveAndRoot(given) ? WhereFullNameLooked(p.machine, name) : WhereLooked(p.machine);
+  return Status::Fatal(FailureNumber::kNone,
+                       {"cannot find", "configuration file", name, "", HostError(), where});
 }
 
 Status RefuseConfigurationName(Program& p, const std::string& name) {
@@ -67,7 +74,7 @@ Status CurrentDrive(Program& p, std::string* directory, bool directory_needed, i
   int16_t operation = kDirGetCurrent;
   *drive = 0;
   std::string buffer(kDirectoryBufferLength, ' ');
-  int16_t& result_code = p.state.result_code;
+  int16_t result_code = 0;
   p.dos.DirectoryOp(operation, *drive, buffer, result_code);
   *directory = buffer;
   // Any code other than 0 ends the run here, not only one above 0.
@@ -81,6 +88,7 @@ Status CurrentDrive(Program& p, std::string* directory, bool directory_needed, i
 
 Status LocateConfigurationFile(Program& p, std::string name) {
   RunState& s = p.state;
+  const std::string given = name;
   if (!p.machine.drive_map_problem().empty()) {
     s.notes.step_note = p.machine.drive_map_problem();
     return Status::Fatal(FailureNumber::kNone,
@@ -101,9 +109,10 @@ Status LocateConfigurationFile(Program& p, std::string name) {
       int16_t attribute = 0;
       for (int tries = 1;; ++tries) {
         pattern = name + '\0';
-        p.dos.FindOnPath(pattern, attribute, buffer, s.result_code);
-        if (s.result_code == 0) break;
-        if (tries == kPathSearchTries) return NotFoundReport(p, s.config_file_name);
+        int16_t result_code = 0;
+        p.dos.FindOnPath(pattern, attribute, buffer, result_code);
+        if (result_code == 0) break;
+        if (tries == kPathSearchTries) return NotFoundReport(p, s.config_file_name, name);
       }
       directory = buffer;
       std::string found = TrimTrailingBlanks(UpToNul(directory));
@@ -123,7 +132,7 @@ Status LocateConfigurationFile(Program& p, std::string name) {
   std::string pattern = name + '\0';
   int16_t count = 0;
   p.dos.CountMatches(pattern, count);
-  if (count < 1) return NotFoundReport(p, name);
+  if (count < 1) return NotFoundReport(p, name, given);
   return Status::Ok();
 }
 
@@ -142,22 +151,25 @@ std::string ShownOnTheLine(const std::string& text) {
 
 Status SortUploads(Program& p) {
   RunState& s = p.state;
-  int32_t last = s.uploads.next_element - 1;
-  int16_t store = kUploadStore, order = 0, key_start = 1, key_length = 12;
-  p.store.StoreSort(last, store, order, key_start, key_length, s.result_code);
-  return CheckStoreResult(s.result_code, "cannot sort the uploads in the record store");
+  int32_t last = s.uploads.stored;
+  int16_t store = kUploadStore, order = 0, key_start = 1, key_length = 12, result_code = 0;
+  p.store.StoreSort(last, store, order, key_start, key_length, result_code);
+  return CheckStoreResult(result_code, "cannot sort the uploads in the record store")
+      .AtElement(s.uploads.stored + 1);
 }
 
 Status OutputPhase(Program& p) {
   RunState& s = p.state;
   std::vector<EntryLayout> layout;
   const ListingSource source{
-      p.dos, p.store, s.board.board_name, s.settings.cutoff_date_text, s.rip_header_name, layout};
+      p.dos,  p.store, s.board.board_name, s.settings.cutoff_date_text, s.rip_header_name,
+      layout, p.check};
   // The RIP header is a file the run reads, before the first bulletin is
   // written, whatever the bulletins' names.
   p.machine.NoteFileRead(s.rip_header_name);
   int row = kOutputSeparatorRow;
   std::vector<HostFolder> folders;
+  PageBuffer page;
   for (const std::string& spec : s.settings.output_specs) {
     ++row;
     std::string name = OutputName(spec);
@@ -166,8 +178,8 @@ Status OutputPhase(Program& p) {
     p.screen.Print(ShownOnTheLine("Writing: " + name));
     p.screen.NewLine();
     WrittenFile written;
-    Status status =
-        WriteOutputFile(source, spec, s.uploads, s.page, s.result_code, &folders, &written);
+    Status status = WriteOutputFile(source, spec, s.uploads.stored, s.uploads.longest_entry_length,
+                                    page, &folders, &written);
     if (!status.ok()) {
       // The bulletins written before stay the new ones, durably where the
       // disk lets them.
@@ -175,10 +187,15 @@ Status OutputPhase(Program& p) {
       (void)ignored;
       return status;
     }
-    p.written.push_back({name, written.host_path});
+    const int64_t listed =
+        std::count_if(layout.begin(), layout.end(), [](const EntryLayout& e) { return e.listed; });
+    p.written.push_back({name, written.host_path, written.replaced, written.bytes, listed});
+    if (!written.rip_header_missing.empty()) {
+      p.Warn(name + " (" + written.host_path +
+             ") has no RIP header: " + written.rip_header_missing);
+    }
     if (!written.kept.owner_kept || !written.kept.group_kept) {
-      p.errors.Write(Priority::kWarning,
-                     WarningLine(AttributesNotKept(name, written.host_path, written.kept)));
+      p.Warn(AttributesNotKept(name, written.host_path, written.kept));
     }
     p.screen.Locate(row, kOutputColumn);
     p.screen.SetColours(kStepDone, kBackground);
@@ -203,10 +220,10 @@ Status CloseDataFile(Program& p) {
   if (board.data_file_handle == 0) return Status::Ok();
   int16_t operation = 0, access = 0, attribute = 0;
   std::string no_name;
-  p.dos.OpenClose(operation, no_name, access, attribute, board.data_file_handle,
-                  p.state.result_code);
-  Status status = p.dos.Check(p.state.result_code, "cannot close", "ALLFILES.DAT");
-  if (!status.ok()) return status;
+  int16_t result_code = 0;
+  p.dos.OpenClose(operation, no_name, access, attribute, board.data_file_handle, result_code);
+  Status status = p.dos.Check(result_code, "cannot close", "ALLFILES.DAT");
+  if (!status.ok()) return status.AtElement(p.state.uploads.stored + 1);
   board.data_file_handle = 0;
   return Status::Ok();
 }
@@ -214,16 +231,17 @@ Status CloseDataFile(Program& p) {
 // Every step in order; the first that fails ends the run with its status.
 Status TheRun(Program& p, const std::string& command_line) {
   RunState& s = p.state;
-  Status status = PrepareRecordStore(p.host.GetEnv("FRESHET_HEAP"), p.screen, p.memory, p.store,
-                                     s.uploads, s.result_code);
+  Status status =
+      PrepareRecordStore(p.host.GetEnv("FRESHET_HEAP"), p.screen, p.memory, p.store, s.uploads);
   if (!status.ok()) return status;
-  s.uploads.next_element = 1;
   StartScreen(p);
-  if (p.machine.drive_map_problem().empty() && !p.machine.working_directory_mapped()) {
-    p.errors.Write(Priority::kWarning,
-                   WarningLine("the working directory " + p.machine.working_directory() +
-                               " lies under no folder of FRESHET_DRIVES, so there is no "
-                               "current DOS directory"));
+  if (p.machine.drive_map_problem().empty()) {
+    const std::vector<std::string> missing = p.machine.MissingDriveFolders();
+    for (const std::string& folder : missing) p.Warn(folder);
+    if (missing.empty() && !p.machine.working_directory_mapped()) {
+      p.Warn("the working directory " + p.machine.working_directory() +
+             " lies under no folder of FRESHET_DRIVES, so there is no current DOS directory");
+    }
   }
 
   std::string name = ConfigurationFileName(command_line);
@@ -235,28 +253,34 @@ Status TheRun(Program& p, const std::string& command_line) {
   p.regime = FailureRegime::kConfiguration;
   CivilDate date = p.host.Today();
   int32_t today = DayNumberOfDate(date.year, date.month, date.day);
-  status = ReadConfiguration(p.machine, p.screen, s.config_file_name, today, s.settings, s.notes);
+  std::vector<std::string> warnings;
+  status = ReadConfiguration(p.machine, p.screen, s.config_file_name, today, s.settings, s.notes,
+                             &warnings);
+  for (const std::string& warning : warnings) p.Warn(warning);
   if (!status.ok()) return status;
   int16_t version = 0;
   p.dos.DosVersion(version);
   if (version >= kSharingVersion) s.board.share_mode = kShareDenyNone;
 
   p.regime = FailureRegime::kFatal;
-  status = ReadBbsConfig(p.dos, s.board, s.notes, s.result_code);
+  status = ReadBbsConfig(p.dos, s.board, s.notes);
   if (!status.ok()) return status;
-  status = OpenFileDatabase(p.dos, s.board, s.result_code);
+  status = OpenFileDatabase(p.dos, s.board);
   if (!status.ok()) return status;
   CentreAt(p, kConfigurationRow, kStepDone, "Reading Configuration File");
   CentreAt(p, kFileDataRow, kStepInProgress, "Reading File Data");
   s.notes.step_note = kScanStep;
-  status = ScanFileDatabase(p.dos, p.store, s.settings, s.board, s.uploads, s.result_code);
+  status = ScanFileDatabase(p.dos, p.store, s.settings, s.board, s.uploads,
+                            p.web.wanted() ? &s.uploads.facts : nullptr);
   if (!status.ok()) return status;
   CentreAt(p, kFileDataRow, kStepDone, "Reading File Data");
   p.screen.SetColours(kFixedLines, kBackground);
   p.screen.DrawSeparator(kOutputSeparatorRow);
   s.notes.failure_note = kOutputNote;
+  if (p.web.wanted()) p.web.NoteElements(p.store, s.uploads.stored);
   status = SortUploads(p);
   if (!status.ok()) return status;
+  p.web.set_sorted();
   status = OutputPhase(p);
   if (!status.ok()) return status;
   ClosingScreen(p);
@@ -271,7 +295,7 @@ void ShowReport(Program& p, const Status& status) {
     case Status::Kind::kShown:
       break;
     case Status::Kind::kResultCode:
-      ShowResultCodeReport(p.screen, s.notes, status.result_code(), s.uploads.next_element);
+      ShowResultCodeReport(p.screen, s.notes, status.result_code(), status.element());
       break;
     case Status::Kind::kFatal:
       ShowFatalReport(p.screen, s.notes, status.failure_number());
@@ -341,7 +365,8 @@ bool HasRefusedExtension(const std::string& name) {
 
 int RunFreshet(Host& host, const std::string& command_line, const RunOptions& options) {
   const int64_t started = host.NowMilliseconds();
-  Program program(host);
+  Program program(host, !options.quiet, options.check,
+                  WebOutput(options.html, options.atom, options.feed_url));
   StandardError& errors = program.errors;
   // Who the run is, before any board file is opened.
   AccountOutcome account = TakeBoardAccount(host, program.machine, options.user);
@@ -366,18 +391,41 @@ int RunFreshet(Host& host, const std::string& command_line, const RunOptions& op
   // A signal ends the run along its normal path, with no report: the screen
   // stays as the run left it. One that comes while a report waits cuts the
   // wait short.
-  const bool interrupted = host.PendingSignal() != 0;
+  bool interrupted = host.PendingSignal() != 0;
+  // The page and the feed after the bulletins, whether they could be
+  // written or not, from the same uploads.
+  std::vector<Problem> web_failures;
+  if (!interrupted && program.web.ready()) {
+    const WebListing listing =
+        program.web.List(program.store, program.state.uploads, program.state.board.board_name,
+                         program.state.settings.cutoff_date_text, host.Now());
+    std::vector<std::string> warnings;
+    program.web.Write(host, program.machine, listing, options.check, &program.written,
+                      &web_failures, &warnings);
+    for (const std::string& warning : warnings) program.Warn(warning);
+    interrupted = host.PendingSignal() != 0;
+  }
   if (!interrupted) ShowReport(program, status);
   program.regime = FailureRegime::kNone;
   ExitProgram(program);
   HostError shown = program.screen.Finish();
   if (!interrupted && !status.ok()) errors.Write(Priority::kFailure, ProblemLine(status.problem()));
+  for (const Problem& problem : web_failures) {
+    errors.Write(Priority::kFailure, ProblemLine(problem));
+  }
+  const bool web_ok = web_failures.empty();
   if (!interrupted && status.ok()) {
-    errors.Write(Priority::kWarning, LeftOutWarning(program.state.uploads, kLargestUsefulFarHeap));
+    const std::string left_out = LeftOutWarning(program.state.uploads, kLargestUsefulFarHeap);
+    if (!left_out.empty()) program.Warn(left_out);
+  }
+  if (options.check) {
+    HostError reported =
+        host.WriteOutput(CheckReport(program.written, program.warnings, status.ok() && web_ok));
+    if (shown.ok()) shown = reported;
   }
   if (options.verbose) {
     errors.Write(Priority::kInfo, SummaryLine(program.state.uploads, program.written,
-                                              host.NowMilliseconds() - started));
+                                              host.NowMilliseconds() - started, options.check));
   }
   const int signal = host.PendingSignal();
   if (signal != 0) errors.Write(Priority::kFailure, InterruptedLine(SignalName(signal)));
@@ -385,7 +433,7 @@ int RunFreshet(Host& host, const std::string& command_line, const RunOptions& op
     errors.Write(Priority::kFailure, ScreenNotWrittenLine(shown));
     return kExitFailure;
   }
-  return status.ok() && signal == 0 ? kExitSuccess : kExitFailure;
+  return status.ok() && web_ok && signal == 0 ? kExitSuccess : kExitFailure;
 }
 
 }  // namespace freshet

@@ -3,6 +3,8 @@
 // warning when uploads are left out; nothing after a clean run; a summary
 // on request; a refused option before anything is read. The screen stays as
 // it is.
+#include "run/standard_error.h"
+
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "common/cp437.h"
+#include "run/messages.h"
 #include "run/run_sequence.h"
 #include "testing/fault_host.h"
 #include "testing/process.h"
@@ -52,7 +55,7 @@ struct ReportCase {
 const std::vector<ReportCase>& ReportCases() {
   static const std::vector<ReportCase> cases = {
       {"AllfilesMissing",
-       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"},
+       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"},
        [](TestBoard& b) { unlink(b.HostPath("WILDCAT/ALLFILES.DAT").c_str()); },
        {},
        22,
@@ -79,6 +82,15 @@ const std::vector<ReportCase>& ReportCases() {
        "freshet: cannot find configuration file: NIGHTLY.CFG: looked in the current directory "
        "C:\\WILDCAT (<root>/c/WILDCAT) and along FRESHET_PATH: C:\\UTIL (<root>/c/UTIL), "
        "C:\\NONE (<root>/c/NONE, not there), Q:\\BIN (invalid drive)\n"},
+      // A full name is looked for where it leads, and nowhere else.
+      {"ConfigurationFileNotFoundByItsFullName",
+       {},
+       nullptr,
+       {"/CFG=C:\\BBS\\NIGHTLY.CFG"},
+       20,
+       "C:\\BBS\\NIGHTLY.CFG -- not found.  See documentation.",
+       "freshet: cannot find configuration file: C:\\BBS\\NIGHTLY.CFG: looked for it as "
+       "<root>/c/BBS/NIGHTLY.CFG, which is not there\n"},
       {"DaysOldOutOfRange",
        {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=365"},
        nullptr,
@@ -88,23 +100,28 @@ const std::vector<ReportCase>& ReportCases() {
        "freshet: configuration file: C:\\WILDCAT\\FRESHET.CFG (<root>/c/WILDCAT/FRESHET.CFG): "
        "line 2: DAYSOLD=365: not between 1 and 180\n"},
       {"NoUsableOutfileLine",
-       {"OUTFILE=NEW.TXT"},
+       {"OUTFILE=NEW.TXT", "DAYSOLD=14"},
        nullptr,
        {},
        20,
        "Configuration file: FRESHET.CFG bad format. See documentation.",
+       "freshet: warning: configuration file C:\\WILDCAT\\FRESHET.CFG "
+       "(<root>/c/WILDCAT/FRESHET.CFG): line 1: \"OUTFILE=NEW.TXT\" is skipped: the bulletin's "
+       "name needs a full path (a drive letter, a colon and a backslash, as "
+       "C:\\BBS\\NEWFILES.BBS)\n"
        "freshet: configuration file: C:\\WILDCAT\\FRESHET.CFG (<root>/c/WILDCAT/FRESHET.CFG): "
        "no OUTFILE= line with a full path (a drive letter, a colon and a backslash)\n"},
       {"ExcludeListInError",
-       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "EXCLUDE=1000-1010"},
+       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "EXCLUDE=1000-1010", "DAYSOLD=14"},
        nullptr,
        {},
        20,
        "Configuration file: FRESHET.CFG bad format. See documentation.",
        "freshet: configuration file: C:\\WILDCAT\\FRESHET.CFG (<root>/c/WILDCAT/FRESHET.CFG): "
-       "line 2: EXCLUDE=1000-1010: not a list of file areas from 1 to 32760\n"},
+       "line 2: EXCLUDE=1000-1010: a number before a \",\" or a \"-\" has at most 3 digits (only "
+       "the last number of the list may be longer)\n"},
       {"DriveMapEntryWithoutEquals",
-       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"},
+       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"},
        [](TestBoard& b) { b.host.env["FRESHET_DRIVES"] += ";D:/srv/cdrom"; },
        {},
        20,
@@ -112,7 +129,7 @@ const std::vector<ReportCase>& ReportCases() {
        "freshet: FRESHET_DRIVES: entry 2 \"D:/srv/cdrom\": no '=' between the letter and the "
        "folder\n"},
       {"MakewildMissing",
-       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"},
+       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"},
        [](TestBoard& b) { unlink(b.HostPath("WILDCAT/MAKEWILD.DAT").c_str()); },
        {},
        20,
@@ -120,7 +137,7 @@ const std::vector<ReportCase>& ReportCases() {
        "freshet: cannot find MAKEWILD.DAT: looked in the current directory C:\\WILDCAT "
        "(<root>/c/WILDCAT); FRESHET_PATH is not set\n"},
       {"MakewildOfAnotherVersion",
-       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"},
+       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"},
        [](TestBoard& b) {
          MakewildSpec makewild;
          makewild.version_text = "2.10";
@@ -132,7 +149,7 @@ const std::vector<ReportCase>& ReportCases() {
        "freshet: MAKEWILD.DAT: C:\\WILDCAT\\MAKEWILD.DAT (<root>/c/WILDCAT/MAKEWILD.DAT): "
        "version \"2.10\" is neither 3 nor 4\n"},
       {"RecordLengthTooShort",
-       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"},
+       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"},
        [](TestBoard& b) {
          AllfilesSpec spec;
          spec.record_length = 100;
@@ -144,7 +161,7 @@ const std::vector<ReportCase>& ReportCases() {
        "freshet: ALLFILES.DAT: C:\\WILDCAT\\ALLFILES.DAT (<root>/c/WILDCAT/ALLFILES.DAT): "
        "record length 100 is not between 164 and 32767\n"},
       {"BulletinFolderMissing",
-       {"OUTFILE=C:\\BBS\\NONE\\NEW.TXT"},
+       {"OUTFILE=C:\\BBS\\NONE\\NEW.TXT", "DAYSOLD=14"},
        nullptr,
        {},
        20,
@@ -152,7 +169,7 @@ const std::vector<ReportCase>& ReportCases() {
        "freshet: cannot find bulletin: C:\\BBS\\NONE\\NEW.TXT (<root>/c/BBS/NONE): No such file "
        "or directory\n"},
       {"BulletinIsAFolder",
-       {"OUTFILE=C:\\BBS\\DISP"},
+       {"OUTFILE=C:\\BBS\\DISP", "DAYSOLD=14"},
        nullptr,
        {},
        20,
@@ -161,7 +178,7 @@ const std::vector<ReportCase>& ReportCases() {
       // A drive letter that FRESHET_DRIVES does not map is named, with the
       // map.
       {"AllfilesOnAnUnmappedDrive",
-       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"},
+       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"},
        [](TestBoard& b) {
          MakewildSpec makewild;
          makewild.board_name = "Test Board";
@@ -174,7 +191,7 @@ const std::vector<ReportCase>& ReportCases() {
        "freshet: cannot open ALLFILES.DAT: D:\\WILDCAT\\ALLFILES.DAT: drive D: is not mapped "
        "(FRESHET_DRIVES=C=<root>/c)\n"},
       {"BulletinOnAnUnmappedDrive",
-       {"OUTFILE=D:\\BBS\\NEW.TXT"},
+       {"OUTFILE=D:\\BBS\\NEW.TXT", "DAYSOLD=14"},
        nullptr,
        {},
        20,
@@ -182,14 +199,22 @@ const std::vector<ReportCase>& ReportCases() {
        "freshet: cannot find bulletin: D:\\BBS\\NEW.TXT: drive D: is not mapped "
        "(FRESHET_DRIVES=C=<root>/c)\n"},
       {"HeapThatCannotBeUsed",
-       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"},
+       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"},
        [](TestBoard& b) { b.host.env["FRESHET_HEAP"] = "1000"; },
        {},
        22,
        "Unable to use Setmem",
        "freshet: FRESHET_HEAP: \"1000\" is not a whole number above 65536\n"},
+      {"HeapAboveTheLargestUseful",
+       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"},
+       [](TestBoard& b) { b.host.env["FRESHET_HEAP"] = "700000"; },
+       {},
+       22,
+       "ECode error: 7, Element: 14755",
+       "freshet: FRESHET_HEAP: 700000 is more than the record store can use: the largest value is "
+       "626664\n"},
       {"ConfigurationNameRefused",
-       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"},
+       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"},
        nullptr,
        {"/CFG=X.EXE"},
        10,
@@ -219,10 +244,283 @@ TEST_P(ReportLineTest, SaysWhatFailedWhereAndWhy) {
   EXPECT_EQ(run.out, board.host.output);
 }
 
+// The same failure found by a check: the same line on standard error (the
+// warnings go to the check's report instead), exit status 1, and nothing
+// written, no screen printed.
+TEST_P(ReportLineTest, ACheckFindsTheSameFailureAndWritesNothing) {
+  const ReportCase& c = GetParam();
+  TestBoard board;
+  board.WriteAllfiles({NewUpload("A.ZIP")});
+  if (!c.config.empty()) board.WriteConfig(c.config);
+  if (c.setup) c.setup(board);
+  const std::vector<std::string> before = board.List("c/BBS/DISP");
+  std::vector<std::string> args = c.args;
+  args.push_back("--check");
+  ProcessOutcome run = RunProcess(board.RealProcess(args));
+  ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
+  EXPECT_EQ(run.status, 1);
+  std::string failure;
+  const std::string all = WithRoot(c.error, board.root());
+  for (size_t at = 0; at < all.size();) {
+    size_t end = all.find('\n', at) + 1;
+    std::string line = all.substr(at, end - at);
+    if (line.rfind("freshet: warning: ", 0) != 0) failure += line;
+    at = end;
+  }
+  EXPECT_EQ(run.err, failure);
+  const std::string last = "The run would fail (standard error says why); nothing was written.\n";
+  ASSERT_GE(run.out.size(), last.size()) << run.out;
+  EXPECT_EQ(run.out.substr(run.out.size() - last.size()), last);
+  EXPECT_EQ(board.List("c/BBS/DISP"), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Reports, ReportLineTest, ::testing::ValuesIn(ReportCases()),
                          [](const ::testing::TestParamInfo<ReportCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// --- A check writes nothing and says what a run would write.
+
+TEST(Check, SaysWhatWouldBeWrittenAndWritesNothing) {
+  TestBoard board;
+  board.WriteAllfiles({NewUpload("A.ZIP"), NewUpload("B.ZIP"), NewUpload("OLD.ZIP", 40000),
+                       NewUpload("C.ZIP", kTestToday, "Third")});
+  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.BBS /CLS", "OUTFILE=C:\\BBS\\DISP\\NEW.RIP",
+                     "OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYOLD=14"});
+  board.Write("c/WILDCAT/FRESHET.RIP", "!|header\r\n");
+  board.Write("c/BBS/DISP/NEW.TXT", "the old bulletin");
+  ProcessOutcome check = RunProcess(board.RealProcess({"--check"}));
+  ASSERT_TRUE(check.exited);
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_EQ(check.err, "");
+  // Nothing written: the old bulletin as it was, no new one, no temporary
+  // file.
+  EXPECT_EQ(board.List("c/BBS/DISP"), std::vector<std::string>{"NEW.TXT"});
+  EXPECT_EQ(board.Read("c/BBS/DISP/NEW.TXT"), "the old bulletin");
+  // The sizes are those of the real run's bulletins.
+  ProcessOutcome real = RunProcess(board.RealProcess());
+  ASSERT_EQ(real.status, 0) << real.err;
+  auto line = [&](const std::string& name, const char* fate) {
+    const std::string bytes = WithThousands(static_cast<int64_t>(board.Bulletin(name).size()));
+    return "C:\\BBS\\DISP\\" + name + " (" + board.HostPath("BBS/DISP/" + name) + "): would be " +
+           fate + ", " + bytes + " bytes, 4 uploads listed\n";
+  };
+  EXPECT_EQ(check.out,
+            line("NEW.BBS", "created") + line("NEW.RIP", "created") + line("NEW.TXT", "replaced") +
+                "warning: configuration file C:\\WILDCAT\\FRESHET.CFG (" +
+                board.HostPath("WILDCAT/FRESHET.CFG") +
+                "): line 4: \"DAYOLD=14\" is ignored: it looks like DAYSOLD= but is spelt DAYOLD\n"
+                "warning: configuration file C:\\WILDCAT\\FRESHET.CFG (" +
+                board.HostPath("WILDCAT/FRESHET.CFG") +
+                "): no DAYSOLD= line, so every upload in the file database is listed (DAYSOLD=14 "
+                "lists the last 14 days)\n"
+                "The check found nothing wrong; nothing was written.\n");
+}
+
+// --quiet leaves the screen out, nothing else.
+TEST(Quiet, LeavesOutTheScreenOnly) {
+  for (const char* option : {"--quiet", "-q", "-qv"}) {
+    SCOPED_TRACE(option);
+    TestBoard board;
+    board.WriteAllfiles({NewUpload("A.ZIP")});
+    board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"});
+    ProcessOutcome run = RunProcess(board.RealProcess({option}));
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("no DAYSOLD= line"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("freshet: read 1 records") != std::string::npos,
+              std::string(option) == "-qv")
+        << run.err;
+    EXPECT_TRUE(board.Exists("c/BBS/DISP/NEW.TXT"));
+    // A failure: its line and exit status, still no screen.
+    board.Remove("c/WILDCAT/ALLFILES.DAT");
+    ProcessOutcome failed = RunProcess(board.RealProcess({option}));
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.out, "");
+    EXPECT_NE(failed.err.find("freshet: cannot open ALLFILES.DAT: "), std::string::npos)
+        << failed.err;
+  }
+}
+
+// --- Configuration mistakes are said, and the bulletins stay as they are.
+
+struct ConfigWarningCase {
+  const char* name;
+  std::vector<std::string> config;
+  std::vector<std::string> warnings;  // each after "configuration file ... (...): "
+};
+
+class ConfigWarningTest : public ::testing::TestWithParam<ConfigWarningCase> {};
+
+TEST_P(ConfigWarningTest, SaysWhatWasIgnoredSkippedOrCut) {
+  const ConfigWarningCase& c = GetParam();
+  TestBoard board;
+  board.WriteAllfiles({NewUpload("A.ZIP")});
+  board.WriteConfig(c.config);
+  ProcessOutcome run = RunProcess(board.RealProcess());
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::string expected;
+  for (const std::string& warning : c.warnings) {
+    expected += "freshet: warning: configuration file C:\\WILDCAT\\FRESHET.CFG (" +
+                board.HostPath("WILDCAT/FRESHET.CFG") + "): " + warning + "\n";
+  }
+  EXPECT_EQ(run.err, expected);
+  EXPECT_NE(DumpRow(run.out, 12).find("complete."), std::string::npos) << run.out;
+}
+
+const char kNoDaysOld[] =
+    "no DAYSOLD= line, so every upload in the file database is listed (DAYSOLD=14 lists the last "
+    "14 days)";
+const char kFirst[] = "OUTFILE=C:\\BBS\\DISP\\NEW.TXT";
+
+INSTANTIATE_TEST_SUITE_P(
+    Mistakes, ConfigWarningTest,
+    ::testing::Values(
+        ConfigWarningCase{"MisspeltKey",
+                          {kFirst, "DAYOLD=14"},
+                          {"line 2: \"DAYOLD=14\" is ignored: it looks like DAYSOLD= but is spelt "
+                           "DAYOLD",
+                           kNoDaysOld}},
+        ConfigWarningCase{"BlanksAroundTheEquals",
+                          {kFirst, "DAYSOLD = 14"},
+                          {"line 2: \"DAYSOLD = 14\" is ignored: a blank stands between DAYSOLD "
+                           "and \"=\"",
+                           kNoDaysOld}},
+        ConfigWarningCase{
+            "NoEquals",
+            {kFirst, "daysold 14"},
+            {"line 2: \"daysold 14\" is ignored: it has no \"=\" after DAYSOLD", kNoDaysOld}},
+        ConfigWarningCase{"BlankBeforeTheKey",
+                          {kFirst, " OUTFILE=C:\\BBS\\DISP\\B.TXT", "DAYSOLD=14"},
+                          {"line 2: \" OUTFILE=C:\\BBS\\DISP\\B.TXT\" is ignored: a blank "
+                           "stands before OUTFILE="}},
+        ConfigWarningCase{
+            "ByteOrderMark",
+            {std::string("\xEF\xBB\xBF") + kFirst, "OUTFILE=C:\\BBS\\DISP\\B.TXT", "DAYSOLD=14"},
+            {"line 1: \"\\xEF\\xBB\\xBFOUTFILE=C:\\BBS\\DISP\\NEW.TXT\" is "
+             "ignored: a UTF-8 byte-order mark stands before OUTFILE= (save the file "
+             "without one)"}},
+        ConfigWarningCase{"NoDaysOldLine", {kFirst}, {kNoDaysOld}},
+        ConfigWarningCase{"OutfileWithoutADrive",
+                          {kFirst, "OUTFILE=\\BBS\\DISP\\B.TXT", "DAYSOLD=14"},
+                          {"line 2: \"OUTFILE=\\BBS\\DISP\\B.TXT\" is skipped: the bulletin's "
+                           "name needs a full path (a drive letter, a colon and a backslash, as "
+                           "C:\\BBS\\NEWFILES.BBS)"}},
+        ConfigWarningCase{"BlankInsideTheName",
+                          {"OUTFILE=C:\\BBS\\DISP\\NEW FILES.TXT /CLS", "DAYSOLD=14"},
+                          {"line 1: \"OUTFILE=C:\\BBS\\DISP\\NEW FILES.TXT /CLS\" is cut at a "
+                           "blank: the bulletin is C:\\BBS\\DISP\\NEW, and \"FILES.TXT\" is "
+                           "taken as an option (a DOS name holds no blank)"}},
+        ConfigWarningCase{"OptionThatIsNone",
+                          {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT /PAUSE /CLEAR", "DAYSOLD=14"},
+                          {"line 1: \"OUTFILE=C:\\BBS\\DISP\\NEW.TXT /PAUSE /CLEAR\" has "
+                           "\"/CLEAR\", which is no option: only /CLS and /PAUSE are"}},
+        ConfigWarningCase{
+            "EleventhOutfile",
+            {"OUTFILE=C:\\BBS\\DISP\\A1.TXT", "OUTFILE=C:\\BBS\\DISP\\A2.TXT",
+             "OUTFILE=C:\\BBS\\DISP\\A3.TXT", "OUTFILE=C:\\BBS\\DISP\\A4.TXT",
+             "OUTFILE=C:\\BBS\\DISP\\A5.TXT", "OUTFILE=C:\\BBS\\DISP\\A6.TXT",
+             "OUTFILE=C:\\BBS\\DISP\\A7.TXT", "OUTFILE=C:\\BBS\\DISP\\A8.TXT",
+             "OUTFILE=C:\\BBS\\DISP\\A9.TXT", "OUTFILE=C:\\BBS\\DISP\\A10.TXT",
+             "OUTFILE=C:\\BBS\\DISP\\A11.TXT", "DAYSOLD=14"},
+            {"line 11: \"OUTFILE=C:\\BBS\\DISP\\A11.TXT\" is skipped: only the first 10 "
+             "OUTFILE= lines are written"}},
+        ConfigWarningCase{"RemarksAndOtherTextAreNotWarnedOf",
+                          {"; a remark", "# another", "REM and another", "rem small", "", "   ",
+                           "Nightly bulletins of the board", kFirst, "DAYSOLD=14"},
+                          {}}),
+    [](const ::testing::TestParamInfo<ConfigWarningCase>& info) {
+      return std::string(info.param.name);
+    });
+
+// A RIP bulletin without its header file is written all the same, and said.
+TEST(Warnings, ARipBulletinWithoutItsHeader) {
+  TestBoard board;
+  board.WriteAllfiles({NewUpload("A.ZIP")});
+  board.WriteConfig(
+      {"OUTFILE=C:\\BBS\\DISP\\NEW.RIP", "OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"});
+  ProcessOutcome run = RunProcess(board.RealProcess());
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "freshet: warning: C:\\BBS\\DISP\\NEW.RIP (" +
+                         board.HostPath("BBS/DISP/NEW.RIP") +
+                         ") has no RIP header: no FRESHET.RIP was found in the current directory "
+                         "C:\\WILDCAT (" +
+                         board.HostPath("WILDCAT") + ")\n");
+  EXPECT_TRUE(board.Exists("c/BBS/DISP/NEW.RIP"));
+  // With the header there, nothing to say.
+  board.Write("c/WILDCAT/FRESHET.RIP", "!|header\r\n");
+  EXPECT_EQ(RunProcess(board.RealProcess()).err, "");
+}
+
+// Without FRESHET_DRIVES, drive C: is the host's root: a name that is not
+// found says so.
+TEST(Warnings, WithoutADriveMapANameNotFoundSaysWhatCIs) {
+  TestBoard board;
+  board.host.env.erase("FRESHET_DRIVES");
+  ProcessOutcome run = RunProcess(board.RealProcess());
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("; FRESHET_PATH is not set; FRESHET_DRIVES is not set, so drive C: is "
+                         "the host's root folder /\n"),
+            std::string::npos)
+      << run.err;
+}
+
+// --- Standard error as the journal: each line with its priority.
+
+TEST(Journal, KnownByTheDeviceAndInodeOfStandardError) {
+  const FileIdentity stream{2049, 1234567};
+  EXPECT_TRUE(NamesJournalStream("2049:1234567", stream));
+  for (const char* other : {"2049:1234568", "2048:1234567", "2049", ":1234567", "2049:", "",
+                            "x2049:1234567", "2049:1234567 ", "-2049:1234567"}) {
+    EXPECT_FALSE(NamesJournalStream(other, stream)) << other;
+  }
+  TestHost host(nullptr);
+  host.error_stream = stream;
+  host.env["JOURNAL_STREAM"] = "2049:1234567";
+  StandardError journal(host);
+  EXPECT_TRUE(journal.to_journal());
+  journal.Write(Priority::kFailure, "freshet: one\nTry two\n");
+  journal.Write(Priority::kInfo, "");
+  EXPECT_EQ(host.errors, "<3>freshet: one\n<3>Try two\n");
+  host.env.erase("JOURNAL_STREAM");
+  EXPECT_FALSE(StandardError(host).to_journal());
+}
+
+TEST(Journal, EachLineStartsWithItsPriority) {
+  TestBoard board;
+  board.WriteAllfiles({NewUpload("A.ZIP")});
+  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYOLD=14"});
+  ProcessSpec spec = board.RealProcess({"--quiet", "--verbose"});
+  spec.stderr_is_journal = true;
+  ProcessOutcome run = RunProcess(spec);
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 0);
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < run.err.size();) {
+    size_t end = run.err.find('\n', at);
+    lines.push_back(run.err.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_EQ(lines.size(), 3u) << run.err;
+  EXPECT_EQ(lines[0].rfind("<4>freshet: warning: configuration file ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("<4>freshet: warning: configuration file ", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2].rfind("<6>freshet: read 1 records; ", 0), 0u) << lines[2];
+  // A failure is priority 3.
+  board.Remove("c/WILDCAT/ALLFILES.DAT");
+  ProcessOutcome failed = RunProcess(spec);
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.err.find("\n<3>freshet: cannot open ALLFILES.DAT: "), std::string::npos)
+      << failed.err;
+  // A JOURNAL_STREAM that names another file is not the journal: no
+  // priorities.
+  spec.stderr_is_journal = false;
+  spec.env["JOURNAL_STREAM"] = "1:1";
+  EXPECT_EQ(RunProcess(spec).err.find('<'), std::string::npos);
+}
 
 // --- A disk that fails under a bulletin: the line names the bulletin's DOS
 // name, its host path and the host's reason, whichever call failed.
@@ -240,7 +538,7 @@ TEST_P(DiskFailureTest, NamesTheBulletinItsPathAndTheReason) {
   const DiskFailureCase& c = GetParam();
   TestBoard board;
   board.WriteAllfiles({NewUpload("A.ZIP")});
-  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"});
+  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"});
   board.Write("c/BBS/DISP/NEW.TXT", "old");
   int64_t at = 0;
   {
@@ -291,7 +589,7 @@ TEST(DiskFailure, AFullTmpfsNamesTheBulletin) {
   std::vector<FileRecordSpec> records;
   for (int i = 0; i < 2000; ++i) records.push_back(NewUpload("F" + std::to_string(i) + ".ZIP"));
   board.WriteAllfiles(records);
-  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"});
+  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"});
   const std::string folder = board.HostPath("BBS/DISP");
   if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0) {
     GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
@@ -379,7 +677,7 @@ TEST_P(OptionTest, NothingIsReadOrWritten) {
   const OptionCase& c = GetParam();
   TestBoard board;
   board.WriteAllfiles({NewUpload("A.ZIP")});
-  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"});
+  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"});
   board.Write("c/BBS/DISP/OLD.TXT", "old");
   ProcessOutcome run = RunProcess(board.RealProcess(c.args));
   ASSERT_TRUE(run.exited);
@@ -450,7 +748,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLine, OptionsAnywhereAroundTheDosWords) {
   TestBoard board;
   board.WriteAllfiles({NewUpload("A.ZIP")});
-  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"}, "MY.CFG");
+  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"}, "MY.CFG");
   ProcessOutcome run = RunProcess(board.RealProcess({"-v", "/CFG=MY.CFG", "--verbose"}));
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.status, 0) << run.out;

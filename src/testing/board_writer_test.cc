@@ -10,11 +10,23 @@
 #include <string>
 
 #include "bbs/allfiles_format.h"
-#include "bbs/field_decoders.h"
 #include "bbs/makewild_format.h"
+#include "common/coding.h"
 
 namespace freshet {
 namespace {
+
+// A counted text as the record holds it, and its length byte.
+struct Counted {
+  std::string text;
+  uint8_t length_byte = 0;
+};
+Counted CountedAt(std::string_view record, size_t offset, int maximum) {
+  Counted counted;
+  counted.text = std::string(
+      ReadCountedText(record, offset, static_cast<size_t>(maximum), &counted.length_byte));
+  return counted;
+}
 
 TEST(BoardWriterMakewild, Version4FieldsDecodeBack) {
   MakewildSpec spec;
@@ -25,16 +37,13 @@ TEST(BoardWriterMakewild, Version4FieldsDecodeBack) {
   const std::string block = BuildMakewild(spec);
   ASSERT_EQ(block.size(), makewild::kBlockLength);
   const MakewildLayout& v4 = makewild::kVersion4Layout;
-  EXPECT_EQ(GetCountedText(block, makewild::kVersionOffset, makewild::kVersionMaximum).text,
-            "4.10");
-  EXPECT_EQ(GetCountedText(block, v4.board_name, makewild::kBoardNameMaximum).text,
-            "The Riverside BBS");
-  EXPECT_EQ(GetCountedText(block, v4.database_dir, makewild::kDatabaseDirMaximum).text,
-            "C:\\WILDCAT\\");
-  EXPECT_EQ(GetWord(block, v4.max_file_areas), 32760);
-  EXPECT_EQ(GetWord(block, v4.max_conference), 7);
+  EXPECT_EQ(CountedAt(block, makewild::kVersionOffset, makewild::kVersionMaximum).text, "4.10");
+  EXPECT_EQ(CountedAt(block, v4.board_name, makewild::kBoardNameMaximum).text, "The Riverside BBS");
+  EXPECT_EQ(CountedAt(block, v4.database_dir, makewild::kDatabaseDirMaximum).text, "C:\\WILDCAT\\");
+  EXPECT_EQ(ReadFixed16(block, v4.max_file_areas), 32760);
+  EXPECT_EQ(ReadFixed16(block, v4.max_conference), 7);
   // Nothing at the version 3 places.
-  EXPECT_EQ(GetCountedText(block, makewild::kVersion3Layout.board_name, 30).length_byte, 0);
+  EXPECT_EQ(CountedAt(block, makewild::kVersion3Layout.board_name, 30).length_byte, 0);
 }
 
 TEST(BoardWriterMakewild, Version3LayoutRawLengthBytesAndFileLength) {
@@ -50,26 +59,26 @@ TEST(BoardWriterMakewild, Version3LayoutRawLengthBytesAndFileLength) {
   const std::string block = BuildMakewild(spec);
   ASSERT_EQ(block.size(), 2000u);
   const MakewildLayout& v3 = makewild::kVersion3Layout;
-  const CountedText board = GetCountedText(block, v3.board_name, makewild::kBoardNameMaximum);
+  const Counted board = CountedAt(block, v3.board_name, makewild::kBoardNameMaximum);
   EXPECT_EQ(board.length_byte, 31);
   EXPECT_EQ(board.text, "");
   // The name's 30 characters end right before the directory's length byte.
   EXPECT_EQ(block.substr(v3.board_name + 1, 30), std::string(30, 'B'));
-  const CountedText dir = GetCountedText(block, v3.database_dir, makewild::kDatabaseDirMaximum);
+  const Counted dir = CountedAt(block, v3.database_dir, makewild::kDatabaseDirMaximum);
   EXPECT_EQ(dir.length_byte, 65);
   EXPECT_EQ(dir.text, std::string(65, 'D'));
   EXPECT_EQ(block[v3.database_dir + 66], '\0');
-  EXPECT_EQ(GetWord(block, v3.max_file_areas), 1000);
-  EXPECT_EQ(GetWord(block, v3.max_conference), 1001);
+  EXPECT_EQ(ReadFixed16(block, v3.max_file_areas), 1000);
+  EXPECT_EQ(ReadFixed16(block, v3.max_conference), 1001);
   EXPECT_EQ(block.substr(1280), std::string(720, '\0'));
 
   spec.file_length = 100;
   spec.version_length_byte = 0;
   const std::string short_block = BuildMakewild(spec);
   ASSERT_EQ(short_block.size(), 100u);
-  EXPECT_EQ(GetCountedText(short_block, 0, makewild::kVersionMaximum).text, "");
-  EXPECT_EQ(GetCountedText(short_block, v3.board_name, 30).length_byte, 31);
-  EXPECT_EQ(GetWord(short_block, v3.max_conference), 0);
+  EXPECT_EQ(CountedAt(short_block, 0, makewild::kVersionMaximum).text, "");
+  EXPECT_EQ(CountedAt(short_block, v3.board_name, 30).length_byte, 31);
+  EXPECT_EQ(ReadFixed16(short_block, v3.max_conference), 0);
 }
 
 TEST(BoardWriterAllfiles, RecordsDecodeBackAtTheirStride) {
@@ -93,36 +102,36 @@ TEST(BoardWriterAllfiles, RecordsDecodeBackAtTheirStride) {
   spec.records = {first, second};
   const std::string bytes = BuildAllfiles(spec);
   ASSERT_EQ(bytes.size(), 600u);
-  EXPECT_EQ(GetWord(bytes, allfiles::kRecordLengthOffset), 200);
+  EXPECT_EQ(ReadFixed16(bytes, allfiles::kRecordLengthOffset), 200);
 
   const std::string_view r1 = std::string_view(bytes).substr(200, 200);
   EXPECT_EQ(static_cast<uint8_t>(r1[allfiles::kStatusOffset]), 0xff);  // status -1
-  EXPECT_EQ(GetLong(r1, allfiles::kStatusOffset), 0);                  // negative reads 0
-  EXPECT_EQ(GetLong(r1, allfiles::kSizeOffset), 0);
-  EXPECT_EQ(GetCountedText(r1, allfiles::kNameOffset, allfiles::kNameMaximum).text, "ZMODEM.ZIP");
-  const CountedText second_text =
-      GetCountedText(r1, allfiles::kSecondTextOffset, allfiles::kSecondTextMaximum);
+  EXPECT_EQ(static_cast<int32_t>(ReadFixed32(r1, allfiles::kStatusOffset)), -1);
+  EXPECT_EQ(static_cast<int32_t>(ReadFixed32(r1, allfiles::kSizeOffset)), -20);
+  EXPECT_EQ(CountedAt(r1, allfiles::kNameOffset, allfiles::kNameMaximum).text, "ZMODEM.ZIP");
+  const Counted second_text =
+      CountedAt(r1, allfiles::kSecondTextOffset, allfiles::kSecondTextMaximum);
   EXPECT_EQ(second_text.text, "OFFLINE");
-  EXPECT_EQ(GetWord(r1, allfiles::kUploadDayOffset), 46360);
-  EXPECT_EQ(GetCountedText(r1, allfiles::kDescriptionOffset, allfiles::kDescriptionMaximum).text,
+  EXPECT_EQ(ReadFixed16(r1, allfiles::kUploadDayOffset), 46360);
+  EXPECT_EQ(CountedAt(r1, allfiles::kDescriptionOffset, allfiles::kDescriptionMaximum).text,
             "Zmodem protocol driver");
-  EXPECT_EQ(GetWord(r1, allfiles::kDownloadsOffset), 65535);
-  EXPECT_EQ(GetWord(r1, allfiles::kAreaOffset), 32761);
+  EXPECT_EQ(ReadFixed16(r1, allfiles::kDownloadsOffset), 65535);
+  EXPECT_EQ(ReadFixed16(r1, allfiles::kAreaOffset), 32761);
 
   const std::string_view r2 = std::string_view(bytes).substr(400, 200);
-  EXPECT_EQ(GetLong(r2, allfiles::kSizeOffset), 1234567);
-  const CountedText name = GetCountedText(r2, allfiles::kNameOffset, allfiles::kNameMaximum);
+  EXPECT_EQ(static_cast<int32_t>(ReadFixed32(r2, allfiles::kSizeOffset)), 1234567);
+  const Counted name = CountedAt(r2, allfiles::kNameOffset, allfiles::kNameMaximum);
   EXPECT_EQ(name.text, "TOOLONGNAME1");
   EXPECT_EQ(name.length_byte, 12);
   // The cut name leaves the second text's length byte alone: it is the raw 200.
-  EXPECT_EQ(GetCountedText(r2, allfiles::kSecondTextOffset, 14).length_byte, 200);
-  const CountedText description =
-      GetCountedText(r2, allfiles::kDescriptionOffset, allfiles::kDescriptionMaximum);
+  EXPECT_EQ(CountedAt(r2, allfiles::kSecondTextOffset, 14).length_byte, 200);
+  const Counted description =
+      CountedAt(r2, allfiles::kDescriptionOffset, allfiles::kDescriptionMaximum);
   EXPECT_EQ(description.length_byte, 76);
   EXPECT_EQ(description.text, "");
   EXPECT_EQ(r2.substr(allfiles::kDescriptionOffset + 1, 75), std::string(75, 'x'));
-  EXPECT_EQ(GetWord(r2, allfiles::kDownloadsOffset), 0);  // not overwritten by the cut text
-  EXPECT_EQ(GetWord(r2, allfiles::kAreaOffset), 1);
+  EXPECT_EQ(ReadFixed16(r2, allfiles::kDownloadsOffset), 0);  // not overwritten by the cut text
+  EXPECT_EQ(ReadFixed16(r2, allfiles::kAreaOffset), 1);
 }
 
 TEST(BoardWriterAllfiles, HeaderValueStrideAndPartialTailAreIndependent) {
@@ -133,11 +142,11 @@ TEST(BoardWriterAllfiles, HeaderValueStrideAndPartialTailAreIndependent) {
   spec.partial_tail = 170;
   const std::string bytes = BuildAllfiles(spec);
   ASSERT_EQ(bytes.size(), 4 * 256u + 170u);
-  EXPECT_EQ(GetWord(bytes, allfiles::kRecordLengthOffset), 100);
+  EXPECT_EQ(ReadFixed16(bytes, allfiles::kRecordLengthOffset), 100);
   const std::string_view tail = std::string_view(bytes).substr(4 * 256);
-  EXPECT_EQ(GetCountedText(tail, allfiles::kNameOffset, allfiles::kNameMaximum).text,
+  EXPECT_EQ(CountedAt(tail, allfiles::kNameOffset, allfiles::kNameMaximum).text,
             PartialTailRecord().name);
-  EXPECT_EQ(GetWord(tail, allfiles::kAreaOffset), 1);
+  EXPECT_EQ(ReadFixed16(tail, allfiles::kAreaOffset), 1);
 
   // A tail as long as a record stays one byte short of it.
   spec.partial_tail = 5000;

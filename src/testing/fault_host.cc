@@ -100,6 +100,14 @@ HostError FaultHost::OpenForReading(int folder, const std::string& path, Reach r
   return Finish(err);
 }
 
+HostError FaultHost::OpenDeviceForWriting(int folder, const std::string& path, int* fd) {
+  const std::string shown = PathIn(folder, path);
+  if (Begin("OpenDeviceForWriting", HostCallKind::kOpen, shown, -1)) return fail_error_;
+  HostError err = HostWrapper::OpenDeviceForWriting(folder, path, fd);
+  if (err.ok()) open_files_[*fd] = shown;
+  return Finish(err);
+}
+
 HostError FaultHost::GetEntryInfo(int folder, const std::string& name, bool follow_link,
                                   HostFileInfo* info) {
   if (Begin("GetEntryInfo", HostCallKind::kDirectorySearch, PathIn(folder, name), -1)) {

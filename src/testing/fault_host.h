@@ -68,6 +68,7 @@ class FaultHost : public HostWrapper {
   HostError OpenFolder(int base, const std::string& path, Reach reach, int* folder) override;
   HostError OpenForReading(int folder, const std::string& path, Reach reach, int* fd,
                            HostFileInfo* info) override;
+  HostError OpenDeviceForWriting(int folder, const std::string& path, int* fd) override;
   HostError GetEntryInfo(int folder, const std::string& name, bool follow_link,
                          HostFileInfo* info) override;
   HostError ListFolder(int folder, std::vector<HostDirEntry>* entries) override;

@@ -86,10 +86,12 @@ void MemoryHost::AppendFile(const std::string& raw, const std::string& bytes) {
   it->second->bytes.append(bytes);
 }
 
-void MemoryHost::MakeSpecialFile(const std::string& raw) {
+void MemoryHost::MakeSpecialFile(const std::string& raw, SpecialFileKind kind) {
   std::string path = Normal(raw);
   MakeDirectory(ParentOf(path));
-  files_[path] = NewNode("", false);
+  Contents node = NewNode("", false);
+  node->special = kind;
+  files_[path] = node;
   Made(path);
 }
 
@@ -180,6 +182,21 @@ HostError MemoryHost::OpenForReading(int folder, const std::string& raw, Reach r
   info->is_regular = true;
   info->identity = {1, it->second->inode};
   info->size = it->second->bytes.size();
+  return HostError();
+}
+
+HostError MemoryHost::OpenDeviceForWriting(int folder, const std::string& raw, int* fd) {
+  if (FolderPath(folder).empty()) return Errno(EBADF);
+  std::string path = PathIn(folder, raw);
+  HostError parent = ParentError(path);
+  if (!parent.ok()) return parent;
+  if (directories_.count(path) != 0) return HostError::IsADirectory();
+  auto it = files_.find(path);
+  if (it == files_.end()) return Errno(ENOENT);
+  if (it->second->regular) return Errno(EEXIST);
+  if (it->second->special == SpecialFileKind::kSocket) return Errno(ENXIO);
+  *fd = next_fd_++;
+  open_[*fd] = {it->second, false};
   return HostError();
 }
 
@@ -362,6 +379,7 @@ HostError MemoryHost::GetFileInfo(const std::string& raw, HostFileInfo* info) {
   auto it = files_.find(path);
   if (it == files_.end()) return Errno(ENOENT);
   info->is_regular = it->second->regular;
+  info->special = it->second->special;
   info->identity = {1, it->second->inode};
   info->size = it->second->bytes.size();
   return HostError();

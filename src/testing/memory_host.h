@@ -40,8 +40,9 @@ class MemoryHost : public Host {
   // to it: a descriptor open on it sees them. Makes the file when it is not
   // there.
   void AppendFile(const std::string& path, const std::string& bytes);
-  // A FIFO, device or socket: there, but not a regular file.
-  void MakeSpecialFile(const std::string& path);
+  // A FIFO, device or socket: there, but not a regular file. What is written
+  // into it (OpenDeviceForWriting) is kept, as ReadFile shows.
+  void MakeSpecialFile(const std::string& path, SpecialFileKind kind = SpecialFileKind::kFifo);
   void MakeDirectory(const std::string& path);
   bool Exists(const std::string& path) const;
   bool IsDirectory(const std::string& path) const;
@@ -59,6 +60,8 @@ class MemoryHost : public Host {
   HostError OpenFolder(int base, const std::string& path, Reach reach, int* folder) override;
   HostError OpenForReading(int folder, const std::string& path, Reach reach, int* fd,
                            HostFileInfo* info) override;
+  // Every FIFO in memory has a reader.
+  HostError OpenDeviceForWriting(int folder, const std::string& path, int* fd) override;
   HostError GetEntryInfo(int folder, const std::string& name, bool follow_link,
                          HostFileInfo* info) override;
   HostError ListFolder(int folder, std::vector<HostDirEntry>* entries) override;
@@ -97,6 +100,7 @@ class MemoryHost : public Host {
   HostError AccountOfUser(uint32_t, Account*) override { return HostError::NoSuchFile(); }
   HostError BecomeAccount(const Account&) override { return HostError::FromErrno(EPERM); }
   CivilDate Today() override { return {2026, 12, 20}; }
+  LocalTime Now() override { return {2026, 12, 20, 4, 30, 0, 60}; }
   int64_t NowMilliseconds() override { return clock_ms_; }
   void SleepMilliseconds(int64_t ms) override { clock_ms_ += ms; }
   int PendingSignal() override { return 0; }
@@ -114,6 +118,7 @@ class MemoryHost : public Host {
     clock_ms_ += ms;
     return false;
   }
+  int ReadRawKey() override { return -1; }
 
  private:
   // A file: its bytes, its inode number, whether it is a regular file.
@@ -121,6 +126,7 @@ class MemoryHost : public Host {
     std::string bytes;
     uint64_t inode = 0;
     bool regular = true;
+    SpecialFileKind special = SpecialFileKind::kNone;
   };
   using Contents = std::shared_ptr<Node>;
   struct OpenFile {

@@ -153,6 +153,31 @@ TEST(MemoryHost, AppendedBytesReachAnOpenDescriptorAReplacedFileDoesNot) {
 
 // As a real directory, the listing is in no sorted order: here, the order
 // the entries were made in.
+// A FIFO or device says what it is, and keeps what is written into it; only
+// such a file is opened to be written into.
+TEST(MemoryHost, DevicesAreWrittenIntoAsTheyAre) {
+  MemoryHost host;
+  host.MakeSpecialFile("/dev/ttyS0", SpecialFileKind::kCharacterDevice);
+  host.MakeSpecialFile("/dev/sock", SpecialFileKind::kSocket);
+  host.WriteFile("/dev/plain", "as it was");
+  HostFileInfo info;
+  ASSERT_TRUE(host.GetEntryInfo(kWorkingFolder, "/dev/ttyS0", true, &info).ok());
+  EXPECT_FALSE(info.is_regular);
+  EXPECT_EQ(info.special, SpecialFileKind::kCharacterDevice);
+  int fd = -1;
+  ASSERT_TRUE(host.OpenDeviceForWriting(kWorkingFolder, "/dev/ttyS0", &fd).ok());
+  ASSERT_TRUE(host.Write(fd, "ab", 2).ok());
+  ASSERT_TRUE(host.Write(fd, "c", 1).ok());
+  EXPECT_TRUE(host.Close(fd).ok());
+  EXPECT_EQ(host.ReadFile("/dev/ttyS0"), "abc");
+  EXPECT_EQ(host.OpenDeviceForWriting(kWorkingFolder, "/dev/plain", &fd), Errno(EEXIST));
+  EXPECT_EQ(host.ReadFile("/dev/plain"), "as it was");
+  EXPECT_EQ(host.OpenDeviceForWriting(kWorkingFolder, "/dev", &fd), HostError::IsADirectory());
+  EXPECT_EQ(host.OpenDeviceForWriting(kWorkingFolder, "/dev/none", &fd), Errno(ENOENT));
+  EXPECT_EQ(host.OpenDeviceForWriting(kWorkingFolder, "/dev/sock", &fd), Errno(ENXIO));
+  EXPECT_EQ(host.open_descriptors(), 0u);
+}
+
 TEST(MemoryHost, ADirectoryListsItsEntriesInTheOrderTheyWereMade) {
   MemoryHost host;
   host.WriteFile("/d/x.cfg", "1");

@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstdlib>
 
+extern char** environ;
+
 namespace freshet {
 namespace {
 
@@ -34,6 +36,16 @@ void Drain(int fd, std::string* into, bool* open) {
 }
 
 }  // namespace
+
+std::map<std::string, std::string> CurrentEnvironment() {
+  std::map<std::string, std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string entry = *e;
+    size_t equals = entry.find('=');
+    if (equals != std::string::npos) env[entry.substr(0, equals)] = entry.substr(equals + 1);
+  }
+  return env;
+}
 
 bool FakeTimeAvailable() {
   return access(kFakeTimeLibrary, R_OK) == 0;
@@ -66,6 +78,25 @@ ProcessOutcome RunProcess(const ProcessSpec& spec) {
     out_pipe[0] = master;
     out_pipe[1] = -1;
   }
+  if (spec.stderr_is_journal) {
+    struct stat st;
+    if (fstat(err_pipe[1], &st) == 0) {
+      env["JOURNAL_STREAM"] = std::to_string(static_cast<unsigned long long>(st.st_dev)) + ":" +
+                              std::to_string(static_cast<unsigned long long>(st.st_ino));
+    }
+  }
+  // Everything the child needs is made here: after the fork, under an
+  // address-space limit, a sanitized test process cannot allocate.
+  std::vector<std::string> strings;
+  for (const auto& [k, v] : env) strings.push_back(k + "=" + v);
+  std::vector<char*> envp, argv;
+  for (std::string& s : strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::string binary = spec.binary;
+  std::vector<std::string> args = spec.args;
+  argv.push_back(binary.data());
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
     int null_fd = open("/dev/null", O_RDONLY);
@@ -103,16 +134,6 @@ ProcessOutcome RunProcess(const ProcessSpec& spec) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    std::vector<std::string> strings;
-    for (const auto& [k, v] : env) strings.push_back(k + "=" + v);
-    std::vector<char*> envp, argv;
-    for (std::string& s : strings) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string binary = spec.binary;
-    std::vector<std::string> args = spec.args;
-    argv.push_back(binary.data());
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
     execve(binary.c_str(), argv.data(), envp.data());
     _exit(127);
   }

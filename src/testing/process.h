@@ -24,6 +24,9 @@ struct ProcessSpec {
   long file_size_limit = 0;
   // RLIMIT_AS in bytes (as `ulimit -v` sets it, in KiB); 0 for none.
   long address_space_limit = 0;
+  // JOURNAL_STREAM set to standard error's device and inode, as systemd sets
+  // it when standard error is the journal.
+  bool stderr_is_journal = false;
   // Standard output: captured through a pipe (""), a file to write to
   // ("/dev/full" say), or a pipe whose reading end is closed ("closed-pipe"),
   // or a terminal of 80 columns and 25 rows ("terminal"; what is drawn on it
@@ -47,6 +50,9 @@ struct ProcessOutcome {
 };
 
 ProcessOutcome RunProcess(const ProcessSpec& spec);
+
+// This process's environment, for a tool that needs it whole (a browser).
+std::map<std::string, std::string> CurrentEnvironment();
 
 // Whether libfaketime is installed, so that a fake date can be given.
 bool FakeTimeAvailable();

@@ -51,6 +51,15 @@ class TestHost : public HostWrapper {
   HostError GetFileInfo(const std::string& path, HostFileInfo* info) override;
   HostError BecomeAccount(const Account& account) override;
   CivilDate Today() override { return today; }
+  // The time of the run, on today's date.
+  LocalTime time_of_day{2026, 12, 20, 4, 30, 0, 60};
+  LocalTime Now() override {
+    LocalTime now = time_of_day;
+    now.year = today.year;
+    now.month = today.month;
+    now.day = today.day;
+    return now;
+  }
   int64_t NowMilliseconds() override { return clock_ms; }
   void SleepMilliseconds(int64_t ms) override { clock_ms += ms; }
   // Standard output a terminal of this size (standard input never is one):
@@ -77,6 +86,8 @@ class TestHost : public HostWrapper {
     return HostError();
   }
   bool WaitForKey(int64_t ms) override;
+  // No terminal: no key can come.
+  int ReadRawKey() override { return -1; }
 
  private:
   explicit TestHost(std::unique_ptr<PosixHost> disk);

@@ -1,36 +1,17 @@
 #include "view/bulletin_reader.h"
 
+#include "listing/bulletin_format.h"
+
 namespace freshet {
 namespace {
 
-// A colour code: "@", background digit, foreground digit, "@".
-constexpr char kCodeMark = '@';
-constexpr size_t kCodeLength = 4;
-constexpr size_t kCodeBackgroundDigit = 1;
-constexpr size_t kCodeForegroundDigit = 2;
-constexpr size_t kCodeClosingMark = 3;
-
-constexpr std::string_view kClearScreenLine = "@CLS@";
-constexpr std::string_view kPauseLine = "@PAUSE@";
+// A "!|" line is shown as it stands, without colour codes read in it.
 constexpr std::string_view kRipCommandStart = "!|";
 
-// The value of a hexadecimal digit of either case, or -1.
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// The attribute of the colour code at text[pos], or -1 when none starts there.
-int ColourCodeAt(std::string_view text, size_t pos) {
-  if (text.size() - pos < kCodeLength) return -1;
-  if (text[pos] != kCodeMark || text[pos + kCodeClosingMark] != kCodeMark) return -1;
-  int background = HexDigitValue(text[pos + kCodeBackgroundDigit]);
-  int foreground = HexDigitValue(text[pos + kCodeForegroundDigit]);
-  if (background < 0 || foreground < 0) return -1;
-  return (background << 4) | foreground;
-}
+// The two bytes of a line end: a line ends at the LF, and a CR right before
+// it belongs to the line end.
+constexpr char kCarriageReturn = kBulletinLineEnd.front();
+constexpr char kLineFeed = kBulletinLineEnd.back();
 
 // Hands text to the sink in runs of at most kMaxTextPart bytes.
 bool SendText(uint8_t attribute, std::string_view text, BulletinSink* sink) {
@@ -49,17 +30,17 @@ bool ReadLine(std::string_view text, uint8_t* attribute, BulletinSink* sink) {
     return SendText(kDefaultAttribute, text, sink) && sink->EndLine(BulletinLineKind::kRipCommand);
   }
   size_t plain_start = 0;
-  size_t pos = text.find(kCodeMark);
+  size_t pos = text.find(kColourCodeMark);
   while (pos != std::string_view::npos) {
-    int code = ColourCodeAt(text, pos);
-    if (code < 0) {
-      pos = text.find(kCodeMark, pos + 1);
+    std::optional<uint8_t> code = ColourCodeAt(text, pos);
+    if (!code) {
+      pos = text.find(kColourCodeMark, pos + 1);
       continue;
     }
     if (!SendText(*attribute, text.substr(plain_start, pos - plain_start), sink)) return false;
-    *attribute = static_cast<uint8_t>(code);
-    plain_start = pos + kCodeLength;
-    pos = text.find(kCodeMark, plain_start);
+    *attribute = *code;
+    plain_start = pos + kColourCodeLength;
+    pos = text.find(kColourCodeMark, plain_start);
   }
   return SendText(*attribute, text.substr(plain_start), sink) &&
          sink->EndLine(BulletinLineKind::kText);
@@ -97,12 +78,12 @@ bool ReadBulletin(std::string_view bytes, BulletinSink* sink) {
   uint8_t attribute = kDefaultAttribute;
   size_t start = 0;
   while (start < bytes.size()) {
-    size_t line_feed = bytes.find('\n', start);
+    size_t line_feed = bytes.find(kLineFeed, start);
     size_t end = line_feed == std::string_view::npos ? bytes.size() : line_feed;
     std::string_view text = bytes.substr(start, end - start);
     // The CR of CR LF belongs to the line end; so does a lone CR that ends the
     // file, the rest of a cut-off CR LF.
-    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    if (!text.empty() && text.back() == kCarriageReturn) text.remove_suffix(1);
     if (!ReadLine(text, &attribute, sink)) return false;
     start = end + 1;
   }

@@ -1,18 +1,17 @@
 #include "view/case_lookup.h"
 
-#include <cerrno>
 #include <vector>
 
-#include "common/basic_text.h"
-#include "platform/plain_files.h"
+#include "common/letter_case.h"
 
 namespace freshet {
 namespace {
 
 // The entry of folder that component names, or nothing.
-std::optional<std::string> FindEntry(const std::string& folder, const std::string& component) {
+std::optional<std::string> FindEntry(ViewerHost& viewer, const std::string& folder,
+                                     const std::string& component) {
   std::vector<std::string> names;
-  if (ListFolder(folder, &names) != 0) return std::nullopt;
+  if (!viewer.ListNames(folder, &names).ok()) return std::nullopt;
   std::optional<std::string> best;
   for (const std::string& name : names) {
     // An entry of exactly that spelling (a dangling symlink, say) still wins.
@@ -28,11 +27,12 @@ bool NamesEqualIgnoringCase(std::string_view a, std::string_view b) {
   return EqualIgnoringCase(a, b);
 }
 
-std::optional<std::string> FindIgnoringCase(const std::string& path) {
+std::optional<std::string> FindIgnoringCase(ViewerHost& viewer, const std::string& path) {
   if (path.empty()) return std::nullopt;
   // Only a path that does not exist is looked up; any other failure (no
   // permission, a file where a folder should be) is the path's own.
-  if (CheckPath(path) != ENOENT) return path;
+  HostFileInfo info;
+  if (viewer.LookAt(path, &info) != HostError::NoSuchFile()) return path;
   // found holds the components resolved so far, spelled as on the disk and
   // with the path's own separators.
   std::string found;
@@ -43,10 +43,11 @@ std::optional<std::string> FindIgnoringCase(const std::string& path) {
     std::string component = path.substr(start, end - start);
     if (!component.empty() && component != "." && component != "..") {
       std::string exact = found + component;
-      if (CheckPath(exact) == 0) {
+      if (viewer.LookAt(exact, &info).ok()) {
         found = exact;
       } else {
-        std::optional<std::string> entry = FindEntry(found.empty() ? "." : found, component);
+        std::optional<std::string> entry =
+            FindEntry(viewer, found.empty() ? "." : found, component);
         if (!entry) return std::nullopt;
         found += *entry;
       }

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "view/viewer_host.h"
+
 namespace freshet {
 
 // True when a and b are one name without regard to case: only the letters a
@@ -22,7 +24,7 @@ bool NamesEqualIgnoringCase(std::string_view a, std::string_view b);
 // regard to case. "." and ".." are kept as they are, as are empty components
 // and a trailing "/". Nothing when a component matches no entry (or its
 // folder cannot be listed).
-std::optional<std::string> FindIgnoringCase(const std::string& path);
+std::optional<std::string> FindIgnoringCase(ViewerHost& viewer, const std::string& path);
 
 }  // namespace freshet
 

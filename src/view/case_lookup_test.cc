@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
 
-#include "view/view_test_support.h"
+#include "testing/memory_host.h"
+#include "testing/test_host.h"
+#include "view/viewer_host.h"
 
 namespace freshet {
 namespace {
@@ -37,33 +38,36 @@ void PrintTo(const LookupCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-// The folder as the board's files lie in it.
+// The folder as the board's files lie in it, on the disk: symlinks too.
 class ViewCaseLookup : public testing::TestWithParam<LookupCase> {
  protected:
   void SetUp() override {
-    std::string disp = folder_.File("BBS/DISP");
-    std::filesystem::create_directories(disp);
-    WriteTestFile(disp + "/NEWFILES.BBS", "x");
-    WriteTestFile(disp + "/NEWFILES.RIP", "x");
-    WriteTestFile(disp + "/both.txt", "x");
-    WriteTestFile(disp + "/Both.txt", "x");
-    WriteTestFile(disp + "/BOTH.TXT", "x");
-    WriteTestFile(disp + "/CAF\xc3\x89.TXT", "x");
+    std::string disp = folder_.MakeDir("BBS/DISP");
+    folder_.Write("BBS/DISP/NEWFILES.BBS", "x");
+    folder_.Write("BBS/DISP/NEWFILES.RIP", "x");
+    folder_.Write("BBS/DISP/both.txt", "x");
+    folder_.Write("BBS/DISP/Both.txt", "x");
+    folder_.Write("BBS/DISP/BOTH.TXT", "x");
+    folder_.Write("BBS/DISP/CAF\xc3\x89.TXT", "x");
     // A symlink of this spelling that points nowhere, beside a real file.
     ASSERT_EQ(symlink("nowhere", (disp + "/gone.bbs").c_str()), 0);
-    WriteTestFile(disp + "/GONE.BBS", "x");
-    std::filesystem::create_directories(folder_.File("bbs"));  // a second, empty folder
+    folder_.Write("BBS/DISP/GONE.BBS", "x");
+    folder_.MakeDir("bbs");  // a second, empty folder
   }
-  TempFolder folder_;
+  std::string File(const std::string& relative) const { return folder_.path() + "/" + relative; }
+
+  TempDir folder_;
+  TestHost host_;
+  ViewerHost viewer_{host_};
 };
 
 TEST_P(ViewCaseLookup, FindsNameAsTheBoardDoes) {
   const LookupCase& c = GetParam();
-  std::optional<std::string> found = FindIgnoringCase(folder_.File(c.path));
+  std::optional<std::string> found = FindIgnoringCase(viewer_, File(c.path));
   if (c.found == nullptr) {
     EXPECT_FALSE(found.has_value()) << *found;
   } else {
-    EXPECT_EQ(found.value_or("(nothing)"), folder_.File(c.found));
+    EXPECT_EQ(found.value_or("(nothing)"), File(c.found));
   }
 }
 
@@ -90,25 +94,28 @@ INSTANTIATE_TEST_SUITE_P(
                     LookupCase{"ExactFolderWinsThoughEmpty", "bbs/disp/newfiles.bbs", nullptr}),
     [](const testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.name); });
 
+// In memory, where the working folder is the test's to choose.
 TEST(ViewCaseLookupRelative, RelativePathStartsInWorkingFolder) {
-  TempFolder folder;
-  std::filesystem::create_directories(folder.File("BBS/DISP"));
-  WriteTestFile(folder.File("BBS/DISP/NEWFILES.BBS"), "x");
-  std::filesystem::path saved = std::filesystem::current_path();
-  std::filesystem::current_path(folder.path());
-  std::optional<std::string> found = FindIgnoringCase("bbs/disp/newfiles.bbs");
-  std::optional<std::string> missing = FindIgnoringCase("bbs/disp/newfiles.txt");
-  std::filesystem::current_path(saved);
+  MemoryHost memory;
+  memory.WriteFile("/board/c/BBS/DISP/NEWFILES.BBS", "x");
+  memory.working_directory = "/board/c";
+  ViewerHost viewer(memory);
+  std::optional<std::string> found = FindIgnoringCase(viewer, "bbs/disp/newfiles.bbs");
   EXPECT_EQ(found.value_or("(nothing)"), "BBS/DISP/NEWFILES.BBS");
-  EXPECT_FALSE(missing.has_value());
+  EXPECT_EQ(FindIgnoringCase(viewer, "./Bbs/../bbs/DISP/NewFiles.Bbs").value_or("(nothing)"),
+            "./BBS/../BBS/DISP/NEWFILES.BBS");
+  EXPECT_FALSE(FindIgnoringCase(viewer, "bbs/disp/newfiles.txt").has_value());
+  EXPECT_EQ(memory.open_descriptors(), 0u);
 }
 
 TEST(ViewCaseLookupRelative, OtherFailuresAreNotLookedUp) {
-  TempFolder folder;
-  WriteTestFile(folder.File("FILE"), "x");
+  TempDir folder;
+  std::string file = folder.Write("FILE", "x");
+  TestHost host;
+  ViewerHost viewer(host);
   // A file where a folder should be: the path is returned for its own error.
-  EXPECT_EQ(FindIgnoringCase(folder.File("FILE/x")), folder.File("FILE/x"));
-  EXPECT_FALSE(FindIgnoringCase("").has_value());
+  EXPECT_EQ(FindIgnoringCase(viewer, file + "/x"), file + "/x");
+  EXPECT_FALSE(FindIgnoringCase(viewer, "").has_value());
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "view/view_test_support.h"
+#include "testing/process.h"
+#include "testing/test_host.h"
+#include "testing/web_checks.h"
 
 namespace freshet {
 namespace {
@@ -33,8 +35,23 @@ uint32_t BigEndian32(const std::string& bytes, size_t at) {
          static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3]));
 }
 
+// Runs argv[0] with the other arguments in folder, with this test's whole
+// environment (a browser needs it); what it wrote on standard error.
+std::string RunTool(const std::vector<std::string>& argv, const std::string& folder, int* status) {
+  ProcessSpec spec;
+  spec.binary = argv[0];
+  spec.args.assign(argv.begin() + 1, argv.end());
+  spec.env = CurrentEnvironment();
+  spec.cwd = folder;
+  spec.fake_date = "";
+  spec.deadline_ms = kScreenshotTimeoutSeconds * 1000;
+  ProcessOutcome outcome = RunProcess(spec);
+  *status = outcome.exited ? outcome.status : -1;
+  return outcome.err;
+}
+
 // Takes a screenshot of the page at html_path into png_path; returns the PNG.
-std::string Screenshot(const std::string& browser, const TempFolder& folder,
+std::string Screenshot(const std::string& browser, const TempDir& folder,
                        const std::string& html_path, const std::string& png_path,
                        const std::string& profile_name) {
   std::vector<std::string> argv = {browser,
@@ -44,15 +61,16 @@ std::string Screenshot(const std::string& browser, const TempFolder& folder,
                                    "--disable-background-networking",
                                    "--disable-component-update",
                                    "--disable-sync",
-                                   "--user-data-dir=" + folder.File(profile_name),
+                                   "--user-data-dir=" + folder.path() + "/" + profile_name,
                                    "--screenshot=" + png_path,
                                    "--window-size=800,600"};
   if (geteuid() == 0) argv.push_back("--no-sandbox");
   argv.push_back("file://" + html_path);
-  ProcessResult run = RunProcess(argv, kScreenshotTimeoutSeconds);
-  std::string png = ReadTestFile(png_path);
-  EXPECT_FALSE(png.empty()) << "no screenshot from " << browser << " (exit " << run.exit_code
-                            << "): " << run.err;
+  int status = -1;
+  std::string errors = RunTool(argv, folder.path(), &status);
+  std::string png = ReadFileBytes(png_path);
+  EXPECT_FALSE(png.empty()) << "no screenshot from " << browser << " (exit " << status
+                            << "): " << errors;
   return png;
 }
 
@@ -66,10 +84,10 @@ std::pair<uint32_t, uint32_t> PngSize(const std::string& png) {
 }
 
 TEST(ViewHtmlScreenshot, RenderedPageIsNotBlank) {
-  std::string browser = FindOnPath("chromium");
+  std::string browser = FindProgram("chromium");
   if (browser.empty()) GTEST_SKIP() << "chromium is not on PATH; the page is not rendered";
 
-  TempFolder folder;
+  TempDir folder;
   std::string frame = "\xc9" + std::string(30, '\xcd') + "\xbb";
   std::string bulletin = "@07@    @1F@" + frame + "@07@\r\n";
   bulletin += "@07@    @1F@\xba    The Freshet Demo Board    \xba@07@\r\n \r\n";
@@ -77,18 +95,21 @@ TEST(ViewHtmlScreenshot, RenderedPageIsNotBlank) {
     bulletin += "@0E@DOORKIT.ZIP @0A@ Size: 0,000,000@0C@ | @0E@Door-game toolkit\r\n";
     bulletin += "@0B@Date: 12/19/26  @0F@DL's: 65,535@0C@ | @0E@for v4 boards\r\n \r\n";
   }
-  WriteTestFile(folder.File("NEWFILES.BBS"), bulletin);
-  ProcessResult view = RunProcess(
-      {kViewer, "--html", "--output", folder.File("page.html"), folder.File("NEWFILES.BBS")});
-  ASSERT_EQ(view.exit_code, 0) << view.err;
-  WriteTestFile(folder.File("blank.html"),
-                "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>blank</title></head>"
-                "<body style=\"margin:0;background-color:#000000\"></body></html>\n");
+  std::string bulletin_path = folder.Write("NEWFILES.BBS", bulletin);
+  std::string page_path = folder.path() + "/page.html";
+  int status = -1;
+  std::string errors =
+      RunTool({kViewer, "--html", "--output", page_path, bulletin_path}, folder.path(), &status);
+  ASSERT_EQ(status, 0) << errors;
+  std::string blank_path = folder.Write(
+      "blank.html",
+      "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>blank</title></head>"
+      "<body style=\"margin:0;background-color:#000000\"></body></html>\n");
 
-  std::string blank = Screenshot(browser, folder, folder.File("blank.html"),
-                                 folder.File("blank.png"), "profile-blank");
-  std::string page = Screenshot(browser, folder, folder.File("page.html"), folder.File("page.png"),
-                                "profile-page");
+  std::string blank =
+      Screenshot(browser, folder, blank_path, folder.path() + "/blank.png", "profile-blank");
+  std::string page =
+      Screenshot(browser, folder, page_path, folder.path() + "/page.png", "profile-page");
   ASSERT_FALSE(blank.empty());
   ASSERT_FALSE(page.empty());
   std::pair<uint32_t, uint32_t> blank_size = PngSize(blank);

@@ -7,19 +7,17 @@ namespace {
 constexpr size_t kFlushBytes = 64 * 1024;
 
 // Why a path that is not a regular file is not read.
-std::string NotRegularText(FileKind kind) {
+std::string NotRegularText(SpecialFileKind kind) {
   switch (kind) {
-    case FileKind::kFifo:
+    case SpecialFileKind::kFifo:
       return "a FIFO, not a regular file";
-    case FileKind::kCharacterDevice:
+    case SpecialFileKind::kCharacterDevice:
       return "a character device, not a regular file";
-    case FileKind::kBlockDevice:
+    case SpecialFileKind::kBlockDevice:
       return "a block device, not a regular file";
-    case FileKind::kSocket:
+    case SpecialFileKind::kSocket:
       return "a socket, not a regular file";
-    case FileKind::kRegular:
-    case FileKind::kDirectory:
-    case FileKind::kOther:
+    case SpecialFileKind::kNone:
       break;
   }
   return "not a regular file";
@@ -27,11 +25,12 @@ std::string NotRegularText(FileKind kind) {
 
 }  // namespace
 
-bool ReadBulletinFile(const std::string& path, std::string* bytes, std::string* error) {
-  PlainFileRead read = ReadPlainFile(path, kMaxBulletinBytes, bytes);
+bool ReadBulletinFile(ViewerHost& viewer, const std::string& path, std::string* bytes,
+                      std::string* error) {
+  ViewerRead read = viewer.ReadWholeFile(path, kMaxBulletinBytes, bytes);
   if (read.ok()) return true;
-  if (read.error != 0) {
-    *error = ErrorText(read.error);
+  if (!read.error.ok()) {
+    *error = read.error.Reason();
   } else if (read.too_large) {
     *error = "larger than " + std::to_string(kMaxBulletinBytes / kBytesPerMebibyte) +
              " MiB, the most freshet-view shows";
@@ -49,22 +48,22 @@ std::string BaseName(const std::string& path) {
   return path.substr(start, end + 1 - start);
 }
 
-int ViewOutput::OpenFile(const std::string& path) {
-  to_file_ = true;
-  return file_.Open(path);
+HostError ViewOutput::OpenFile(const std::string& path) {
+  file_ = std::make_unique<ViewerOutputFile>(viewer_);
+  return file_->Open(path);
 }
 
-int ViewOutput::Flush(bool now) {
-  if (pending_.empty() || (!now && pending_.size() < kFlushBytes)) return 0;
-  int error = to_file_ ? file_.Write(pending_) : WriteAll(kStandardOutput, pending_);
+HostError ViewOutput::Flush(bool now) {
+  if (pending_.empty() || (!now && pending_.size() < kFlushBytes)) return HostError();
+  HostError err = file_ ? file_->Write(pending_) : viewer_.WriteOutput(pending_);
   pending_.clear();
-  return error;
+  return err;
 }
 
-int ViewOutput::Finish() {
-  int error = Flush(/*now=*/true);
-  if (error == 0 && to_file_) error = file_.Commit();
-  return error;
+HostError ViewOutput::Finish() {
+  HostError err = Flush(/*now=*/true);
+  if (err.ok() && file_) err = file_->Commit();
+  return err;
 }
 
 }  // namespace freshet

@@ -3,10 +3,11 @@
 #define FRESHET_VIEW_VIEW_FILES_H_
 
 #include <cstddef>
+#include <memory>
 #include <string>
-#include <string_view>
 
-#include "platform/plain_files.h"
+#include "common/host_error.h"
+#include "view/viewer_host.h"
 
 namespace freshet {
 
@@ -21,7 +22,8 @@ inline constexpr size_t kBytesPerMebibyte = 1024 * 1024;
 // the viewer up. On failure returns false and sets error to the reason, one
 // line without the path: the system's words ("No such file or directory"),
 // "a FIFO, not a regular file" or "larger than 64 MiB, the most ...".
-bool ReadBulletinFile(const std::string& path, std::string* bytes, std::string* error);
+bool ReadBulletinFile(ViewerHost& viewer, const std::string& path, std::string* bytes,
+                      std::string* error);
 
 // The last component of path ("DISP/NEWFILES.BBS" gives "NEWFILES.BBS").
 std::string BaseName(const std::string& path);
@@ -32,19 +34,20 @@ std::string BaseName(const std::string& path);
 class ViewOutput {
  public:
   // To standard output, until OpenFile.
-  ViewOutput() = default;
+  explicit ViewOutput(ViewerHost& viewer) : viewer_(viewer) {}
 
-  // Writes into a new temporary file that replaces path at Finish.
-  int OpenFile(const std::string& path);
+  // Writes into the output file at path (ViewerOutputFile), which takes its
+  // place at Finish.
+  HostError OpenFile(const std::string& path);
   std::string* pending() { return &pending_; }
   // Writes the pending bytes when they are many, or when now is set.
-  int Flush(bool now = false);
+  HostError Flush(bool now = false);
   // Writes the rest; a file then takes its place.
-  int Finish();
+  HostError Finish();
 
  private:
-  bool to_file_ = false;
-  PlainReplacingFile file_;
+  ViewerHost& viewer_;
+  std::unique_ptr<ViewerOutputFile> file_;
   std::string pending_;
 };
 

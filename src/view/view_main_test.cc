@@ -6,24 +6,66 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <optional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "testing/process.h"
+#include "testing/terminal_process.h"
+#include "testing/test_host.h"
+#include "testing/web_checks.h"
 #include "view/ansi_render.h"
 #include "view/bulletin_reader.h"
 #include "view/html_render.h"
 #include "view/view_files.h"
-#include "view/view_test_support.h"
 
 namespace freshet {
 namespace {
 
 const std::string kViewer = FRESHET_VIEW_BINARY;
 
+using Environment = std::map<std::string, std::string>;
+
 // The environment of a colour terminal, whatever the test runs in.
-const EnvironmentChanges kColourTerminal = {{"NO_COLOR", std::nullopt}, {"TERM", "xterm-256color"}};
+const Environment kColourTerminal = {{"TERM", "xterm-256color"}};
+
+struct ViewRun {
+  int exit_code = -1;  // -1: ended by a signal, or killed at the deadline
+  int signal = 0;
+  std::string out;
+  std::string err;
+};
+
+// Runs argv[0] with the other arguments and exactly this environment, in the
+// folder cwd, standard input from /dev/null; standard output as
+// ProcessSpec::stdout_to says (captured by default).
+ViewRun RunView(const std::vector<std::string>& argv, int timeout_seconds = 60,
+                const Environment& env = {}, const std::string& stdout_to = "") {
+  ProcessSpec spec;
+  spec.binary = argv[0];
+  spec.args.assign(argv.begin() + 1, argv.end());
+  spec.env = env;
+  spec.cwd = "/";
+  spec.fake_date = "";
+  spec.stdout_to = stdout_to;
+  spec.deadline_ms = timeout_seconds * 1000;
+  ProcessOutcome outcome = RunProcess(spec);
+  ViewRun run;
+  if (outcome.exited && !outcome.killed_at_deadline) run.exit_code = outcome.status;
+  run.signal = outcome.signal;
+  run.out = std::move(outcome.out);
+  run.err = std::move(outcome.err);
+  return run;
+}
+
+std::string FileMode(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return "none";
+  char text[8];
+  snprintf(text, sizeof text, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+  return text;
+}
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSanitizer = true;
@@ -53,16 +95,14 @@ std::string SampleBulletin() {
 
 class ViewProgram : public testing::Test {
  protected:
-  void SetUp() override {
-    bulletin_ = folder_.File("NEWFILES.BBS");
-    WriteTestFile(bulletin_, SampleBulletin());
-  }
-  TempFolder folder_;
+  void SetUp() override { bulletin_ = folder_.Write("NEWFILES.BBS", SampleBulletin()); }
+  std::string File(const std::string& name) const { return folder_.path() + "/" + name; }
+  TempDir folder_;
   std::string bulletin_;
 };
 
 TEST_F(ViewProgram, ShowsBulletinAsAnsi) {
-  ProcessResult run = RunProcess({kViewer, bulletin_}, 60, kColourTerminal);
+  ViewRun run = RunView({kViewer, bulletin_}, 60, kColourTerminal);
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err, "");
   // Standard output is a pipe: no clear-screen sequence, no waiting.
@@ -75,17 +115,32 @@ TEST_F(ViewProgram, ShowsBulletinAsAnsi) {
 }
 
 TEST_F(ViewProgram, WritesHtmlToStandardOutputAndToFile) {
-  ProcessResult to_stdout = RunProcess({kViewer, "--html", bulletin_});
+  ViewRun to_stdout = RunView({kViewer, "--html", bulletin_});
   ASSERT_EQ(to_stdout.exit_code, 0) << to_stdout.err;
   EXPECT_EQ(to_stdout.out, RenderHtml(ReadBulletin(SampleBulletin()), "NEWFILES.BBS"));
   EXPECT_NE(to_stdout.out.find("<title>NEWFILES.BBS</title>"), std::string::npos);
   EXPECT_NE(to_stdout.out.find("Door &lt;kit&gt; &amp; &quot;tools&quot;"), std::string::npos);
 
-  std::string page = folder_.File("page.html");
-  ProcessResult to_file = RunProcess({kViewer, "--html", "--output", page, bulletin_});
+  std::string page = File("page.html");
+  ViewRun to_file = RunView({kViewer, "--html", "--output", page, bulletin_});
   ASSERT_EQ(to_file.exit_code, 0) << to_file.err;
   EXPECT_EQ(to_file.out, "");
-  EXPECT_EQ(ReadTestFile(page), to_stdout.out);
+  EXPECT_EQ(ReadFileBytes(page), to_stdout.out);
+}
+
+// --output /dev/stdout with standard output a file: the file gets the page,
+// and /dev/stdout stays the link it is.
+TEST_F(ViewProgram, OutputToStandardOutputThatIsAFile) {
+  struct stat before;
+  ASSERT_EQ(lstat("/dev/stdout", &before), 0);
+  std::string page = File("stdout.html");
+  ViewRun run = RunView({kViewer, "--html", "--output", "/dev/stdout", bulletin_}, 60, {}, page);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(ReadFileBytes(page), RenderHtml(ReadBulletin(SampleBulletin()), "NEWFILES.BBS"));
+  struct stat after;
+  ASSERT_EQ(lstat("/dev/stdout", &after), 0);
+  EXPECT_EQ(S_ISLNK(after.st_mode), S_ISLNK(before.st_mode));
+  EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
 TEST_F(ViewProgram, ShowsGarbageFileWithoutFailing) {
@@ -96,34 +151,31 @@ TEST_F(ViewProgram, ShowsGarbageFileWithoutFailing) {
     garbage.push_back(static_cast<char>(state >> 24));
   }
   garbage += std::string(100000, '@') + std::string(1000, '\0') + "@Z9@@0";
-  std::string path = folder_.File("GARBAGE.BIN");
-  WriteTestFile(path, garbage);
+  std::string path = folder_.Write("GARBAGE.BIN", garbage);
   for (const char* mode : {"--output=/dev/null", "--html"}) {
-    ProcessResult run = RunProcess({kViewer, mode, path});
+    ViewRun run = RunView({kViewer, mode, path});
     EXPECT_EQ(run.exit_code, 0) << mode << ": " << run.err;
   }
-  ProcessResult run = RunProcess({kViewer, path}, 60, kColourTerminal);
+  ViewRun run = RunView({kViewer, path}, 60, kColourTerminal);
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, RenderAnsi(ReadBulletin(garbage), false));
 }
 
 TEST_F(ViewProgram, UnreadableFileExitsOne) {
-  ProcessResult run = RunProcess({kViewer, folder_.File("MISSING.BBS")});
+  ViewRun run = RunView({kViewer, File("MISSING.BBS")});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_NE(
-      run.err.find("cannot read '" + folder_.File("MISSING.BBS") + "': No such file or directory"),
-      std::string::npos)
+  EXPECT_NE(run.err.find("cannot read '" + File("MISSING.BBS") + "': No such file or directory"),
+            std::string::npos)
       << run.err;
 
-  ProcessResult directory = RunProcess({kViewer, "--html", folder_.path()});
+  ViewRun directory = RunView({kViewer, "--html", folder_.path()});
   EXPECT_EQ(directory.exit_code, 1);
   EXPECT_EQ(directory.out, "");
 }
 
 TEST_F(ViewProgram, UnwritableOutputExitsOne) {
-  ProcessResult run =
-      RunProcess({kViewer, "--html", "--output", folder_.File("no/dir/x.html"), bulletin_});
+  ViewRun run = RunView({kViewer, "--html", "--output", File("no/dir/x.html"), bulletin_});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
 }
@@ -137,19 +189,19 @@ TEST_F(ViewProgram, BadUsageExitsTwo) {
       {kViewer, "--html", "--output", bulletin_, bulletin_},  // would overwrite the bulletin
   };
   for (const auto& argv : bad) {
-    ProcessResult run = RunProcess(argv);
+    ViewRun run = RunView(argv);
     EXPECT_EQ(run.exit_code, 2) << argv.back();
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(run.err.starts_with("freshet-view: ")) << run.err;
   }
-  EXPECT_EQ(ReadTestFile(bulletin_), SampleBulletin());
+  EXPECT_EQ(ReadFileBytes(bulletin_), SampleBulletin());
 }
 
 TEST_F(ViewProgram, HelpAndVersion) {
-  ProcessResult help = RunProcess({kViewer, "--help"});
+  ViewRun help = RunView({kViewer, "--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_TRUE(help.out.starts_with("Usage: freshet-view ")) << help.out;
-  ProcessResult version = RunProcess({kViewer, "--version"});
+  ViewRun version = RunView({kViewer, "--version"});
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_EQ(version.out, std::string("freshet-view ") + FRESHET_VERSION + "\n");
 }
@@ -157,12 +209,11 @@ TEST_F(ViewProgram, HelpAndVersion) {
 // --- Only regular files of a bounded size are read.
 
 TEST_F(ViewProgram, BulletinAboveTheLimitIsRefused) {
-  std::string big = folder_.File("BIG.BBS");
-  WriteTestFile(big, "");
+  std::string big = folder_.Write("BIG.BBS", "");
   for (off_t size : {static_cast<off_t>(kMaxBulletinBytes) + 1, off_t{1} << 40}) {
     ASSERT_EQ(truncate(big.c_str(), size), 0);  // sparse: costs no disk
     for (const char* mode : {"--html", "--output=/dev/null"}) {
-      ProcessResult run = RunProcess({kViewer, mode, big});
+      ViewRun run = RunView({kViewer, mode, big});
       EXPECT_EQ(run.exit_code, 1) << size;
       EXPECT_EQ(run.out, "");
       EXPECT_EQ(run.err, "freshet-view: cannot read '" + big +
@@ -172,18 +223,17 @@ TEST_F(ViewProgram, BulletinAboveTheLimitIsRefused) {
 }
 
 TEST_F(ViewProgram, BulletinAtTheLimitIsShown) {
-  std::string big = folder_.File("BIG.BBS");
-  WriteTestFile(big, "@0E@yellow\r\n");
+  std::string big = folder_.Write("BIG.BBS", "@0E@yellow\r\n");
   ASSERT_EQ(truncate(big.c_str(), kMaxBulletinBytes), 0);
-  std::string page = folder_.File("big.html");
-  ProcessResult run = RunProcess({kViewer, "--html", "--output", page, big});
+  std::string page = File("big.html");
+  ViewRun run = RunView({kViewer, "--html", "--output", page, big});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_TRUE(ReadTestFile(page).ends_with("</pre>\n</body>\n</html>\n"));
+  EXPECT_TRUE(ReadFileBytes(page).ends_with("</pre>\n</body>\n</html>\n"));
 }
 
 TEST_F(ViewProgram, FifoAndDevicesAreRefusedAtOnce) {
-  std::string fifo = folder_.File("NEWFILES.FIFO");
+  std::string fifo = File("NEWFILES.FIFO");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::vector<std::pair<std::string, std::string>> cases = {
       {fifo, "a FIFO, not a regular file"},
@@ -192,7 +242,7 @@ TEST_F(ViewProgram, FifoAndDevicesAreRefusedAtOnce) {
   };
   for (const auto& [path, reason] : cases) {
     // A FIFO without a writer would block an open for reading for ever.
-    ProcessResult run = RunProcess({kViewer, path}, /*timeout_seconds=*/20);
+    ViewRun run = RunView({kViewer, path}, /*timeout_seconds=*/20);
     EXPECT_EQ(run.exit_code, 1) << path;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "freshet-view: cannot read '" + path + "': " + reason + "\n");
@@ -205,7 +255,7 @@ TEST_F(ViewProgram, FifoAndDevicesAreRefusedAtOnce) {
 // which reserves terabytes of address space for itself.
 TEST_F(ViewProgram, LargestBulletinsShowInBoundedMemory) {
   if (kAddressSanitizer) GTEST_SKIP() << "address space limits do not work with AddressSanitizer";
-  std::string prlimit = FindOnPath("prlimit");
+  std::string prlimit = FindProgram("prlimit");
   if (prlimit.empty()) GTEST_SKIP() << "prlimit is not installed";
   const size_t size = kMaxBulletinBytes;
   std::string codes;
@@ -216,14 +266,13 @@ TEST_F(ViewProgram, LargestBulletinsShowInBoundedMemory) {
       {"ESCAPES.BBS", std::string(size, '<')},
   };
   for (const auto& [name, bytes] : files) {
-    std::string path = folder_.File(name);
-    WriteTestFile(path, bytes);
+    std::string path = folder_.Write(name, bytes);
     for (bool html : {true, false}) {
       std::vector<std::string> argv = {prlimit, "--as=671088640", "--", kViewer};
       if (html) argv.push_back("--html");
       argv.push_back("--output=/dev/null");
       argv.push_back(path);
-      ProcessResult run = RunProcess(argv, 120);
+      ViewRun run = RunView(argv, 120);
       EXPECT_EQ(run.exit_code, 0) << name << (html ? " as HTML: " : " as ANSI: ") << run.err;
     }
     std::filesystem::remove(path);
@@ -234,7 +283,7 @@ TEST_F(ViewProgram, LargestBulletinsShowInBoundedMemory) {
 
 struct LookCase {
   const char* name;
-  EnvironmentChanges environment;
+  Environment environment;
   AnsiLook look;
 };
 
@@ -244,11 +293,8 @@ void PrintTo(const LookCase& c, std::ostream* os) {
 
 class ViewProgramLook : public testing::TestWithParam<LookCase> {
  protected:
-  void SetUp() override {
-    bulletin_ = folder_.File("NEWFILES.BBS");
-    WriteTestFile(bulletin_, SampleBulletin());
-  }
-  TempFolder folder_;
+  void SetUp() override { bulletin_ = folder_.Write("NEWFILES.BBS", SampleBulletin()); }
+  TempDir folder_;
   std::string bulletin_;
 };
 
@@ -256,24 +302,22 @@ class ViewProgramPipeLook : public ViewProgramLook {};
 
 // A pipe: NO_COLOR takes the colours out; TERM is not the pipe's.
 TEST_P(ViewProgramPipeLook, FollowsNoColor) {
-  ProcessResult run = RunProcess({kViewer, bulletin_}, 60, GetParam().environment);
+  ViewRun run = RunView({kViewer, bulletin_}, 60, GetParam().environment);
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, RenderAnsi(ReadBulletin(SampleBulletin()), false, GetParam().look));
   // A file made with --output is the same wherever it is made.
-  std::string file = folder_.File("out.ans");
-  ProcessResult to_file =
-      RunProcess({kViewer, "--output", file, bulletin_}, 60, GetParam().environment);
+  std::string file = folder_.path() + "/out.ans";
+  ViewRun to_file = RunView({kViewer, "--output", file, bulletin_}, 60, GetParam().environment);
   ASSERT_EQ(to_file.exit_code, 0) << to_file.err;
-  EXPECT_EQ(ReadTestFile(file), RenderAnsi(ReadBulletin(SampleBulletin()), false));
+  EXPECT_EQ(ReadFileBytes(file), RenderAnsi(ReadBulletin(SampleBulletin()), false));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ViewProgramPipeLook,
     testing::Values(
         LookCase{"Colour", kColourTerminal, AnsiLook::kColour},
-        LookCase{
-            "TermUnset", {{"NO_COLOR", std::nullopt}, {"TERM", std::nullopt}}, AnsiLook::kColour},
-        LookCase{"TermDumb", {{"NO_COLOR", std::nullopt}, {"TERM", "dumb"}}, AnsiLook::kColour},
+        LookCase{"TermUnset", {}, AnsiLook::kColour},
+        LookCase{"TermDumb", {{"TERM", "dumb"}}, AnsiLook::kColour},
         LookCase{"NoColor", {{"NO_COLOR", "1"}, {"TERM", "xterm"}}, AnsiLook::kMonochrome},
         LookCase{"NoColorEmpty", {{"NO_COLOR", ""}, {"TERM", "xterm"}}, AnsiLook::kMonochrome},
         LookCase{"NoColorTermDumb", {{"NO_COLOR", ""}, {"TERM", "dumb"}}, AnsiLook::kMonochrome}),
@@ -286,7 +330,7 @@ class ViewProgramTerminalLook : public ViewProgramLook {};
 TEST_P(ViewProgramTerminalLook, FollowsTermAndNoColor) {
   TerminalRun run;
   run.argv = {kViewer, bulletin_};
-  run.environment = GetParam().environment;
+  run.env = GetParam().environment;
   TerminalResult result = RunOnTerminal(run);
   ASSERT_EQ(result.exit_code, 0) << result.out;
   EXPECT_FALSE(result.went_raw);
@@ -314,10 +358,9 @@ INSTANTIATE_TEST_SUITE_P(
         LookCase{"Colour", kColourTerminal, AnsiLook::kColour},
         LookCase{"NoColor", {{"NO_COLOR", "1"}, {"TERM", "xterm-256color"}}, AnsiLook::kMonochrome},
         LookCase{"NoColorEmpty", {{"NO_COLOR", ""}, {"TERM", "linux"}}, AnsiLook::kMonochrome},
-        LookCase{"TermDumb", {{"NO_COLOR", std::nullopt}, {"TERM", "dumb"}}, AnsiLook::kPlain},
-        LookCase{"TermEmpty", {{"NO_COLOR", std::nullopt}, {"TERM", ""}}, AnsiLook::kPlain},
-        LookCase{
-            "TermUnset", {{"NO_COLOR", std::nullopt}, {"TERM", std::nullopt}}, AnsiLook::kPlain},
+        LookCase{"TermDumb", {{"TERM", "dumb"}}, AnsiLook::kPlain},
+        LookCase{"TermEmpty", {{"TERM", ""}}, AnsiLook::kPlain},
+        LookCase{"TermUnset", {}, AnsiLook::kPlain},
         LookCase{"TermDumbNoColor", {{"NO_COLOR", "1"}, {"TERM", "dumb"}}, AnsiLook::kPlain}),
     [](const testing::TestParamInfo<LookCase>& info) { return std::string(info.param.name); });
 
@@ -325,7 +368,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct PauseCase {
   const char* name;
-  EnvironmentChanges environment;
+  Environment environment;
   AnsiLook look;
   std::string key;
   int exit_code;
@@ -339,12 +382,11 @@ class ViewProgramPause : public testing::TestWithParam<PauseCase> {};
 
 TEST_P(ViewProgramPause, WaitsForAKeyAndRestoresTheTerminal) {
   const PauseCase& c = GetParam();
-  TempFolder folder;
-  std::string bulletin = folder.File("PAUSE.BBS");
-  WriteTestFile(bulletin, "@0E@before\r\n@PAUSE@\r\n@0A@after\r\n");
+  TempDir folder;
+  std::string bulletin = folder.Write("PAUSE.BBS", "@0E@before\r\n@PAUSE@\r\n@0A@after\r\n");
   TerminalRun run;
   run.argv = {kViewer, bulletin};
-  run.environment = c.environment;
+  run.env = c.environment;
   run.keyboard = true;
   run.key = c.key;
   TerminalResult result = RunOnTerminal(run);
@@ -370,26 +412,17 @@ INSTANTIATE_TEST_SUITE_P(
         PauseCase{"ColourCtrlC", kColourTerminal, AnsiLook::kColour, "\x03", 130},
         PauseCase{
             "NoColorAnyKey", {{"NO_COLOR", ""}, {"TERM", "xterm"}}, AnsiLook::kMonochrome, "x", 0},
-        PauseCase{"DumbAnyKey",
-                  {{"NO_COLOR", std::nullopt}, {"TERM", "dumb"}},
-                  AnsiLook::kPlain,
-                  "\r",
-                  0},
-        PauseCase{"DumbCtrlC",
-                  {{"NO_COLOR", std::nullopt}, {"TERM", "dumb"}},
-                  AnsiLook::kPlain,
-                  "\x03",
-                  130}),
+        PauseCase{"DumbAnyKey", {{"TERM", "dumb"}}, AnsiLook::kPlain, "\r", 0},
+        PauseCase{"DumbCtrlC", {{"TERM", "dumb"}}, AnsiLook::kPlain, "\x03", 130}),
     [](const testing::TestParamInfo<PauseCase>& info) { return std::string(info.param.name); });
 
 TEST(ViewProgramPauseSignal, TerminatingSignalAtThePauseRestoresTheTerminal) {
-  TempFolder folder;
-  std::string bulletin = folder.File("PAUSE.BBS");
-  WriteTestFile(bulletin, "@PAUSE@\r\nafter\r\n");
+  TempDir folder;
+  std::string bulletin = folder.Write("PAUSE.BBS", "@PAUSE@\r\nafter\r\n");
   for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
     TerminalRun run;
     run.argv = {kViewer, bulletin};
-    run.environment = kColourTerminal;
+    run.env = kColourTerminal;
     run.keyboard = true;
     run.signal = sig;
     TerminalResult result = RunOnTerminal(run);
@@ -397,38 +430,90 @@ TEST(ViewProgramPauseSignal, TerminatingSignalAtThePauseRestoresTheTerminal) {
     EXPECT_EQ(result.signal, sig);
     EXPECT_TRUE(result.echo) << sig;
     EXPECT_TRUE(result.line_mode) << sig;
-    EXPECT_EQ(result.out.find("after"), std::string::npos);
+    // Nothing after the prompt: the signal ends the viewer where it was.
+    EXPECT_EQ(result.out, AnsiPausePrompt()) << sig;
   }
 }
 
 // --- Names without regard to case.
 
 TEST(ViewProgramLookup, FindsBulletinWithoutRegardToCase) {
-  TempFolder folder;
-  std::filesystem::create_directories(folder.File("c/BBS/DISP"));
-  std::string bulletin = folder.File("c/BBS/DISP/NEWFILES.BBS");
-  WriteTestFile(bulletin, SampleBulletin());
-  std::string lower = folder.File("c/bbs/disp/newfiles.bbs");
+  TempDir folder;
+  std::string bulletin = folder.Write("c/BBS/DISP/NEWFILES.BBS", SampleBulletin());
+  std::string lower = folder.path() + "/c/bbs/disp/newfiles.bbs";
 
-  ProcessResult run = RunProcess({kViewer, lower}, 60, kColourTerminal);
+  ViewRun run = RunView({kViewer, lower}, 60, kColourTerminal);
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, RenderAnsi(ReadBulletin(SampleBulletin()), false));
 
   // The page is named after the file as it is on the disk.
-  ProcessResult html = RunProcess({kViewer, "--html", lower});
+  ViewRun html = RunView({kViewer, "--html", lower});
   ASSERT_EQ(html.exit_code, 0) << html.err;
   EXPECT_NE(html.out.find("<title>NEWFILES.BBS</title>"), std::string::npos);
 
   // The output may not be the bulletin, by whatever name.
-  ProcessResult onto_itself =
-      RunProcess({kViewer, "--html", "--output", bulletin, folder.File("c/Bbs/Disp/NewFiles.Bbs")});
+  ViewRun onto_itself = RunView(
+      {kViewer, "--html", "--output", bulletin, folder.path() + "/c/Bbs/Disp/NewFiles.Bbs"});
   EXPECT_EQ(onto_itself.exit_code, 2);
-  EXPECT_EQ(ReadTestFile(bulletin), SampleBulletin());
+  EXPECT_EQ(ReadFileBytes(bulletin), SampleBulletin());
 
-  std::string missing = folder.File("c/bbs/disp/newfiles.rip");
-  ProcessResult none = RunProcess({kViewer, missing});
+  std::string missing = folder.path() + "/c/bbs/disp/newfiles.rip";
+  ViewRun none = RunView({kViewer, missing});
   EXPECT_EQ(none.exit_code, 1);
   EXPECT_EQ(none.err, "freshet-view: cannot read '" + missing + "': No such file or directory\n");
+}
+
+// --- The output file.
+
+// The page takes the old one's place with its permission bits, but never a
+// set-user-id or set-group-id bit: a page made by root must not become a
+// program that runs as its owner.
+TEST_F(ViewProgram, ReplacedOutputKeepsModeButNoSetIdBits) {
+  std::string page = folder_.Write("page.html", "old");
+  for (mode_t mode : {0640, 04755, 06755}) {
+    ASSERT_EQ(chmod(page.c_str(), mode), 0);
+    // The old file has the set-user-id bit it was given.
+    ASSERT_EQ(FileMode(page)[0], mode == 0640 ? '0' : mode == 04755 ? '4' : '6');
+    ViewRun run = RunView({kViewer, "--html", "--output", page, bulletin_});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(FileMode(page), mode == 0640 ? "0640" : "0755") << std::oct << mode;
+    EXPECT_NE(ReadFileBytes(page).find("<title>NEWFILES.BBS</title>"), std::string::npos);
+  }
+  EXPECT_EQ(ListNames(folder_.path()), (std::vector<std::string>{"NEWFILES.BBS", "page.html"}));
+}
+
+// A FIFO is written into; one that no process reads fails at once rather
+// than waiting for a reader for ever.
+TEST_F(ViewProgram, FifoOutputWithoutReaderFailsAtOnce) {
+  std::string fifo = File("page.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ViewRun run = RunView({kViewer, "--html", "--output", fifo, bulletin_}, /*timeout_seconds=*/20);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "freshet-view: cannot write '" + fifo + "': No such device or address\n");
+  EXPECT_EQ(ListNames(folder_.path()), (std::vector<std::string>{"NEWFILES.BBS", "page.fifo"}));
+}
+
+TEST_F(ViewProgram, FullDeviceIsAWriteFailure) {
+  ViewRun to_file = RunView({kViewer, "--output", "/dev/full", bulletin_});
+  EXPECT_EQ(to_file.exit_code, 1);
+  EXPECT_EQ(to_file.err, "freshet-view: cannot write '/dev/full': No space left on device\n");
+  ViewRun to_stdout = RunView({kViewer, bulletin_}, 60, kColourTerminal, "/dev/full");
+  EXPECT_EQ(to_stdout.exit_code, 1);
+  EXPECT_EQ(to_stdout.err,
+            "freshet-view: cannot write to standard output: No space left on device\n");
+}
+
+// A pipe that no one reads any more ends the viewer as it ends any program
+// that writes into one: by SIGPIPE, without a word on standard error.
+TEST_F(ViewProgram, ClosedPipeEndsTheViewerBySigpipe) {
+  for (const std::vector<std::string>& argv : {std::vector<std::string>{kViewer, bulletin_},
+                                               {kViewer, "--html", bulletin_},
+                                               {kViewer, "--help"}}) {
+    ViewRun run = RunView(argv, 60, kColourTerminal, "closed-pipe");
+    EXPECT_EQ(run.signal, SIGPIPE) << argv.back();
+    EXPECT_EQ(run.err, "") << argv.back();
+  }
 }
 
 }  // namespace

@@ -5,16 +5,15 @@
 // DOS name, the host path it led to and the host's reason, or the program's
 // own reason when no host call failed. The run shows the report on the
 // screen and the problem on standard error; no step ends the run itself.
-#ifndef FRESHET_DOS_STATUS_H_
-#define FRESHET_DOS_STATUS_H_
+#ifndef FRESHET_COMMON_STATUS_H_
+#define FRESHET_COMMON_STATUS_H_
 
 #include <cstdint>
 #include <string>
 #include <utility>
 
 #include "common/failure_codes.h"
-#include "dos/dos_machine.h"
-#include "platform/host_error.h"
+#include "common/host_error.h"
 
 namespace freshet {
 
@@ -27,11 +26,6 @@ struct Problem {
   HostError host_error;   // the host's reason, when a host call failed
   std::string reason;     // the program's own reason, when none did
 
-  // The problem of the machine's last failed call.
-  static Problem Of(const DosFailure& failure, std::string action, std::string what) {
-    return {std::move(action), std::move(what),    failure.dos_name,
-            failure.host_path, failure.host_error, failure.reason};
-  }
   // A problem that the program found itself.
   static Problem Found(std::string what, std::string reason) {
     return {"", std::move(what), "", "", HostError(), std::move(reason)};
@@ -67,6 +61,14 @@ class Status {
   bool ok() const { return kind_ == Kind::kOk; }
   Kind kind() const { return kind_; }
   int16_t result_code() const { return result_code_; }
+  // The element that the "ECode error:" report names: the element number of
+  // the upload that the step was at when its code came back (1 when it was
+  // at none).
+  int32_t element() const { return element_; }
+  Status& AtElement(int32_t element) {
+    element_ = element;
+    return *this;
+  }
   FailureNumber failure_number() const { return failure_number_; }
   const Problem& problem() const { return problem_; }
   Problem& problem() { return problem_; }
@@ -78,10 +80,11 @@ class Status {
 
   Kind kind_ = Kind::kOk;
   int16_t result_code_ = 0;
+  int32_t element_ = 1;
   FailureNumber failure_number_ = FailureNumber::kNone;
   Problem problem_;
 };
 
 }  // namespace freshet
 
-#endif  // FRESHET_DOS_STATUS_H_
+#endif  // FRESHET_COMMON_STATUS_H_

@@ -1,24 +1,21 @@
-#include "listing/colour_and_rip.h"
-
-#include "listing/listing_writer.h"
+#include "listing/rip_header.h"
 
 namespace freshet {
 
-ColourCodeSet ChooseColourCodes(const std::string& output_spec) {
-  ColourCodeSet codes;
-  if (output_spec.find(".BBS") != std::string::npos ||
-      output_spec.find(".RIP") != std::string::npos) {
-    codes = {"@07@", "@1F@", "@0E@", "@0C@", "@0A@", "@0B@", "@0F@"};
-  }
-  return codes;
-}
-
 Status WriteRipPreamble(DosServices& dos, const std::string& rip_header_name, PageBuffer& page,
-                        TextOutput& output) {
+                        TextOutput& output, std::string* missing) {
+  missing->clear();
   std::string pattern = rip_header_name + '\0';
   int16_t count = 0;
   dos.CountMatches(pattern, count);
-  if (count != 1) return Status::Ok();
+  if (count != 1) {
+    const std::string where = CurrentDirectoryShown(dos.machine());
+    *missing = count == 0 ? "no " + rip_header_name + " was found in the current directory " + where
+                          : std::to_string(count) + " entries of the current directory " + where +
+                                " are named " + rip_header_name +
+                                " without regard to case, so none is taken";
+    return Status::Ok();
+  }
   TextInput header(dos.machine());
   Status status = header.Open(rip_header_name, "RIP header");
   if (!status.ok()) return status;

@@ -1,4 +1,4 @@
-#include "common/basic_text.h"
+#include "common/number_text.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ struct ReadCase {
   double value;
 };
 
-TEST(BasicTextReadNumber, ReadsFromTheStartAndStopsAtTheFirstStranger) {
+TEST(NumberTextRead, ReadsFromTheStartAndStopsAtTheFirstStranger) {
   const ReadCase cases[] = {
       {"", 0},         {"0", 0},       {"14", 14},       {"0014", 14},     {"+7", 7},
       {"-5", -5},      {"7.5", 7.5},   {"180.5", 180.5}, {".5", 0.5},      {"5.", 5},
@@ -29,12 +29,12 @@ TEST(BasicTextReadNumber, ReadsFromTheStartAndStopsAtTheFirstStranger) {
   }
 }
 
-TEST(BasicTextReadNumber, StopsWithinAView) {
+TEST(NumberTextRead, StopsWithinAView) {
   const std::string list = "1234,5";
   EXPECT_DOUBLE_EQ(ReadNumber(std::string_view(list).substr(0, 2)), 12);
 }
 
-TEST(BasicTextReadNumber, HugeDigitStringsGiveInfinityOfTheirSign) {
+TEST(NumberTextRead, HugeDigitStringsGiveInfinityOfTheirSign) {
   const std::string digits(5000, '9');
   EXPECT_EQ(ReadNumber(digits), std::numeric_limits<double>::infinity());
   EXPECT_EQ(ReadNumber("-" + digits), -std::numeric_limits<double>::infinity());
@@ -52,7 +52,7 @@ struct RoundCase {
   int32_t whole;  // WholePart
 };
 
-TEST(BasicTextRounding, HalvesGoToTheEvenNeighbourAndWholePartTruncates) {
+TEST(NumberTextRounding, HalvesGoToTheEvenNeighbourAndWholePartTruncates) {
   const double kInf = std::numeric_limits<double>::infinity();
   const RoundCase cases[] = {
       {7.5, true, 8, true, 7},
@@ -90,7 +90,7 @@ TEST(BasicTextRounding, HalvesGoToTheEvenNeighbourAndWholePartTruncates) {
   }
 }
 
-TEST(BasicTextNumberText, NonNegativeNumbersGetOneLeadingBlank) {
+TEST(NumberText, NonNegativeNumbersGetOneLeadingBlank) {
   EXPECT_EQ(NumberText(61), " 61");
   EXPECT_EQ(NumberText(0), " 0");
   EXPECT_EQ(NumberText(-5), "-5");
@@ -98,21 +98,42 @@ TEST(BasicTextNumberText, NonNegativeNumbersGetOneLeadingBlank) {
   EXPECT_EQ(NumberText(std::numeric_limits<int64_t>::min()), "-9223372036854775808");
 }
 
-TEST(BasicTextCase, OnlyTheLettersAToZChange) {
-  EXPECT_EQ(ToUpper("outfile=c:\\bbs\\x.bbs /cls"), "OUTFILE=C:\\BBS\\X.BBS /CLS");
-  // Code page 437 letters (a-umlaut 84h) and punctuation stay as they are.
-  EXPECT_EQ(ToUpper(std::string("\x84{z}`@[a]", 9)), std::string("\x84{Z}`@[A]", 9));
+TEST(NumberTextWithThousands, PutsACommaBeforeEachGroupOfThree) {
+  EXPECT_EQ(WithThousands(0), "0");
+  EXPECT_EQ(WithThousands(999), "999");
+  EXPECT_EQ(WithThousands(1000), "1,000");
+  EXPECT_EQ(WithThousands(1234567), "1,234,567");
+  EXPECT_EQ(WithThousands(-1234), "-1,234");
+  EXPECT_EQ(WithThousands(-100), "-100");
+  EXPECT_EQ(WithThousands(INT64_MIN), "-9,223,372,036,854,775,808");
 }
 
-TEST(BasicTextTrim, OnlyTheBlankIsTrimmed) {
-  EXPECT_EQ(TrimBlanks("  C:\\X.BBS  /PAUSE  "), "C:\\X.BBS  /PAUSE");
-  EXPECT_EQ(TrimLeadingBlanks("  A B  "), "A B  ");
-  EXPECT_EQ(TrimTrailingBlanks("  A B  "), "  A B");
-  EXPECT_EQ(TrimBlanks("    "), "");
-  EXPECT_EQ(TrimLeadingBlanks(""), "");
-  EXPECT_EQ(TrimTrailingBlanks(" "), "");
-  EXPECT_EQ(TrimBlanks("\tA\t"), "\tA\t");
-  EXPECT_EQ(TrimBlanks(std::string(" \0 ", 3)), std::string("\0", 1));
+TEST(NumberTextFormatGrouped, GroupsByThreesInThirteenCharacters) {
+  struct Case {
+    int32_t n;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, "            0"},
+      {7, "            7"},
+      {999, "          999"},
+      {1000, "        1,000"},
+      {65535, "       65,535"},
+      {100000, "      100,000"},
+      {1234567, "    1,234,567"},
+      {10000000, "   10,000,000"},
+      {2147483647, "2,147,483,647"},
+      {-5, "            0"},
+      {-2147483647 - 1, "            0"},
+  };
+  for (const Case& c : cases) {
+    const std::string got = FormatGrouped(c.n);
+    EXPECT_EQ(got, c.text) << c.n;
+    EXPECT_EQ(got.size(), kGroupedWidth);
+  }
+  // The columns of an upload entry.
+  EXPECT_EQ(FormatGrouped(10000000).substr(13 - 9), "0,000,000");
+  EXPECT_EQ(FormatGrouped(1000).substr(13 - 6), " 1,000");
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 // program as a HostError, a type of its own, so that it can never be taken
 // for one of the DOS machine's codes (a DOS error, a result code, a failure
 // number): the one table in platform/errno_map.h turns it into those.
-#ifndef FRESHET_PLATFORM_HOST_ERROR_H_
-#define FRESHET_PLATFORM_HOST_ERROR_H_
+#ifndef FRESHET_COMMON_HOST_ERROR_H_
+#define FRESHET_COMMON_HOST_ERROR_H_
 
 #include <cerrno>
 #include <string>
@@ -23,8 +23,6 @@ class HostError {
   // The reasons the program itself gives.
   static constexpr HostError NoSuchFile() { return HostError(ENOENT); }
   static constexpr HostError IsADirectory() { return HostError(EISDIR); }
-  // What a host that cannot map a file says (see Host::MapForReading).
-  static constexpr HostError CannotMap() { return HostError(ENODEV); }
   // A path that would lead out of the folder it must stay in (Reach::kBeneath).
   static constexpr HostError LeavesFolder() { return HostError(EXDEV); }
 
@@ -44,4 +42,4 @@ class HostError {
 
 }  // namespace freshet
 
-#endif  // FRESHET_PLATFORM_HOST_ERROR_H_
+#endif  // FRESHET_COMMON_HOST_ERROR_H_

@@ -1,12 +1,10 @@
-// The text rules that the whole program shares: reading a number from the
-// start of a text, rounding and truncating to whole numbers, turning a number
-// into text, capitals and blank trimming.
-//
-// Texts are strings of single bytes; only the blank (20h) counts as a blank,
-// and only the letters a to z have capitals.
-#ifndef FRESHET_COMMON_BASIC_TEXT_H_
-#define FRESHET_COMMON_BASIC_TEXT_H_
+// Numbers in texts, as the board's files and the screen have them: a number
+// read from the start of a text, rounding and truncating to whole numbers,
+// and numbers made into text (with a leading blank, or grouped by commas).
+#ifndef FRESHET_COMMON_NUMBER_TEXT_H_
+#define FRESHET_COMMON_NUMBER_TEXT_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,20 +33,18 @@ bool WholePart(double v, int32_t* out);
 // 61 gives " 61", -5 gives "-5".
 std::string NumberText(int64_t n);
 
-// The capital of a letter a to z; every other byte as it is.
-inline char UpperCase(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-// Only the letters a to z change; every other byte stays as it is.
-std::string ToUpper(std::string_view text);
-// Whether a and b are the same text in capitals (as ToUpper makes them).
-bool EqualIgnoringCase(std::string_view a, std::string_view b);
+// n in decimal with a comma before every group of three digits counted from
+// the right: 1234567 gives "1,234,567", -1234 gives "-1,234".
+std::string WithThousands(int64_t n);
 
-// Remove blanks (20h only) from both ends, from the start, or from the end.
-std::string TrimBlanks(std::string_view text);
-std::string TrimLeadingBlanks(std::string_view text);
-std::string TrimTrailingBlanks(std::string_view text);
+// Width of the text that FormatGrouped makes: 2,147,483,647 fills it.
+inline constexpr size_t kGroupedWidth = 13;
+
+// The grouped number text of the listings: n grouped by commas, blanks in
+// front up to exactly 13 characters. A negative n is shown as 0 (the fields
+// it shows are counts).
+std::string FormatGrouped(int32_t n);
 
 }  // namespace freshet
 
-#endif  // FRESHET_COMMON_BASIC_TEXT_H_
+#endif  // FRESHET_COMMON_NUMBER_TEXT_H_

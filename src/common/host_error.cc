@@ -1,4 +1,4 @@
-#include "platform/host_error.h"
+#include "common/host_error.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "common/basic_text.h"
+#include "common/number_text.h"
 
 #include <cerrno>
 #include <cmath>
@@ -104,37 +104,22 @@ std::string NumberText(int64_t n) {
   return text;
 }
 
-std::string ToUpper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = UpperCase(c);
-  return upper;
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (UpperCase(a[i]) != UpperCase(b[i])) return false;
+std::string WithThousands(int64_t n) {
+  // The magnitude as unsigned, so that the most negative number has one too.
+  const uint64_t magnitude = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+  const std::string digits = std::to_string(magnitude);
+  std::string out = n < 0 ? "-" : "";
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
   }
-  return true;
+  return out;
 }
 
-std::string TrimLeadingBlanks(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return std::string();
-  return std::string(text.substr(first));
-}
-
-std::string TrimTrailingBlanks(std::string_view text) {
-  const size_t last = text.find_last_not_of(' ');
-  if (last == std::string_view::npos) return std::string();
-  return std::string(text.substr(0, last + 1));
-}
-
-std::string TrimBlanks(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return std::string();
-  const size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
+std::string FormatGrouped(int32_t n) {
+  std::string grouped = WithThousands(n < 0 ? 0 : n);
+  if (grouped.size() < kGroupedWidth) grouped.insert(0, kGroupedWidth - grouped.size(), ' ');
+  return grouped;
 }
 
 }  // namespace freshet

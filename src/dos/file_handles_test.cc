@@ -1,0 +1,182 @@
+// The handle table's read-ahead window: the same bytes and end as the host
+// file, a chunk of it mapped at a time and a window of that held, or the file
+// read where it cannot be mapped. The handles are opened through the
+// machine, as the DOS services open them.
+#include "dos/file_handles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "dos/dos_machine.h"
+#include "platform/host_wrapper.h"
+#include "testing/memory_host.h"
+#include "testing/test_host.h"
+
+namespace freshet {
+namespace {
+
+TEST(FileHandles, ReadAheadGivesTheSameBytesAndEnd) {
+  MemoryHost files;
+  std::string data;
+  for (int i = 0; i < 3 * 1024 * 1024 + 17; ++i) data.push_back(static_cast<char>(i * 7));
+  files.WriteFile("/board/c/big.dat", data);
+  TestHost host(&files);
+  host.env["FRESHET_DRIVES"] = "C=/board/c";
+  DosMachine machine(host);
+  int16_t handle = 0;
+  ResolvedName file;
+  ASSERT_EQ(machine.Resolve("C:\\BIG.DAT", &file), DosError::kNone);
+  ASSERT_EQ(machine.OpenHandle(file, "C:\\BIG.DAT", &handle), DosError::kNone);
+  std::string back;
+  std::vector<uint8_t> buffer(1000);
+  for (;;) {
+    size_t got = 0;
+    ASSERT_EQ(machine.handles().Read(handle, nullptr, buffer.data(), buffer.size(), &got),
+              DosError::kNone);
+    back.append(reinterpret_cast<char*>(buffer.data()), got);
+    if (got < buffer.size()) break;
+  }
+  EXPECT_EQ(back, data);
+  // The file grows after the end was seen: the next read sees it.
+  files.AppendFile("/board/c/big.dat", "tail");
+  size_t got = 0;
+  ASSERT_EQ(machine.handles().Read(handle, nullptr, buffer.data(), buffer.size(), &got),
+            DosError::kNone);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer.data()), got), "tail");
+}
+
+// Records how many bytes of files are mapped at once, and of them how many
+// are held (not let go), and fails every mapping with map_error when it is
+// set.
+class MappingRecorder : public HostWrapper {
+ public:
+  explicit MappingRecorder(Host* target) : HostWrapper(target) {}
+  HostError MapForReading(int fd, uint64_t pos, size_t n, const uint8_t** data) override {
+    ++maps;
+    if (!map_error.ok()) return map_error;
+    HostError err = HostWrapper::MapForReading(fd, pos, n, data);
+    if (err.ok()) {
+      live[*data] = {n, 0};
+      Measure();
+    }
+    return err;
+  }
+  void ReleasePages(const uint8_t* data, size_t n) override {
+    for (auto& [start, m] : live) {
+      if (data >= start && data + n <= start + m.length) {
+        m.released_to = std::max(m.released_to, static_cast<size_t>(data + n - start));
+      }
+    }
+    HostWrapper::ReleasePages(data, n);
+  }
+  void Unmap(const uint8_t* data) override {
+    live.erase(data);
+    HostWrapper::Unmap(data);
+  }
+  HostError ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) override {
+    ++reads;
+    return HostWrapper::ReadAt(fd, pos, buffer, n, got);
+  }
+  // What a reader at pos in the mapping at start holds: from where it let
+  // go to pos (and the record it looks at).
+  void Looking(const uint8_t* at) {
+    for (auto& [start, m] : live) {
+      if (at >= start && at < start + m.length) {
+        most_held = std::max(most_held, static_cast<size_t>(at - start) - m.released_to);
+      }
+    }
+  }
+  void Measure() {
+    size_t mapped = 0;
+    for (const auto& [start, m] : live) mapped += m.length;
+    most_mapped = std::max(most_mapped, mapped);
+  }
+
+  struct Mapped {
+    size_t length;
+    size_t released_to;
+  };
+  HostError map_error;
+  std::map<const uint8_t*, Mapped> live;
+  size_t most_mapped = 0;
+  size_t most_held = 0;
+  int maps = 0;
+  int reads = 0;
+};
+
+// Record by record to the end of a 40 MB file: never more than a chunk of
+// it is mapped (address space stays bounded as memory does), of that never
+// more than a window is held, and nothing once the end is seen, so that the
+// writing after the scan starts with nothing of the file held.
+TEST(FileHandles, ViewsMapAChunkAtATimeHoldAWindowAndNothingOnceTheEndIsSeen) {
+  constexpr size_t kRecord = 256;
+  const std::string data(40 * 1024 * 1024 + 100, 'r');
+  for (bool partial_last_record : {false, true}) {
+    SCOPED_TRACE(partial_last_record ? "partial last record" : "whole records");
+    MemoryHost files;
+    const std::string bytes = partial_last_record ? data : data.substr(0, data.size() - 100);
+    files.WriteFile("/board/c/big.dat", bytes);
+    TestHost test_host(&files);
+    test_host.env["FRESHET_DRIVES"] = "C=/board/c";
+    MappingRecorder host(&test_host);
+    DosMachine machine(host);
+    int16_t handle = 0;
+    ResolvedName file;
+    ASSERT_EQ(machine.Resolve("C:\\BIG.DAT", &file), DosError::kNone);
+    ASSERT_EQ(machine.OpenHandle(file, "C:\\BIG.DAT", &handle), DosError::kNone);
+    std::string back;
+    for (uint64_t at = 0;; at += kRecord) {
+      const uint8_t* view = nullptr;
+      size_t got = 0;
+      ASSERT_EQ(machine.handles().View(handle, &at, kRecord, &view, &got), DosError::kNone);
+      back.append(reinterpret_cast<const char*>(view), got);
+      if (got < kRecord) break;
+      host.Looking(view);
+    }
+    EXPECT_EQ(back, bytes);
+    EXPECT_LE(host.most_mapped, FileHandles::kMapChunk + kRecord);
+    EXPECT_LE(host.most_held, FileHandles::kReadWindow + kRecord);
+    EXPECT_GE(host.maps, 3);
+    EXPECT_TRUE(host.live.empty());
+  }
+}
+
+// A file that cannot be mapped (no address space left, or a file system
+// that cannot map) is read instead, a window at a time, with the same bytes
+// and the same end.
+TEST(FileHandles, AFileThatCannotBeMappedIsReadAWindowAtATime) {
+  for (int err : {ENOMEM, ENODEV}) {
+    SCOPED_TRACE(strerrorname_np(err));
+    MemoryHost files;
+    std::string data;
+    for (int i = 0; i < 3 * 1024 * 1024 + 17; ++i) data.push_back(static_cast<char>(i * 13));
+    files.WriteFile("/board/c/big.dat", data);
+    TestHost test_host(&files);
+    test_host.env["FRESHET_DRIVES"] = "C=/board/c";
+    MappingRecorder host(&test_host);
+    host.map_error = HostError::FromErrno(err);
+    DosMachine machine(host);
+    int16_t handle = 0;
+    ResolvedName file;
+    ASSERT_EQ(machine.Resolve("C:\\BIG.DAT", &file), DosError::kNone);
+    ASSERT_EQ(machine.OpenHandle(file, "C:\\BIG.DAT", &handle), DosError::kNone);
+    std::string back;
+    for (uint64_t at = 0;; at += 300) {
+      const uint8_t* view = nullptr;
+      size_t got = 0;
+      ASSERT_EQ(machine.handles().View(handle, &at, 300, &view, &got), DosError::kNone);
+      back.append(reinterpret_cast<const char*>(view), got);
+      if (got < 300) break;
+    }
+    EXPECT_EQ(back, data);
+    // Tried once; then read in windows, not record by record.
+    EXPECT_EQ(host.maps, 1);
+    EXPECT_LE(host.reads, 5);
+  }
+}
+
+}  // namespace
+}  // namespace freshet

@@ -1,0 +1,77 @@
+// The text pieces that the web page and the Atom feed share: the board's
+// code page 437 text as escaped UTF-8, addresses as URIs, numbers, dates and
+// times.
+//
+// Whatever the input, what these functions give can stand in HTML and in XML
+// 1.0, in text and in attribute values (between double or single quotes):
+// every character is one that XML allows, and none of & < > " ' is left
+// bare.
+#ifndef FRESHET_LISTING_WEB_TEXT_H_
+#define FRESHET_LISTING_WEB_TEXT_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/local_time.h"
+#include "platform/host.h"
+
+namespace freshet {
+
+// Whether code point c may stand in an XML 1.0 document's text.
+bool IsXmlChar(char32_t c);
+
+// UTF-8 text escaped for markup: & < > " and ' as character references.
+// A byte that is not part of well-formed UTF-8, a control character (00h-1Fh,
+// 7Fh-9Fh: the texts here are single lines), a surrogate and a noncharacter
+// all become U+FFFD.
+std::string EscapeMarkup(std::string_view utf8);
+
+// Text of the board in code page 437: every byte as its glyph (so 01h is a
+// smiley and 00h a blank), escaped for markup.
+std::string MarkupFromCp437(std::string_view cp437);
+// The same, appended to out.
+void AppendMarkupFromCp437(std::string_view cp437, std::string* out);
+
+// Each byte of text as a percent-encoded octet (%XX, capital hex digits),
+// except the letters, the digits and - . _ ~. For one piece of a URI path
+// or fragment.
+std::string PercentEncode(std::string_view bytes);
+
+// An address as given (a URI, or an IRI in UTF-8) turned into a URI that
+// holds only what a URI may: every byte outside the URI characters is
+// percent-encoded (so an IRI's UTF-8 characters, blanks and control bytes
+// become %XX), and so is a % that does not start a %XX, a second #, and [ or
+// ] outside the host part. A valid ASCII URI comes back as it is. The result
+// still needs EscapeMarkup (for & and ') to stand in markup.
+std::string UriFromText(std::string_view address);
+
+// The address without its fragment (from the first # on).
+std::string_view WithoutFragment(std::string_view address);
+
+// Why an address given for the feed cannot be the feed's address (and the
+// base of its entries' ids), or "" when it can: it must be an absolute URI or
+// IRI (a scheme such as https: and something after it), without blanks,
+// control characters or a fragment.
+std::string FeedUrlProblem(std::string_view address);
+
+// The date or time with each field out of its range brought to the nearest
+// value in it: year 1-9999, month 1-12, day 1 to the month's last day, hour
+// 0-23, minute and second 0-59, offset within -23:59 to +23:59. The texts
+// below are made from these, so they always name a valid date and time.
+CivilDate DateInRange(const CivilDate& date);
+LocalTime TimeInRange(const LocalTime& time);
+
+// A date as yyyy-mm-dd.
+std::string IsoDate(const CivilDate& date);
+
+// An RFC 3339 date-time with its offset: "2026-12-20T04:30:00+01:00", "Z"
+// for UTC.
+std::string Rfc3339(const LocalTime& time);
+
+// An offset from UTC for people: "UTC+01:00", "UTC-05:00", "UTC".
+std::string UtcOffsetText(int utc_offset_minutes);
+
+}  // namespace freshet
+
+#endif  // FRESHET_LISTING_WEB_TEXT_H_

@@ -1,0 +1,144 @@
+#include "run/configuration_warnings.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "common/blanks.h"
+#include "common/letter_case.h"
+
+namespace freshet {
+namespace {
+
+const char kByteOrderMark[] = "\xEF\xBB\xBF";
+const char* const kKeys[] = {"OUTFILE", "EXCLUDE", "DAYSOLD"};
+// A name this close to a key (letters added, dropped or changed) is taken
+// for a slip of it; shorter names are too unlike any key to tell.
+constexpr size_t kMostSlips = 2;
+constexpr size_t kShortestSlip = 4;
+constexpr int kMaximumBulletins = 10;
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+bool StartsWith(const std::string& text, const std::string& start) {
+  return text.compare(0, start.size(), start) == 0;
+}
+
+// How many letters must be added, dropped or changed to turn a into b.
+size_t Slips(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+bool IsRemark(const std::string& upper) {
+  std::string text = TrimLeadingBlanks(upper);
+  return text.empty() || text[0] == ';' || text[0] == '#' || StartsWith(text, "REM ") ||
+         text == "REM";
+}
+
+}  // namespace
+
+std::string QuotedLine(const std::string& raw_line) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out = "\"";
+  std::string line = raw_line;
+  if (StartsWith(line, kByteOrderMark)) {
+    out += "\\xEF\\xBB\\xBF";
+    line.erase(0, 3);
+  }
+  for (unsigned char c : line) {
+    if (c < 0x20 || c == 0x7F) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+std::string IgnoredLineWarning(const std::string& raw_line) {
+  const std::string upper = ToUpper(raw_line);
+  if (IsRemark(upper)) return "";
+  std::string text = upper;
+  const bool bom = StartsWith(text, kByteOrderMark);
+  if (bom) text.erase(0, 3);
+  size_t first = 0;
+  while (first < text.size() && IsBlank(text[first])) ++first;
+  const bool leading_blank = first > 0;
+  text.erase(0, first);
+  const size_t equals = text.find('=');
+  std::string name = text.substr(0, equals);
+  if (equals == std::string::npos) name = name.substr(0, name.find_first_of(" \t"));
+  const bool blank_before_equals =
+      equals != std::string::npos && !name.empty() && IsBlank(name.back());
+  while (!name.empty() && IsBlank(name.back())) name.pop_back();
+  const std::string quoted = QuotedLine(raw_line) + " is ignored: ";
+  for (const char* key : kKeys) {
+    const std::string line_key = std::string(key) + "=";
+    if (name == key) {
+      if (bom) {
+        return quoted + "a UTF-8 byte-order mark stands before " + line_key +
+               " (save the file without one)";
+      }
+      if (leading_blank) return quoted + "a blank stands before " + line_key;
+      if (blank_before_equals) return quoted + "a blank stands between " + key + " and \"=\"";
+      if (equals == std::string::npos) return quoted + "it has no \"=\" after " + key;
+    }
+  }
+  if (name.size() < kShortestSlip) return "";
+  for (const char* key : kKeys) {
+    if (Slips(name, key) <= kMostSlips) {
+      return quoted + "it looks like " + std::string(key) + "= but is spelt " + name;
+    }
+  }
+  return "";
+}
+
+std::string OutfileWarning(const std::string& spec, OutfileFate fate) {
+  switch (fate) {
+    case OutfileFate::kNoFullPath:
+      return "is skipped: the bulletin's name needs a full path (a drive letter, a colon and a "
+             "backslash, as C:\\BBS\\NEWFILES.BBS)";
+    case OutfileFate::kTooMany:
+      return "is skipped: only the first " + std::to_string(kMaximumBulletins) +
+             " OUTFILE= lines are written";
+    case OutfileFate::kTaken:
+      break;
+  }
+  const size_t blank = spec.find(' ');
+  if (blank == std::string::npos) return "";
+  const std::string name = spec.substr(0, blank);
+  std::vector<std::string> words;
+  size_t at = blank;
+  while (at < spec.size()) {
+    while (at < spec.size() && spec[at] == ' ') ++at;
+    size_t end = spec.find(' ', at);
+    if (end == std::string::npos) end = spec.size();
+    if (end > at) words.push_back(spec.substr(at, end - at));
+    at = end;
+  }
+  for (const std::string& word : words) {
+    if (word == "/CLS" || word == "/PAUSE") continue;
+    if (word[0] != '/') {
+      return "is cut at a blank: the bulletin is " + name + ", and \"" + word +
+             "\" is taken as an option (a DOS name holds no blank)";
+    }
+    return "has \"" + word + "\", which is no option: only /CLS and /PAUSE are";
+  }
+  return "";
+}
+
+}  // namespace freshet

@@ -1,0 +1,179 @@
+#include "run/web_output.h"
+
+#include "bbs/day_number.h"
+#include "common/blanks.h"
+#include "common/upload_entry.h"
+#include "listing/atom_feed.h"
+#include "listing/web_page.h"
+#include "platform/errno_map.h"
+#include "platform/host_folder.h"
+#include "platform/replacing_file.h"
+
+namespace freshet {
+namespace {
+
+constexpr uint16_t kNoDate = 65535;
+
+std::string Field(std::string_view entry, size_t at, size_t width) {
+  if (at >= entry.size()) return "";
+  return TrimTrailingBlanks(std::string(entry.substr(at, width)));
+}
+
+Problem WebProblem(std::string action, const std::string& what, const std::string& path,
+                   HostError error, std::string reason = "") {
+  return {std::move(action), what, "", path, error, std::move(reason)};
+}
+
+}  // namespace
+
+void WebOutput::NoteElements(const RecordStore& store, int32_t stored) {
+  elements_.clear();
+  for (int32_t element = 1; element <= stored; ++element) {
+    const uint32_t place = store.TextPlace(kUploadStore, element);
+    if (place != 0) elements_[place] = element;
+  }
+}
+
+WebListing WebOutput::List(RecordStore& store, const UploadList& uploads,
+                           const std::string& board_name, const std::string& cutoff_date_text,
+                           const LocalTime& run_time) const {
+  WebListing listing;
+  listing.board_name = board_name;
+  listing.cutoff_date_text = cutoff_date_text;
+  listing.run_time = run_time;
+  listing.feed_url = feed_url_;
+  const int32_t stored = uploads.stored;
+  for (int32_t i = 1; i <= stored; ++i) {
+    int16_t which = kUploadStore, code = 0;
+    int32_t element = i;
+    std::string_view entry;
+    store.StoreView(which, element, entry, code);
+    if (code != 0) continue;
+    WebUpload upload;
+    // As in the bulletins: an entry with a blank name is not listed.
+    upload.name = Field(entry, kEntryNameAt, kEntryNameWidth);
+    if (upload.name.empty()) continue;
+    upload.upload_date_text = Field(entry, kEntryDateAt, kEntryDateWidth);
+    upload.description =
+        entry.size() > kEntryDescriptionAt ? Field(entry, kEntryDescriptionAt, entry.size()) : "";
+    auto found = elements_.find(store.TextPlace(kUploadStore, i));
+    if (found != elements_.end() && found->second >= 1 &&
+        static_cast<size_t>(found->second) <= uploads.facts.size()) {
+      const UploadFacts& facts = uploads.facts[static_cast<size_t>(found->second - 1)];
+      upload.area = facts.area;
+      upload.size = facts.size;
+      upload.downloads = facts.downloads;
+      std::optional<CivilDate> date =
+          facts.upload_day == kNoDate ? std::nullopt : DayNumberToCivilDate(facts.upload_day);
+      upload.has_date = date.has_value();
+      if (date) upload.upload_date = *date;
+    } else {
+      upload.has_date = false;
+    }
+    listing.uploads.push_back(std::move(upload));
+  }
+  return listing;
+}
+
+Status WriteWebFile(Host& host, const DosMachine& machine, const std::string& path,
+                    const std::string& what, const std::function<bool(const WebSink&)>& render,
+                    bool measure_only, WrittenBulletin* written, AttributeCopy* kept) {
+  *written = WrittenBulletin();
+  written->dos_name = what;
+  written->host_path = path;
+  *kept = AttributeCopy();
+  const size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string folder_path =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  auto failed = [&](std::string action, HostError error, std::string reason = "") {
+    return Status::Fatal(FailureNumberOf(error),
+                         WebProblem(std::move(action), what, path, error, std::move(reason)));
+  };
+  if (name.empty() || name == "." || name == "..") {
+    return failed("cannot create", HostError::IsADirectory());
+  }
+  HostFolder folder;
+  HostError err = folder.Open(host, kWorkingFolder, folder_path, Reach::kAnywhere, folder_path);
+  if (!err.ok()) return failed("cannot create", err);
+  OldFile old;
+  err = ReplacingFile::Inspect(host, folder.fd(), name, &old);
+  if (!err.ok()) return failed("cannot create", err);
+  if (old.leads_to_file) {
+    if (const std::string* read_as = machine.ReadAs(old.identity)) {
+      return Status::Fatal(FailureNumber::kPermissionDenied,
+                           WebProblem("cannot write", what, path, HostError(),
+                                      "it is " + *read_as + ", which this run reads"));
+    }
+  }
+  if (old.is_directory) return failed("cannot create", HostError::IsADirectory());
+  if (old.is_special) {
+    return Status::Fatal(
+        FailureNumber::kPermissionDenied,
+        WebProblem("cannot write", what, path, HostError(), "it is not a regular file"));
+  }
+  written->replaces = old.exists;
+  if (measure_only) {
+    uint64_t bytes = 0;
+    render([&bytes](std::string_view piece) {
+      bytes += piece.size();
+      return true;
+    });
+    written->bytes = bytes;
+    return Status::Ok();
+  }
+  ReplacingFile file(host);
+  err = file.Begin(folder.fd(), name, old, kept);
+  if (!err.ok()) return failed("cannot create", err);
+  uint64_t bytes = 0;
+  HostError write_error;
+  const bool whole = render([&](std::string_view piece) {
+    write_error = file.Write(piece.data(), piece.size());
+    bytes += piece.size();
+    return write_error.ok();
+  });
+  if (!whole || !write_error.ok()) return failed("cannot write", write_error);
+  err = file.Sync();
+  if (!err.ok()) return failed("cannot write", err);
+  err = file.Replace();
+  if (!err.ok()) return failed("cannot replace", err);
+  written->bytes = bytes;
+  std::vector<HostFolder> folders;
+  folders.push_back(std::move(folder));
+  std::string unsynced;
+  err = SyncFolders(host, folders, &unsynced);
+  if (!err.ok()) return failed("cannot make durable", err);
+  return Status::Ok();
+}
+
+void WebOutput::Write(Host& host, const DosMachine& machine, const WebListing& listing,
+                      bool measure_only, std::vector<WrittenBulletin>* written,
+                      std::vector<Problem>* failures, std::vector<std::string>* warnings) const {
+  struct Target {
+    const std::string& path;
+    const char* what;
+    std::function<bool(const WebSink&)> render;
+  };
+  const Target targets[] = {
+      {html_, "web page", [&](const WebSink& sink) { return WriteWebPage(listing, sink); }},
+      {atom_, "Atom feed", [&](const WebSink& sink) { return WriteAtomFeed(listing, sink); }},
+  };
+  for (const Target& target : targets) {
+    if (target.path.empty()) continue;
+    WrittenBulletin file;
+    AttributeCopy kept;
+    Status status = WriteWebFile(host, machine, target.path, target.what, target.render,
+                                 measure_only, &file, &kept);
+    if (!status.ok()) {
+      failures->push_back(status.problem());
+      continue;
+    }
+    file.uploads = static_cast<int64_t>(listing.uploads.size());
+    written->push_back(file);
+    if (!kept.owner_kept || !kept.group_kept) {
+      warnings->push_back(AttributesNotKept(target.what, target.path, kept));
+    }
+  }
+}
+
+}  // namespace freshet

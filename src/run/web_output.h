@@ -1,0 +1,73 @@
+// The web page and the Atom feed of the new uploads (--html FILE, --atom
+// FILE): the uploads that the bulletins list, in their order, from the same
+// scan and the same store, written after the bulletins to host paths that
+// the sysop names. Each file is written as a bulletin is, through the one
+// replace path (platform/replacing_file.h): a temporary file beside it, the
+// old file's mode, owner and group kept, made durable, renamed over the old
+// one, its folder synced; never a file that the run reads.
+#ifndef FRESHET_RUN_WEB_OUTPUT_H_
+#define FRESHET_RUN_WEB_OUTPUT_H_
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "common/run_state.h"
+#include "common/status.h"
+#include "dos/dos_machine.h"
+#include "dos/record_store.h"
+#include "listing/chunked_output.h"
+#include "listing/web_listing.h"
+#include "platform/host.h"
+#include "run/messages.h"
+
+namespace freshet {
+
+class WebOutput {
+ public:
+  WebOutput(std::string html, std::string atom, std::string feed_url)
+      : html_(std::move(html)), atom_(std::move(atom)), feed_url_(std::move(feed_url)) {}
+
+  // Whether a page or a feed is asked for (the scan then keeps each upload's
+  // facts).
+  bool wanted() const { return !html_.empty() || !atom_.empty(); }
+
+  // Notes which element each stored text is, before the store is sorted.
+  void NoteElements(const RecordStore& store, int32_t stored);
+  // The store is sorted: the uploads can be listed.
+  void set_sorted() { sorted_ = true; }
+  bool ready() const { return wanted() && sorted_; }
+
+  // The listing for the page and the feed, from the sorted store.
+  WebListing List(RecordStore& store, const UploadList& uploads, const std::string& board_name,
+                  const std::string& cutoff_date_text, const LocalTime& run_time) const;
+
+  // Writes the page and then the feed (in a check, measures them): each
+  // file written, or what would be, goes to written; what failed goes to
+  // failures, one problem each, and the other file is written all the same;
+  // what the sysop should know, to warnings.
+  void Write(Host& host, const DosMachine& machine, const WebListing& listing, bool measure_only,
+             std::vector<WrittenBulletin>* written, std::vector<Problem>* failures,
+             std::vector<std::string>* warnings) const;
+
+ private:
+  std::string html_;
+  std::string atom_;
+  std::string feed_url_;
+  bool sorted_ = false;
+  // Stored element of each text place.
+  std::unordered_map<uint32_t, int32_t> elements_;
+};
+
+// Writes the document that render makes to the host path (what: "web page")
+// through the one replace path; in a check, only measures it. A file the run
+// reads, a folder, a FIFO, device or socket there is refused.
+Status WriteWebFile(Host& host, const DosMachine& machine, const std::string& path,
+                    const std::string& what, const std::function<bool(const WebSink&)>& render,
+                    bool measure_only, WrittenBulletin* written, AttributeCopy* kept);
+
+}  // namespace freshet
+
+#endif  // FRESHET_RUN_WEB_OUTPUT_H_
