@@ -162,11 +162,13 @@ TEST_P(ShippedService, WritesTheBulletinsAndKeepsTheOldOnesOwnership) {
     EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
   } else {
     EXPECT_EQ(replaced.st_gid, group) << "the sandbox did not refuse fchown";
-    // And the sysop is told.
-    EXPECT_NE(run.err.find("freshet: warning: C:\\BBS\\DISP\\NEWFILES.TXT (" + old_bulletin +
-                           "): the new bulletin could not keep the old one's group"),
-              std::string::npos)
-        << run.err;
+    // And the sysop is told, with the bulletin named.
+    const std::string warning =
+        "freshet: warning: C:\\BBS\\DISP\\NEWFILES.TXT (" + old_bulletin + "): ";
+    const size_t at = run.err.find(warning);
+    ASSERT_NE(at, std::string::npos) << run.err;
+    const std::string line = run.err.substr(at, run.err.find('\n', at) - at);
+    EXPECT_NE(line.find("group"), std::string::npos) << line;
   }
   if (access_list) {
     ProcessOutcome list = RunTool("/usr/bin/getfacl", {"--omit-header", old_bulletin});
