@@ -74,13 +74,25 @@ if ! lintian "${as_root[@]}" --display-info --pedantic --fail-on error,warning,i
 fi
 
 step "hardening-check"
+# The distribution's flags reached every compile (CPPFLAGS with them), and
+# no compile gave a warning.
+compiles=$(grep -E '/c\+\+ .* -c [^ ]+\.cc$' "$work/build.log" || true)
+[ -n "$compiles" ] || fail "no compile line in the build log"
+if printf '%s\n' "$compiles" | grep -qv -- '-D_FORTIFY_SOURCE=2'; then
+  fail "a compile without -D_FORTIFY_SOURCE=2"
+fi
+if grep -qE '^[^ ]+:[0-9]+:[0-9]+: warning: ' "$work/build.log"; then
+  grep -E '^[^ ]+:[0-9]+:[0-9]+: warning: ' "$work/build.log"
+  fail "the compiler warned"
+fi
 dpkg-deb -x "$deb" "$work/unpacked"
 # Control flow protection needs C library start files built for it, which
-# Debian 12 lacks.
-if ! hardening-check --nocfprotection "$work/unpacked/usr/bin/freshet" \
-  "$work/unpacked/usr/bin/freshet-view"; then
-  fail "hardening-check"
-fi
+# Debian 12 lacks. freshet-view is compiled fortified as well (above), but
+# none of its library calls has a size the compiler can check, so it has
+# no fortified call to show.
+hardening-check --nocfprotection "$work/unpacked/usr/bin/freshet" || fail "hardening-check freshet"
+hardening-check --nocfprotection --nofortify "$work/unpacked/usr/bin/freshet-view" ||
+  fail "hardening-check freshet-view"
 
 if [ -n "$out" ]; then
   mkdir -p "$out"
