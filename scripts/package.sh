@@ -96,7 +96,7 @@ hardening-check --nocfprotection --nofortify "$work/unpacked/usr/bin/freshet-vie
 
 if [ -n "$out" ]; then
   mkdir -p "$out"
-  cp "$work"/freshet_* "$work/build.log" "$out/"
+  cp "$work"/freshet_* "$work"/freshet-dbgsym_* "$work/build.log" "$out/"
   echo "package files: $out"
 fi
 
