@@ -104,15 +104,29 @@ std::string NumberText(int64_t n) {
   return text;
 }
 
-std::string WithThousands(int64_t n) {
+void AppendWithThousands(int64_t n, std::string* out) {
   // The magnitude as unsigned, so that the most negative number has one too.
-  const uint64_t magnitude = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
-  const std::string digits = std::to_string(magnitude);
-  std::string out = n < 0 ? "-" : "";
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
+  uint64_t magnitude = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+  // 19 digits and 6 commas at most, and the sign; written from the right.
+  char text[32];
+  size_t at = sizeof text;
+  int in_group = 0;
+  do {
+    if (in_group == 3) {
+      text[--at] = ',';
+      in_group = 0;
+    }
+    text[--at] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+    ++in_group;
+  } while (magnitude != 0);
+  if (n < 0) text[--at] = '-';
+  out->append(text + at, sizeof text - at);
+}
+
+std::string WithThousands(int64_t n) {
+  std::string out;
+  AppendWithThousands(n, &out);
   return out;
 }
 

@@ -36,6 +36,8 @@ std::string NumberText(int64_t n);
 // n in decimal with a comma before every group of three digits counted from
 // the right: 1234567 gives "1,234,567", -1234 gives "-1,234".
 std::string WithThousands(int64_t n);
+// The same, appended to out.
+void AppendWithThousands(int64_t n, std::string* out);
 
 // Width of the text that FormatGrouped makes: 2,147,483,647 fills it.
 inline constexpr size_t kGroupedWidth = 13;

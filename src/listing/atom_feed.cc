@@ -10,6 +10,8 @@
 namespace freshet {
 namespace {
 
+using namespace std::string_view_literals;
+
 constexpr std::string_view kFallbackIdStart = "urn:freshet:";
 constexpr std::string_view kEntryFragment = "#upload/";
 constexpr std::string_view kUndated = "undated";
@@ -33,52 +35,64 @@ bool IsLater(const LocalTime& a, const LocalTime& b) {
          std::tie(b.year, b.month, b.day, b.hour, b.minute, b.second);
 }
 
-std::string Plural(int64_t n, std::string_view one, std::string_view many) {
-  return WithThousands(n) + " " + std::string(n == 1 ? one : many);
-}
-
 void AppendTextElement(std::string_view indent, std::string_view name, std::string_view markup,
                        std::string* out) {
   *out += indent;
   *out += '<';
   *out += name;
-  *out += " type=\"text\">";
+  *out += " type=\"text\">"sv;
   *out += markup;
-  *out += "</";
+  *out += "</"sv;
   *out += name;
-  *out += ">\n";
+  *out += ">\n"sv;
 }
 
-void AppendEntry(const WebUpload& upload, const std::string& id, const LocalTime& run_time,
-                 std::string* out) {
-  const std::string description = MarkupFromCp437(upload.description);
-  *out += "  <entry>\n    <id>";
-  *out += EscapeMarkup(id);
-  *out += "</id>\n";
-  AppendTextElement("    ", "title", MarkupFromCp437(upload.name), out);
-  *out += "    <updated>";
-  *out += Rfc3339(EntryTime(upload, run_time));
-  *out += "</updated>\n";
-  AppendTextElement("    ", "summary", description, out);
-  *out += "    <content type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\">";
-  if (!description.empty()) {
-    *out += "<p>";
-    *out += description;
-    *out += "</p>";
+// What follows "#upload/" in an entry's id: AREA/NAME/DAY.
+void AppendEntryIdPath(const WebUpload& upload, std::string* id) {
+  *id += std::to_string(upload.area);
+  *id += '/';
+  AppendPercentEncodedGlyphs(upload.name, id);
+  *id += '/';
+  if (upload.has_date) {
+    AppendIsoDate(upload.upload_date, id);
+  } else {
+    *id += kUndated;
   }
-  *out += "<ul><li>File area: ";
-  *out += WithThousands(upload.area);
-  *out += "</li><li>Size: ";
-  *out += Plural(upload.size, "byte", "bytes");
-  *out += "</li><li>Uploaded: ";
+}
+
+// One entry; description is room for the description's markup.
+void AppendEntry(const WebUpload& upload, std::string_view id, const LocalTime& run_time,
+                 std::string* description, std::string* out) {
+  description->clear();
+  AppendMarkupFromCp437(upload.description, description);
+  *out += "  <entry>\n    <id>"sv;
+  AppendEscapedMarkup(id, out);
+  *out += "</id>\n    <title type=\"text\">"sv;
+  AppendMarkupFromCp437(upload.name, out);
+  *out += "</title>\n    <updated>"sv;
+  AppendRfc3339(EntryTime(upload, run_time), out);
+  *out += "</updated>\n"sv;
+  AppendTextElement("    ", "summary", *description, out);
+  *out += "    <content type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\">"sv;
+  if (!description->empty()) {
+    *out += "<p>"sv;
+    *out += *description;
+    *out += "</p>"sv;
+  }
+  *out += "<ul><li>File area: "sv;
+  AppendWithThousands(upload.area, out);
+  *out += "</li><li>Size: "sv;
+  AppendWithThousands(upload.size, out);
+  *out += upload.size == 1 ? " byte"sv : " bytes"sv;
+  *out += "</li><li>Uploaded: "sv;
   if (upload.has_date) {
     AppendMarkupFromCp437(upload.upload_date_text, out);
   } else {
-    *out += "no date";
+    *out += "no date"sv;
   }
-  *out += "</li><li>Downloads: ";
-  *out += WithThousands(upload.downloads);
-  *out += "</li></ul></div></content>\n  </entry>\n";
+  *out += "</li><li>Downloads: "sv;
+  AppendWithThousands(upload.downloads, out);
+  *out += "</li></ul></div></content>\n  </entry>\n"sv;
 }
 
 }  // namespace
@@ -94,29 +108,32 @@ std::string AtomFeedId(const WebListing& listing) {
 std::string AtomEntryId(std::string_view feed_id, const WebUpload& upload) {
   std::string id(WithoutFragment(feed_id));
   id += kEntryFragment;
-  id += std::to_string(upload.area);
-  id += '/';
-  id += PercentEncode(Cp437ToUtf8(upload.name));
-  id += '/';
-  id += upload.has_date ? IsoDate(upload.upload_date) : std::string(kUndated);
+  AppendEntryIdPath(upload, &id);
   return id;
 }
 
-std::string AtomEntryIdMaker::Next(const WebUpload& upload) {
-  std::string id = AtomEntryId(feed_id_, upload);
+AtomEntryIdMaker::AtomEntryIdMaker(std::string_view feed_id, size_t expected)
+    : start_(WithoutFragment(feed_id)) {
+  start_ += kEntryFragment;
+  seen_.reserve(expected);
+}
+
+const std::string& AtomEntryIdMaker::Next(const WebUpload& upload) {
+  id_ = start_;
+  AppendEntryIdPath(upload, &id_);
   // A told-apart id has one piece more than any plain one (a name is
   // percent-encoded, so it holds no "/"), so it can never be another
   // upload's plain id.
-  const int times = ++seen_[id];
+  const int times = ++seen_[id_];
   if (times > 1) {
-    id += '/';
-    id += std::to_string(times);
+    id_ += '/';
+    id_ += std::to_string(times);
   }
-  return id;
+  return id_;
 }
 
 std::vector<std::string> AtomEntryIds(const WebListing& listing) {
-  AtomEntryIdMaker ids(AtomFeedId(listing));
+  AtomEntryIdMaker ids(AtomFeedId(listing), listing.uploads.size());
   std::vector<std::string> out;
   out.reserve(listing.uploads.size());
   for (const WebUpload& upload : listing.uploads) out.push_back(ids.Next(upload));
@@ -127,7 +144,8 @@ bool WriteAtomFeed(const WebListing& listing, const WebSink& sink) {
   const std::string board = MarkupFromCp437(TrimBlanks(listing.board_name));
   const std::string cutoff = MarkupFromCp437(TrimBlanks(listing.cutoff_date_text));
   const std::string feed_id = AtomFeedId(listing);
-  AtomEntryIdMaker ids(feed_id);
+  AtomEntryIdMaker ids(feed_id, listing.uploads.size());
+  std::string description;
 
   // The feed changed last when its newest entry did; with no entry, now.
   LocalTime updated = TimeInRange(listing.run_time);
@@ -159,7 +177,7 @@ bool WriteAtomFeed(const WebListing& listing, const WebSink& sink) {
   out += "  <generator version=\"" FRESHET_VERSION "\">FRESHET</generator>\n";
   for (const WebUpload& upload : listing.uploads) {
     if (!output.ok()) break;
-    AppendEntry(upload, ids.Next(upload), listing.run_time, &out);
+    AppendEntry(upload, ids.Next(upload), listing.run_time, &description, &out);
     output.Pass();
   }
   out += "</feed>\n";

@@ -44,11 +44,15 @@ std::string AtomEntryId(std::string_view feed_id, const WebUpload& upload);
 // "/3", ... after it.
 class AtomEntryIdMaker {
  public:
-  explicit AtomEntryIdMaker(std::string feed_id) : feed_id_(std::move(feed_id)) {}
-  std::string Next(const WebUpload& upload);
+  // For about `expected` uploads.
+  AtomEntryIdMaker(std::string_view feed_id, size_t expected);
+  // The next upload's id; it stays as it is until the next call.
+  const std::string& Next(const WebUpload& upload);
 
  private:
-  std::string feed_id_;
+  // The feed's address without its fragment, and "#upload/".
+  std::string start_;
+  std::string id_;
   // How often each id has come so far.
   std::unordered_map<std::string, int> seen_;
 };

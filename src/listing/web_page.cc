@@ -1,6 +1,8 @@
 #include "listing/web_page.h"
 
+#include <array>
 #include <cstdio>
+#include <iterator>
 #include <string_view>
 
 #include "common/blanks.h"
@@ -10,6 +12,8 @@
 
 namespace freshet {
 namespace {
+
+using namespace std::string_view_literals;
 
 // The page's style sheet. It holds neither < nor &, so that it reads the
 // same as HTML and as XML. Below 40em the table's rows become cards: each
@@ -86,46 +90,58 @@ std::string RunTimeText(const LocalTime& time) {
   return std::string(text) + " (" + UtcOffsetText(t.utc_offset_minutes) + ")";
 }
 
-void OpenCell(ColumnIndex column, std::string* out) {
-  *out += "<td";
-  if (!kColumns[column].cell_class.empty()) {
-    *out += " class=\"";
-    *out += kColumns[column].cell_class;
-    *out += '"';
-  }
-  *out += " data-label=\"";
-  *out += kColumns[column].heading;
-  *out += "\">";
+// Each column's cell start tag: its class, and its column's name for the
+// narrow layout, made once from kColumns.
+const std::string& CellStart(ColumnIndex column) {
+  static const std::array<std::string, std::size(kColumns)> kStarts = [] {
+    std::array<std::string, std::size(kColumns)> starts;
+    for (size_t i = 0; i < std::size(kColumns); ++i) {
+      std::string& start = starts[i];
+      start = "<td";
+      if (!kColumns[i].cell_class.empty()) {
+        start += " class=\"";
+        start += kColumns[i].cell_class;
+        start += '"';
+      }
+      start += " data-label=\"";
+      start += kColumns[i].heading;
+      start += "\">";
+    }
+    return starts;
+  }();
+  return kStarts[column];
 }
+constexpr std::string_view kCellEnd = "</td>\n";
 
-void AppendCell(ColumnIndex column, std::string_view markup, std::string* out) {
-  OpenCell(column, out);
-  *out += markup;
-  *out += "</td>\n";
+void AppendNumberCell(ColumnIndex column, int64_t n, std::string* out) {
+  *out += CellStart(column);
+  AppendWithThousands(n, out);
+  *out += kCellEnd;
 }
 
 void AppendRow(const WebUpload& upload, std::string* out) {
-  *out += "<tr>\n";
-  OpenCell(kFile, out);
+  *out += "<tr>\n"sv;
+  *out += CellStart(kFile);
   AppendMarkupFromCp437(upload.name, out);
-  *out += "</td>\n";
-  AppendCell(kArea, WithThousands(upload.area), out);
-  AppendCell(kSize, WithThousands(upload.size), out);
+  *out += kCellEnd;
+  AppendNumberCell(kArea, upload.area, out);
+  AppendNumberCell(kSize, upload.size, out);
+  *out += CellStart(kUploaded);
   if (upload.has_date) {
-    OpenCell(kUploaded, out);
-    *out += "<time datetime=\"";
-    *out += IsoDate(upload.upload_date);
-    *out += "\">";
+    *out += "<time datetime=\""sv;
+    AppendIsoDate(upload.upload_date, out);
+    *out += "\">"sv;
     AppendMarkupFromCp437(upload.upload_date_text, out);
-    *out += "</time></td>\n";
+    *out += "</time>"sv;
   } else {
-    AppendCell(kUploaded, kNoDate, out);
+    *out += kNoDate;
   }
-  AppendCell(kDownloads, WithThousands(upload.downloads), out);
-  OpenCell(kDescription, out);
+  *out += kCellEnd;
+  AppendNumberCell(kDownloads, upload.downloads, out);
+  *out += CellStart(kDescription);
   AppendMarkupFromCp437(upload.description, out);
-  *out += "</td>\n";
-  *out += "</tr>\n";
+  *out += kCellEnd;
+  *out += "</tr>\n"sv;
 }
 
 void WriteTable(const WebListing& listing, std::string_view caption, ChunkedOutput& output) {

@@ -56,7 +56,27 @@ bool IsPlainUriChar(unsigned char b) {
   }
 }
 
-void AppendPercentEncoded(unsigned char b, std::string* out) {
+// Per byte: whether it is unreserved in a URI, and whether it stands for
+// itself in markup (printable ASCII other than & < > " ').
+struct ByteClass {
+  bool unreserved = false;
+  bool plain_markup = false;
+};
+const std::array<ByteClass, 256>& ByteClasses() {
+  static const std::array<ByteClass, 256> kClasses = [] {
+    std::array<ByteClass, 256> classes{};
+    for (int b = 0; b < 256; ++b) {
+      const unsigned char u = static_cast<unsigned char>(b);
+      classes[u].unreserved = IsUnreserved(u);
+      classes[u].plain_markup =
+          u >= 0x20 && u < 0x7F && u != '&' && u != '<' && u != '>' && u != '"' && u != '\'';
+    }
+    return classes;
+  }();
+  return kClasses;
+}
+
+void AppendPercentOctet(unsigned char b, std::string* out) {
   out->push_back('%');
   out->push_back(kHexDigits[b >> 4]);
   out->push_back(kHexDigits[b & 0x0F]);
@@ -112,17 +132,22 @@ int DaysInMonth(int year, int month) {
   return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
 
-// "Z", or the offset as +hh:mm / -hh:mm.
-// Appends n (0 to 10^width - 1) in decimal with leading zeros to width.
-void AppendDigits(int n, int width, std::string* out) {
-  char digits[4];
+// Writes n (0 to 10^width - 1) in decimal with leading zeros to width at
+// text; gives the end.
+char* PutDigits(int n, int width, char* text) {
   for (int i = width - 1; i >= 0; --i) {
-    digits[i] = static_cast<char>('0' + n % 10);
+    text[i] = static_cast<char>('0' + n % 10);
     n /= 10;
   }
-  out->append(digits, static_cast<size_t>(width));
+  return text + width;
 }
 
+void AppendDigits(int n, int width, std::string* out) {
+  char digits[4];
+  out->append(digits, static_cast<size_t>(PutDigits(n, width, digits) - digits));
+}
+
+// "Z", or the offset as +hh:mm / -hh:mm.
 std::string OffsetText(int minutes) {
   minutes = std::clamp(minutes, -kLargestOffsetMinutes, kLargestOffsetMinutes);
   if (minutes == 0) return "Z";
@@ -142,19 +167,22 @@ bool IsXmlChar(char32_t c) {
 }
 
 std::string EscapeMarkup(std::string_view utf8) {
+  std::string out;
+  AppendEscapedMarkup(utf8, &out);
+  return out;
+}
+
+void AppendEscapedMarkup(std::string_view utf8, std::string* out_text) {
   // Most texts (addresses, ids, numbers) are printable ASCII with nothing
   // to escape: as they are.
+  const std::array<ByteClass, 256>& classes = ByteClasses();
   bool plain = true;
-  for (char ch : utf8) {
-    const unsigned char b = static_cast<unsigned char>(ch);
-    if (b < 0x20 || b >= 0x7F || b == '&' || b == '<' || b == '>' || b == '"' || b == '\'') {
-      plain = false;
-      break;
-    }
+  for (char ch : utf8) plain &= classes[static_cast<unsigned char>(ch)].plain_markup;
+  if (plain) {
+    out_text->append(utf8);
+    return;
   }
-  if (plain) return std::string(utf8);
-  std::string out;
-  out.reserve(utf8.size() + utf8.size() / 8);
+  out_text->reserve(out_text->size() + utf8.size() + utf8.size() / 8);
   size_t i = 0;
   while (i < utf8.size()) {
     const unsigned char lead = static_cast<unsigned char>(utf8[i]);
@@ -186,20 +214,21 @@ std::string EscapeMarkup(std::string_view utf8) {
               !(c >= 0xD800 && c <= 0xDFFF) && c <= 0x10FFFF;
     }
     if (!valid) {
-      AppendUtf8(kReplacementCharacter, &out);
+      AppendUtf8(kReplacementCharacter, out_text);
       ++i;
       continue;
     }
     const bool shown = IsXmlChar(c) && !IsControl(c) && !IsNoncharacter(c);
-    AppendEscaped(shown ? c : kReplacementCharacter, &out);
+    AppendEscaped(shown ? c : kReplacementCharacter, out_text);
     i += length;
   }
-  return out;
 }
 
 void AppendMarkupFromCp437(std::string_view cp437, std::string* out) {
   // Each byte's glyph, escaped, worked out once: the same as escaping the
   // glyphs' UTF-8 (EscapeMarkup(Cp437ToUtf8(cp437))), a table look-up a byte.
+  // Runs of bytes that stand for themselves (printable ASCII but & < > " ')
+  // are copied as they are.
   struct Markup {
     char bytes[8];  // "&amp;" is the longest
     uint8_t length;
@@ -217,14 +246,17 @@ void AppendMarkupFromCp437(std::string_view cp437, std::string* out) {
     }
     return table;
   }();
-  size_t at = out->size();
-  out->resize(at + cp437.size() * sizeof(Markup::bytes));
-  for (unsigned char b : cp437) {
+  const std::array<ByteClass, 256>& classes = ByteClasses();
+  size_t plain_from = 0;
+  for (size_t i = 0; i < cp437.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(cp437[i]);
+    if (classes[b].plain_markup) continue;
     const Markup& m = kMarkup[b];
-    std::memcpy(out->data() + at, m.bytes, sizeof m.bytes);
-    at += m.length;
+    out->append(cp437.data() + plain_from, i - plain_from);
+    out->append(m.bytes, m.length);
+    plain_from = i + 1;
   }
-  out->resize(at);
+  out->append(cp437.data() + plain_from, cp437.size() - plain_from);
 }
 
 std::string MarkupFromCp437(std::string_view cp437) {
@@ -236,15 +268,35 @@ std::string MarkupFromCp437(std::string_view cp437) {
 std::string PercentEncode(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
+  AppendPercentEncoded(bytes, &out);
+  return out;
+}
+
+void AppendPercentEncodedGlyphs(std::string_view cp437, std::string* out) {
+  const std::array<ByteClass, 256>& classes = ByteClasses();
+  size_t plain_from = 0;
+  for (size_t i = 0; i < cp437.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(cp437[i]);
+    // An unreserved ASCII byte is its own glyph.
+    if (classes[b].unreserved) continue;
+    out->append(cp437.data() + plain_from, i - plain_from);
+    std::string glyph;
+    AppendUtf8(Cp437Glyph(b), &glyph);
+    for (char g : glyph) AppendPercentOctet(static_cast<unsigned char>(g), out);
+    plain_from = i + 1;
+  }
+  out->append(cp437.data() + plain_from, cp437.size() - plain_from);
+}
+
+void AppendPercentEncoded(std::string_view bytes, std::string* out) {
   for (char ch : bytes) {
     const unsigned char b = static_cast<unsigned char>(ch);
     if (IsUnreserved(b)) {
-      out.push_back(ch);
+      out->push_back(ch);
     } else {
-      AppendPercentEncoded(b, &out);
+      AppendPercentOctet(b, out);
     }
   }
-  return out;
 }
 
 std::string UriFromText(std::string_view address) {
@@ -268,11 +320,11 @@ std::string UriFromText(std::string_view address) {
         out.append(address.substr(i, 3));
         i += 2;
       } else {
-        AppendPercentEncoded(b, &out);
+        AppendPercentOctet(b, &out);
       }
     } else if (b == '#') {
       if (in_fragment) {
-        AppendPercentEncoded(b, &out);
+        AppendPercentOctet(b, &out);
       } else {
         out.push_back('#');
         in_fragment = true;
@@ -281,12 +333,12 @@ std::string UriFromText(std::string_view address) {
       if (i >= host_start && i < host_end) {
         out.push_back(static_cast<char>(b));
       } else {
-        AppendPercentEncoded(b, &out);
+        AppendPercentOctet(b, &out);
       }
     } else if (IsPlainUriChar(b)) {
       out.push_back(static_cast<char>(b));
     } else {
-      AppendPercentEncoded(b, &out);
+      AppendPercentOctet(b, &out);
     }
   }
   return out;
@@ -334,28 +386,42 @@ LocalTime TimeInRange(const LocalTime& time) {
   return out;
 }
 
-std::string IsoDate(const CivilDate& date) {
+void AppendIsoDate(const CivilDate& date, std::string* out) {
   const CivilDate d = DateInRange(date);
+  char text[10];
+  char* at = PutDigits(d.year, 4, text);
+  *at++ = '-';
+  at = PutDigits(d.month, 2, at);
+  *at++ = '-';
+  at = PutDigits(d.day, 2, at);
+  out->append(text, static_cast<size_t>(at - text));
+}
+
+std::string IsoDate(const CivilDate& date) {
   std::string text;
-  text.reserve(10);
-  AppendDigits(d.year, 4, &text);
-  text += '-';
-  AppendDigits(d.month, 2, &text);
-  text += '-';
-  AppendDigits(d.day, 2, &text);
+  AppendIsoDate(date, &text);
   return text;
 }
 
-std::string Rfc3339(const LocalTime& time) {
+void AppendRfc3339(const LocalTime& time, std::string* out) {
   const LocalTime t = TimeInRange(time);
-  std::string text = IsoDate({t.year, t.month, t.day});
-  text += 'T';
-  AppendDigits(t.hour, 2, &text);
-  text += ':';
-  AppendDigits(t.minute, 2, &text);
-  text += ':';
-  AppendDigits(t.second, 2, &text);
-  return text + OffsetText(t.utc_offset_minutes);
+  AppendIsoDate({t.year, t.month, t.day}, out);
+  char text[9];
+  char* at = text;
+  *at++ = 'T';
+  at = PutDigits(t.hour, 2, at);
+  *at++ = ':';
+  at = PutDigits(t.minute, 2, at);
+  *at++ = ':';
+  at = PutDigits(t.second, 2, at);
+  out->append(text, static_cast<size_t>(at - text));
+  *out += OffsetText(t.utc_offset_minutes);
+}
+
+std::string Rfc3339(const LocalTime& time) {
+  std::string text;
+  AppendRfc3339(time, &text);
+  return text;
 }
 
 std::string UtcOffsetText(int utc_offset_minutes) {

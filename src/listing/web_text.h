@@ -26,6 +26,8 @@ bool IsXmlChar(char32_t c);
 // 7Fh-9Fh: the texts here are single lines), a surrogate and a noncharacter
 // all become U+FFFD.
 std::string EscapeMarkup(std::string_view utf8);
+// The same, appended to out.
+void AppendEscapedMarkup(std::string_view utf8, std::string* out);
 
 // Text of the board in code page 437: every byte as its glyph (so 01h is a
 // smiley and 00h a blank), escaped for markup.
@@ -37,6 +39,11 @@ void AppendMarkupFromCp437(std::string_view cp437, std::string* out);
 // except the letters, the digits and - . _ ~. For one piece of a URI path
 // or fragment.
 std::string PercentEncode(std::string_view bytes);
+// The same, appended to out.
+void AppendPercentEncoded(std::string_view bytes, std::string* out);
+// Text of the board in code page 437 as its glyphs' UTF-8, percent-encoded
+// so, appended to out: the same as PercentEncode(Cp437ToUtf8(cp437)).
+void AppendPercentEncodedGlyphs(std::string_view cp437, std::string* out);
 
 // An address as given (a URI, or an IRI in UTF-8) turned into a URI that
 // holds only what a URI may: every byte outside the URI characters is
@@ -64,10 +71,12 @@ LocalTime TimeInRange(const LocalTime& time);
 
 // A date as yyyy-mm-dd.
 std::string IsoDate(const CivilDate& date);
+void AppendIsoDate(const CivilDate& date, std::string* out);
 
 // An RFC 3339 date-time with its offset: "2026-12-20T04:30:00+01:00", "Z"
 // for UTC.
 std::string Rfc3339(const LocalTime& time);
+void AppendRfc3339(const LocalTime& time, std::string* out);
 
 // An offset from UTC for people: "UTC+01:00", "UTC-05:00", "UTC".
 std::string UtcOffsetText(int utc_offset_minutes);

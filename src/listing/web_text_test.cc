@@ -109,6 +109,19 @@ TEST(MarkupFromCp437, EveryByteIsItsGlyphAndNothingXmlForbids) {
   }
 }
 
+TEST(MarkupFromCp437, AppendsWhatEscapingTheGlyphsGivesWhateverTheBytesAround) {
+  // Every byte alone, after plain text and between plain text: the runs of
+  // bytes copied as they are must not lose or repeat a byte at their ends.
+  for (int b = 0; b < 256; ++b) {
+    const std::string byte(1, static_cast<char>(b));
+    for (const std::string& text : {byte, "ab" + byte, byte + "cd", "ab" + byte + byte + "cd"}) {
+      std::string out = "kept";
+      AppendMarkupFromCp437(text, &out);
+      EXPECT_EQ(out, "kept" + EscapeMarkup(Cp437ToUtf8(text))) << "byte " << b;
+    }
+  }
+}
+
 TEST(MarkupFromCp437, NamedBytesShowAsThePcShowsThem) {
   EXPECT_EQ(MarkupFromCp437(std::string("\x00\x01\x0d\x1a\x7f\x82\xdb\xff", 8)), " ☺♪→⌂é█\u00A0");
   EXPECT_EQ(MarkupFromCp437("<&>"), "&lt;&amp;&gt;");
@@ -156,6 +169,15 @@ TEST(UriFromText, EveryByteGivesOnlyUriCharacters) {
     const std::string uri = UriFromText("https://h/" + std::string(1, static_cast<char>(b)) + "#");
     EXPECT_EQ(uri.find_first_not_of(allowed), std::string::npos) << "byte " << b << ": " << uri;
     EXPECT_EQ(MarkupFault(EscapeMarkup(uri)), "") << "byte " << b;
+  }
+}
+
+TEST(PercentEncode, GlyphsOfEveryByteAreTheirUtf8PercentEncoded) {
+  for (int b = 0; b < 256; ++b) {
+    const std::string text = "A" + std::string(1, static_cast<char>(b)) + "Z";
+    std::string out = "x/";
+    AppendPercentEncodedGlyphs(text, &out);
+    EXPECT_EQ(out, "x/" + PercentEncode(Cp437ToUtf8(text))) << "byte " << b;
   }
 }
 

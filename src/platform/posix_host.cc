@@ -24,7 +24,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <vector>
+
+#include "platform/account_files.h"
 
 namespace freshet {
 namespace {
@@ -364,6 +367,57 @@ void EndBySignal(int sig) {
 
 void UseOpenat2(bool use) {
   g_openat2_available = use;
+}
+
+namespace {
+
+// A program without a dynamic loader (AT_BASE 0) is linked statically.
+bool LinkedStatically() {
+  return getauxval(AT_BASE) == 0;
+}
+
+struct AccountFiles {
+  std::string passwd;
+  std::string group;
+  bool used() const { return !passwd.empty(); }
+};
+
+AccountFiles& TheAccountFiles() {
+  static AccountFiles files =
+      LinkedStatically() ? AccountFiles{kPasswdFile, kGroupFile} : AccountFiles{};
+  return files;
+}
+
+// The whole text of a small system file.
+HostError ReadSystemFile(const std::string& path, std::string* text) {
+  constexpr size_t kLargest = 64 << 20;
+  text->clear();
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return LastError();
+  char buffer[16384];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      HostError err = LastError();
+      close(fd);
+      return err;
+    }
+    if (n == 0) break;
+    text->append(buffer, static_cast<size_t>(n));
+    if (text->size() > kLargest) {
+      close(fd);
+      return Errno(EFBIG);
+    }
+  }
+  close(fd);
+  return HostError();
+}
+
+}  // namespace
+
+void UseAccountFiles(std::string passwd_file, std::string group_file) {
+  TheAccountFiles() = AccountFiles{std::move(passwd_file), std::move(group_file)};
 }
 
 PosixHost::PosixHost() = default;
@@ -817,6 +871,15 @@ HostError LookUpAccount(Lookup lookup, Account* account) {
 }  // namespace
 
 HostError PosixHost::FindAccount(const std::string& name, Account* account) {
+  if (TheAccountFiles().used()) {
+    std::string passwd;
+    HostError err = ReadSystemFile(TheAccountFiles().passwd, &passwd);
+    if (!err.ok()) return err;
+    std::optional<Account> found = FindAccountByName(passwd, name);
+    if (!found) return Errno(ENOENT);
+    *account = *found;
+    return HostError();
+  }
   return LookUpAccount(
       [&](struct passwd* entry, char* buffer, size_t size, struct passwd** found) {
         return getpwnam_r(name.c_str(), entry, buffer, size, found);
@@ -825,6 +888,15 @@ HostError PosixHost::FindAccount(const std::string& name, Account* account) {
 }
 
 HostError PosixHost::AccountOfUser(uint32_t uid, Account* account) {
+  if (TheAccountFiles().used()) {
+    std::string passwd;
+    HostError err = ReadSystemFile(TheAccountFiles().passwd, &passwd);
+    if (!err.ok()) return err;
+    std::optional<Account> found = FindAccountByUid(passwd, uid);
+    if (!found) return Errno(ENOENT);
+    *account = *found;
+    return HostError();
+  }
   return LookUpAccount(
       [&](struct passwd* entry, char* buffer, size_t size, struct passwd** found) {
         return getpwuid_r(uid, entry, buffer, size, found);
@@ -836,7 +908,14 @@ HostError PosixHost::BecomeAccount(const Account& account) {
   // The groups first, while the process still may set them; then the group,
   // then the user, each real, effective and saved, so that none of the old
   // rights is left to take back.
-  if (!account.name.empty()) {
+  if (!account.name.empty() && TheAccountFiles().used()) {
+    std::string group;
+    HostError err = ReadSystemFile(TheAccountFiles().group, &group);
+    if (!err.ok()) return err;
+    const std::vector<uint32_t> ids = GroupsOfAccount(group, account);
+    const std::vector<gid_t> groups(ids.begin(), ids.end());
+    if (setgroups(groups.size(), groups.data()) != 0) return LastError();
+  } else if (!account.name.empty()) {
     if (initgroups(account.name.c_str(), account.gid) != 0) return LastError();
   } else {
     gid_t only = account.gid;

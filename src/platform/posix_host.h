@@ -2,6 +2,8 @@
 #ifndef FRESHET_PLATFORM_POSIX_HOST_H_
 #define FRESHET_PLATFORM_POSIX_HOST_H_
 
+#include <string>
+
 #include "platform/host.h"
 
 namespace freshet {
@@ -19,6 +21,12 @@ void InstallCleanupHandlers();
 // For tests: opens beneath a folder one component at a time, as on a kernel
 // without openat2 (false), or with openat2 again (true).
 void UseOpenat2(bool use);
+
+// Where accounts are looked up: through the C library's name service (both
+// paths ""), or in these passwd and group files. A statically linked program
+// reads kPasswdFile and kGroupFile, since it cannot load the name service's
+// modules (platform/account_files.h); tests set the files they wrote.
+void UseAccountFiles(std::string passwd_file, std::string group_file);
 
 class PosixHost : public Host {
  public:

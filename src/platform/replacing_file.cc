@@ -132,22 +132,36 @@ void ReplacingFile::Abandon() {
   temporary_.clear();
 }
 
-HostError SyncFolders(Host& host, const std::vector<HostFolder>& folders, std::string* failed) {
-  std::vector<FileIdentity> synced;
-  for (const HostFolder& folder : folders) {
+std::vector<HostError> SyncEachFolder(Host& host, const std::vector<HostFolder>& folders) {
+  std::vector<HostError> results(folders.size());
+  // The folders synced so far, and the result of each.
+  std::vector<std::pair<FileIdentity, HostError>> synced;
+  for (size_t i = 0; i < folders.size(); ++i) {
+    const HostFolder& folder = folders[i];
     if (!folder.is_open()) continue;
     // The same folder reached under two paths is synced once.
     HostFileInfo info;
-    if (host.GetEntryInfo(folder.fd(), ".", false, &info).ok()) {
-      bool seen = false;
-      for (const FileIdentity& id : synced) seen = seen || id == info.identity;
-      if (seen) continue;
-      synced.push_back(info.identity);
+    const bool known = host.GetEntryInfo(folder.fd(), ".", false, &info).ok();
+    bool seen = false;
+    for (const auto& [identity, result] : synced) {
+      if (known && identity == info.identity) {
+        results[i] = result;
+        seen = true;
+      }
     }
-    HostError err = host.SyncFolder(folder.fd());
-    if (!err.ok()) {
-      *failed = folder.path();
-      return err;
+    if (seen) continue;
+    results[i] = host.SyncFolder(folder.fd());
+    if (known) synced.emplace_back(info.identity, results[i]);
+  }
+  return results;
+}
+
+HostError SyncFolders(Host& host, const std::vector<HostFolder>& folders, std::string* failed) {
+  const std::vector<HostError> results = SyncEachFolder(host, folders);
+  for (size_t i = 0; i < folders.size(); ++i) {
+    if (!results[i].ok()) {
+      *failed = folders[i].path();
+      return results[i];
     }
   }
   return HostError();

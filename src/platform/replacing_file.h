@@ -84,8 +84,12 @@ class ReplacingFile {
   int fd_ = -1;
 };
 
-// Makes the renames in these folders durable: each one synced once, the
-// first failure returned with *failed set to the folder's path.
+// Makes the renames in these folders durable: each one synced once (the same
+// folder reached under two paths counts once), going on past a failure. The
+// result for each folder, in their order.
+std::vector<HostError> SyncEachFolder(Host& host, const std::vector<HostFolder>& folders);
+// The same, with the first failure returned and *failed set to that folder's
+// path.
 HostError SyncFolders(Host& host, const std::vector<HostFolder>& folders, std::string* failed);
 
 }  // namespace freshet

@@ -784,5 +784,121 @@ TEST(FaultSweep, ALeftoverThatCannotBeRemovedIsLeftAlone) {
   }
 }
 
+// --- The web page and the feed.
+
+const char kOldPage[] = "old page\n";
+const char kOldFeed[] = "old feed\n";
+
+Outcome RunWebBoard(int64_t fail_at, int err) {
+  TestBoard board;
+  SetUpBoard(board, true);
+  const std::string www = board.dir.MakeDir("www");
+  board.dir.Write("www/newfiles.html", kOldPage);
+  board.dir.Write("www/newfiles.xml", kOldFeed);
+  TestHost disk;
+  disk.env = board.host.env;
+  disk.working_directory = board.host.working_directory;
+  disk.today = board.host.today;
+  FaultHost host(&disk);
+  host.FailCall(fail_at, err);
+  RunOptions options;
+  options.html = www + "/newfiles.html";
+  options.atom = www + "/newfiles.xml";
+  options.feed_url = "https://bbs.example.org/newfiles.xml";
+  Outcome out;
+  out.status = RunFreshet(host, "", options);
+  out.screen = disk.output;
+  out.calls = host.calls();
+  out.open_descriptors = host.OpenDescriptors();
+  out.bulletin_folder = Files(board.HostPath("BBS/DISP"));
+  out.board_folder = Files(www);  // the web folder, here
+  out.root = board.root();
+  out.errors = disk.errors;
+  return out;
+}
+
+// What is wrong with a run whose web call failed, against the clean run;
+// empty when nothing is. The bulletins are always the new ones; each web
+// file is the old one or the complete new one, and the new one unless
+// standard error names it; nothing else is left in the web folder.
+std::string CheckWebRun(const Outcome& o, const Outcome& clean) {
+  std::string p;
+  if (o.status != 0 && o.status != 1) p += "status " + std::to_string(o.status) + "; ";
+  if (!o.open_descriptors.empty()) p += "descriptors left open; ";
+  if (o.bulletin_folder != clean.bulletin_folder) p += "the bulletins differ; ";
+  if (o.Row(12) != FramedRow(kCompletion)) p += "no completion line; ";
+  if (o.status == 0 && o.errors != clean.errors) p += "standard error \"" + o.errors + "\"; ";
+  if (o.status == 1) {
+    std::istringstream lines(WithoutRoot(o.errors, o.root));
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line)) {
+      ++count;
+      if (!line.starts_with("freshet: cannot ") ||
+          (line.find(" web page: ") == std::string::npos &&
+           line.find(" Atom feed: ") == std::string::npos)) {
+        p += "standard error line \"" + line + "\"; ";
+      }
+    }
+    if (count == 0) p += "status 1 with nothing on standard error; ";
+  }
+  for (const auto& [name, bytes] : o.board_folder) {
+    if (!clean.board_folder.count(name)) {
+      p += "file " + name + " left; ";
+      continue;
+    }
+    const bool is_new = bytes == clean.board_folder.at(name);
+    const bool is_old = bytes == (name == "newfiles.html" ? kOldPage : kOldFeed);
+    if (!is_new && !is_old) p += name + " is neither the old nor the new one; ";
+    if (!is_new && o.errors.find("/www/" + name + ":") == std::string::npos) {
+      p += name + " not replaced, and not said; ";
+    }
+  }
+  if (o.board_folder.size() != clean.board_folder.size()) p += "a web file is gone; ";
+  return p;
+}
+
+TEST(FaultSweep, EveryWebCallFailingInTurn) {
+  const Outcome clean = RunWebBoard(0, 0);
+  ASSERT_EQ(clean.status, 0) << clean.errors;
+  ASSERT_EQ(clean.errors, "");
+  ASSERT_NE(clean.board_folder.at("newfiles.html"), kOldPage);
+  ASSERT_NE(clean.board_folder.at("newfiles.xml"), kOldFeed);
+  // The calls made for the page and the feed: from the first one in the web
+  // folder on.
+  int64_t first = 0;
+  for (const HostCall& call : clean.calls) {
+    if (first == 0 && call.path.find("/www") != std::string::npos) first = call.number;
+  }
+  ASSERT_GT(first, 0);
+  const int64_t m = static_cast<int64_t>(clean.calls.size());
+  // What makes a web file and gives it its place: its failure must be said.
+  const std::set<std::string> kMustBeSaid = {"OpenFolder", "CreateTemporary", "Write",
+                                             "Sync",       "Rename",          "SyncFolder"};
+  int reports = 0;
+  for (int64_t n = first; n <= m; ++n) {
+    const bool must_be_said = kMustBeSaid.count(clean.calls[n - 1].function) > 0;
+    for (const ErrnoCase& e : kErrnoCases) {
+      // In a child, as above: its run's exit status, then the problems.
+      const std::string message = RunIsolated(
+          [&]() -> std::string {
+            Outcome o = RunWebBoard(n, e.err);
+            std::string p = CheckWebRun(o, clean);
+            if (must_be_said && o.status != 1) p += "the failure was not said; ";
+            if (!p.empty()) p += "\n  standard error: " + o.errors;
+            return std::to_string(o.status) + "\n" + p;
+          },
+          kRunDeadlineMs);
+      const size_t line_end = message.find('\n');
+      const std::string problems = line_end == std::string::npos ? "the run's process " + message
+                                                                 : message.substr(line_end + 1);
+      if (message.starts_with("1\n")) ++reports;
+      EXPECT_EQ(problems, "") << DescribeCall(clean.calls[n - 1]) << " failing with " << e.name;
+    }
+  }
+  std::cout << "web fault sweep: " << m - first + 1 << " host calls, " << reports
+            << " faulted runs said a web file failed\n";
+}
+
 }  // namespace
 }  // namespace freshet

@@ -1,5 +1,7 @@
 #include "run/web_output.h"
 
+#include <algorithm>
+
 #include "bbs/day_number.h"
 #include "common/blanks.h"
 #include "common/upload_entry.h"
@@ -28,10 +30,17 @@ Problem WebProblem(std::string action, const std::string& what, const std::strin
 
 void WebOutput::NoteElements(const RecordStore& store, int32_t stored) {
   elements_.clear();
+  elements_.reserve(static_cast<size_t>(std::max(stored, 0)));
   for (int32_t element = 1; element <= stored; ++element) {
     const uint32_t place = store.TextPlace(kUploadStore, element);
-    if (place != 0) elements_[place] = element;
+    if (place != 0) elements_.emplace_back(place, element);
   }
+  std::sort(elements_.begin(), elements_.end());
+}
+
+int32_t WebOutput::ElementAt(uint32_t place) const {
+  auto found = std::lower_bound(elements_.begin(), elements_.end(), std::make_pair(place, 0));
+  return found != elements_.end() && found->first == place ? found->second : 0;
 }
 
 WebListing WebOutput::List(RecordStore& store, const UploadList& uploads,
@@ -43,6 +52,7 @@ WebListing WebOutput::List(RecordStore& store, const UploadList& uploads,
   listing.run_time = run_time;
   listing.feed_url = feed_url_;
   const int32_t stored = uploads.stored;
+  listing.uploads.reserve(static_cast<size_t>(std::max(stored, 0)));
   for (int32_t i = 1; i <= stored; ++i) {
     int16_t which = kUploadStore, code = 0;
     int32_t element = i;
@@ -56,10 +66,9 @@ WebListing WebOutput::List(RecordStore& store, const UploadList& uploads,
     upload.upload_date_text = Field(entry, kEntryDateAt, kEntryDateWidth);
     upload.description =
         entry.size() > kEntryDescriptionAt ? Field(entry, kEntryDescriptionAt, entry.size()) : "";
-    auto found = elements_.find(store.TextPlace(kUploadStore, i));
-    if (found != elements_.end() && found->second >= 1 &&
-        static_cast<size_t>(found->second) <= uploads.facts.size()) {
-      const UploadFacts& facts = uploads.facts[static_cast<size_t>(found->second - 1)];
+    const int32_t stored_as = ElementAt(store.TextPlace(kUploadStore, i));
+    if (stored_as >= 1 && static_cast<size_t>(stored_as) <= uploads.facts.size()) {
+      const UploadFacts& facts = uploads.facts[static_cast<size_t>(stored_as - 1)];
       upload.area = facts.area;
       upload.size = facts.size;
       upload.downloads = facts.downloads;
@@ -77,7 +86,8 @@ WebListing WebOutput::List(RecordStore& store, const UploadList& uploads,
 
 Status WriteWebFile(Host& host, const DosMachine& machine, const std::string& path,
                     const std::string& what, const std::function<bool(const WebSink&)>& render,
-                    bool measure_only, WrittenBulletin* written, AttributeCopy* kept) {
+                    bool measure_only, std::vector<HostFolder>* folders, WrittenBulletin* written,
+                    AttributeCopy* kept) {
   *written = WrittenBulletin();
   written->dos_name = what;
   written->host_path = path;
@@ -138,11 +148,7 @@ Status WriteWebFile(Host& host, const DosMachine& machine, const std::string& pa
   err = file.Replace();
   if (!err.ok()) return failed("cannot replace", err);
   written->bytes = bytes;
-  std::vector<HostFolder> folders;
-  folders.push_back(std::move(folder));
-  std::string unsynced;
-  err = SyncFolders(host, folders, &unsynced);
-  if (!err.ok()) return failed("cannot make durable", err);
+  folders->push_back(std::move(folder));
   return Status::Ok();
 }
 
@@ -158,12 +164,18 @@ void WebOutput::Write(Host& host, const DosMachine& machine, const WebListing& l
       {html_, "web page", [&](const WebSink& sink) { return WriteWebPage(listing, sink); }},
       {atom_, "Atom feed", [&](const WebSink& sink) { return WriteAtomFeed(listing, sink); }},
   };
+  // The folders of the files written, each synced once at the end so that
+  // the renames last; beside each, the file written in it.
+  std::vector<HostFolder> folders;
+  std::vector<const Target*> in_folder;
   for (const Target& target : targets) {
     if (target.path.empty()) continue;
     WrittenBulletin file;
     AttributeCopy kept;
+    const size_t had = folders.size();
     Status status = WriteWebFile(host, machine, target.path, target.what, target.render,
-                                 measure_only, &file, &kept);
+                                 measure_only, &folders, &file, &kept);
+    if (folders.size() > had) in_folder.push_back(&target);
     if (!status.ok()) {
       failures->push_back(status.problem());
       continue;
@@ -173,6 +185,14 @@ void WebOutput::Write(Host& host, const DosMachine& machine, const WebListing& l
     if (!kept.owner_kept || !kept.group_kept) {
       warnings->push_back(AttributesNotKept(target.what, target.path, kept));
     }
+  }
+  // A file whose folder could not be synced may yet lose its rename.
+  const std::vector<HostError> synced = SyncEachFolder(host, folders);
+  for (size_t i = 0; i < folders.size(); ++i) {
+    if (synced[i].ok()) continue;
+    const Target& target = *in_folder[i];
+    failures->push_back(WebProblem("cannot make durable", target.what, target.path, synced[i]));
+    std::erase_if(*written, [&](const WrittenBulletin& w) { return w.host_path == target.path; });
   }
 }
 

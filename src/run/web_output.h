@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "common/run_state.h"
@@ -21,6 +21,7 @@
 #include "listing/chunked_output.h"
 #include "listing/web_listing.h"
 #include "platform/host.h"
+#include "platform/host_folder.h"
 #include "run/messages.h"
 
 namespace freshet {
@@ -57,16 +58,22 @@ class WebOutput {
   std::string atom_;
   std::string feed_url_;
   bool sorted_ = false;
-  // Stored element of each text place.
-  std::unordered_map<uint32_t, int32_t> elements_;
+  // The stored element of each text place, as (place, element) sorted by
+  // place.
+  std::vector<std::pair<uint32_t, int32_t>> elements_;
+  // The element whose text is at place, or 0.
+  int32_t ElementAt(uint32_t place) const;
 };
 
 // Writes the document that render makes to the host path (what: "web page")
 // through the one replace path; in a check, only measures it. A file the run
-// reads, a folder, a FIFO, device or socket there is refused.
+// reads, a folder, a FIFO, device or socket there is refused. The folder of
+// a file that took its place goes to folders: its rename lasts once that
+// folder is synced (SyncFolders).
 Status WriteWebFile(Host& host, const DosMachine& machine, const std::string& path,
                     const std::string& what, const std::function<bool(const WebSink&)>& render,
-                    bool measure_only, WrittenBulletin* written, AttributeCopy* kept);
+                    bool measure_only, std::vector<HostFolder>* folders, WrittenBulletin* written,
+                    AttributeCopy* kept);
 
 }  // namespace freshet
 
