@@ -15,8 +15,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 8 ] && jobs=8
 build=build-static
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DFRESHET_STATIC=ON -DFRESHET_TESTS=OFF >/dev/null
-# The linker warns that a static program still looks accounts up through the
-# C library of the machine it runs on (as the README says): the log keeps it.
+# The linker warns about the name service's calls, which a static freshet
+# never makes (it reads /etc/passwd and /etc/group itself): the log keeps it.
 if ! cmake --build "$build" -j"$jobs" --target freshet freshet-view freshet-make-board \
   >"$build/build.log" 2>&1; then
   cat "$build/build.log"
