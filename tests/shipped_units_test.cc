@@ -6,11 +6,13 @@
 // the old bulletin had: its mode, owner, group and access list.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 
+#include "bbs/day_number.h"
 #include "testing/process.h"
 #include "testing/test_board.h"
 
@@ -23,10 +25,6 @@ constexpr uid_t kBoardUser = 46374;
 constexpr gid_t kBoardGroup = 46374;
 constexpr gid_t kSharedGroup = 46375;
 constexpr uid_t kReaderUser = 46376;
-constexpr char kFakeTimeLibrary[] = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
-constexpr char kFixedDate[] =
-    "LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1\n"
-    "FAKETIME='@2026-12-20 12:00:00'\nFAKETIME_DONT_FAKE_MONOTONIC=1\n";
 constexpr char kServicePath[] = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
 
 struct UnitCase {
@@ -89,7 +87,14 @@ TEST_P(ShippedService, WritesTheBulletinsAndKeepsTheOldOnesOwnership) {
   TestBoard board;
   board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEWFILES.BBS /CLS",
                      "OUTFILE=C:\\BBS\\DISP\\NEWFILES.TXT", "DAYSOLD=14"});
-  board.WriteAllfiles({NewUpload("NEW.ZIP", kTestToday, "Uploaded today")});
+  // Uploaded today, by the machine's clock: the run is not given another date
+  // (libfaketime, preloaded into the unit's commands, would leave its shared
+  // memory behind at every exec).
+  const time_t now = time(nullptr);
+  struct tm local;
+  localtime_r(&now, &local);
+  const int32_t today = DayNumberOfDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  board.WriteAllfiles({NewUpload("NEW.ZIP", static_cast<uint16_t>(today), "Uploaded today")});
   const std::string old_bulletin = board.HostPath("BBS/DISP/NEWFILES.TXT");
   board.Write("c/BBS/DISP/NEWFILES.TXT", "the old bulletin\r\n");
   // The program as the unit finds it, where the account may start it.
@@ -99,15 +104,10 @@ TEST_P(ShippedService, WritesTheBulletinsAndKeepsTheOldOnesOwnership) {
       board.dir.Write("units/freshet@board.service",
                       Replace(unit_text, FRESHET_INSTALLED_BINARY, freshet) + c.extra_lines);
   const std::string groups = board.dir.Write("units/syscall-filter", listing.out);
-  // The fixed date goes to the unit's commands only: libfaketime in the
-  // sandbox would share its clock with them through a semaphore of root's,
-  // which the account cannot open.
-  const bool fixed_date = access(kFakeTimeLibrary, R_OK) == 0;
   const std::string settings = board.dir.Write(
       "units/board.conf", "# As a sysop writes it.\nFRESHET_DRIVES=C=" + board.root() +
                               "/c\nFRESHET_BOARD_DIR=" + board.root() +
-                              "/c/WILDCAT\nFRESHET_PATH='C:\\WILDCAT'\n" +
-                              (fixed_date ? kFixedDate : ""));
+                              "/c/WILDCAT\nFRESHET_PATH='C:\\WILDCAT'\n");
   if (root) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(board.root())) {
       ASSERT_EQ(lchown(entry.path().c_str(), user, group), 0) << entry.path();
@@ -143,12 +143,8 @@ TEST_P(ShippedService, WritesTheBulletinsAndKeepsTheOldOnesOwnership) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(run.out.empty()) << "the final screen was printed, despite --quiet";
   EXPECT_NE(run.err.find("freshet: read "), std::string::npos) << run.err;
-  if (fixed_date) {
-    EXPECT_NE(board.Bulletin("NEWFILES.TXT").find("NEW.ZIP"), std::string::npos);
-    EXPECT_NE(board.Bulletin("NEWFILES.BBS").find("NEW.ZIP"), std::string::npos);
-  } else {
-    EXPECT_NE(board.Bulletin("NEWFILES.TXT").find("Listing Of Files"), std::string::npos);
-  }
+  EXPECT_NE(board.Bulletin("NEWFILES.TXT").find("NEW.ZIP"), std::string::npos);
+  EXPECT_NE(board.Bulletin("NEWFILES.BBS").find("NEW.ZIP"), std::string::npos);
   struct stat fresh;
   ASSERT_EQ(stat(board.HostPath("BBS/DISP/NEWFILES.BBS").c_str(), &fresh), 0);
   EXPECT_EQ(fresh.st_mode & 07777, 0644u) << "a new bulletin has 0666 less the unit's umask";
