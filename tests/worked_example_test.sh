@@ -14,8 +14,9 @@
 # with an empty line and a line of one blank.
 #
 # Usage: worked_example_test.sh FRESHET MAKE_BOARD
-# Skipped (exit 77) without faketime, or when FRESHET is linked statically
-# (libfaketime can set the date only for a program that loads the C library).
+# The date is set with faketime, or for a FRESHET linked statically (which
+# loads no preloaded library) with at_date.sh beside this script. Skipped
+# (exit 77) without faketime for a dynamically linked FRESHET.
 set -uo pipefail
 
 if [ $# -ne 2 ]; then
@@ -33,13 +34,14 @@ for program in "$freshet" "$make_board"; do
   fi
 done
 
-faketime=$(command -v faketime) || {
-  echo "SKIP: faketime is not installed: the date cannot be set"
-  exit 77
-}
 if command -v readelf >/dev/null && ! readelf -d "$freshet" 2>/dev/null | grep -q '(NEEDED)'; then
-  echo "SKIP: $freshet is linked statically: libfaketime cannot set its date"
-  exit 77
+  at_date=("$(cd "$(dirname "$0")" && pwd -P)/at_date.sh")
+else
+  faketime=$(command -v faketime) || {
+    echo "SKIP: faketime is not installed: the date cannot be set"
+    exit 77
+  }
+  at_date=("$faketime")
 fi
 
 work=$(mktemp -d -t freshet-example.XXXXXX)
@@ -67,7 +69,7 @@ run_freshet() {
   status=0
   (cd "$wildcat" && env -i FRESHET_DRIVES="C=$board/c" "${tz[@]}" \
     ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 \
-    "$faketime" '2026-12-20 12:00:00' "$freshet" \
+    "${at_date[@]}" '2026-12-20 12:00:00' "$freshet" \
     </dev/null >"$work/$1.screen" 2>"$work/$1.err") || status=$?
 }
 

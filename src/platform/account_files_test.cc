@@ -130,7 +130,7 @@ TEST(AccountFiles, TheHostTakesAccountsAndGroupsFromTheFiles) {
     if (geteuid() != 0) return "";
     if (!host.BecomeAccount(account).ok()) return "could not become board";
     std::vector<gid_t> groups(static_cast<size_t>(getgroups(0, nullptr)));
-    getgroups(static_cast<int>(groups.size()), groups.data());
+    if (getgroups(static_cast<int>(groups.size()), groups.data()) < 0) return "getgroups failed";
     if (groups != std::vector<gid_t>{4321, 5555}) return "groups not the file's";
     if (getuid() != 4321 || getgid() != 4321) return "ids not taken";
     return "";

@@ -85,6 +85,13 @@ ProcessOutcome RunProcess(const ProcessSpec& spec) {
                               std::to_string(static_cast<unsigned long long>(st.st_ino));
     }
   }
+  // A closed pipe: nothing will ever read what the program writes, from its
+  // first byte on. (Closed after the fork, it would let a program whose few
+  // bytes fit the pipe write them all before the close, and end normally.)
+  if (closed_pipe) {
+    close(out_pipe[0]);
+    out_pipe[0] = -1;
+  }
   // Everything the child needs is made here: after the fork, under an
   // address-space limit, a sanitized test process cannot allocate.
   std::vector<std::string> strings;
@@ -115,7 +122,7 @@ ProcessOutcome RunProcess(const ProcessSpec& spec) {
       dup2(fd, STDOUT_FILENO);
     }
     dup2(err_pipe[1], STDERR_FILENO);
-    close(out_pipe[0]);
+    if (out_pipe[0] >= 0) close(out_pipe[0]);
     close(err_pipe[0]);
     if (chdir(spec.cwd.c_str()) != 0) _exit(126);
     umask(static_cast<mode_t>(spec.umask));
@@ -139,8 +146,6 @@ ProcessOutcome RunProcess(const ProcessSpec& spec) {
   }
   if (out_pipe[1] >= 0) close(out_pipe[1]);
   close(err_pipe[1]);
-  // A closed pipe: nothing will ever read what the program writes.
-  if (closed_pipe) close(out_pipe[0]);
   ProcessOutcome outcome;
   bool out_open = !closed_pipe, err_open = true;
   const int64_t start = NowMs();

@@ -1,0 +1,2 @@
+// What tests/CMakeLists.txt preprocesses to list the system calls.
+#include <sys/syscall.h>
