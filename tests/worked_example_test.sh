@@ -14,9 +14,8 @@
 # with an empty line and a line of one blank.
 #
 # Usage: worked_example_test.sh FRESHET MAKE_BOARD
-# The date is set with faketime, or for a FRESHET linked statically (which
-# loads no preloaded library) with at_date.sh beside this script. Skipped
-# (exit 77) without faketime for a dynamically linked FRESHET.
+# The date is set with at_date.sh beside this script, for a FRESHET linked
+# statically or dynamically alike.
 set -uo pipefail
 
 if [ $# -ne 2 ]; then
@@ -34,15 +33,9 @@ for program in "$freshet" "$make_board"; do
   fi
 done
 
-if command -v readelf >/dev/null && ! readelf -d "$freshet" 2>/dev/null | grep -q '(NEEDED)'; then
-  at_date=("$(cd "$(dirname "$0")" && pwd -P)/at_date.sh")
-else
-  faketime=$(command -v faketime) || {
-    echo "SKIP: faketime is not installed: the date cannot be set"
-    exit 77
-  }
-  at_date=("$faketime")
-fi
+# The date through a time zone file: the same for a static and a dynamic
+# FRESHET, and nothing preloaded into the program under test.
+at_date=("$(cd "$(dirname "$0")" && pwd -P)/at_date.sh")
 
 work=$(mktemp -d -t freshet-example.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -60,15 +53,12 @@ fail() {
 # run_freshet NAME: runs FRESHET as the example says (in C:\WILDCAT, drive C:
 # and nothing else of ours in the environment, standard input and output not
 # a terminal, no arguments); the screen goes to $work/NAME.screen, standard
-# error to $work/NAME.err, the exit status to $status. ASAN_OPTIONS lets a
-# sanitizer build run under the preloaded libfaketime; any other build
-# ignores it.
-tz=()
-[ -z "${TZ+set}" ] || tz=("TZ=$TZ")
+# error to $work/NAME.err, the exit status to $status. A sanitizer build
+# does not look for leaks here; any other build ignores ASAN_OPTIONS.
 run_freshet() {
   status=0
-  (cd "$wildcat" && env -i FRESHET_DRIVES="C=$board/c" "${tz[@]}" \
-    ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 \
+  (cd "$wildcat" && env -i FRESHET_DRIVES="C=$board/c" \
+    ASAN_OPTIONS=detect_leaks=0 \
     "${at_date[@]}" '2026-12-20 12:00:00' "$freshet" \
     </dev/null >"$work/$1.screen" 2>"$work/$1.err") || status=$?
 }
