@@ -17,7 +17,7 @@ std::string IgnoredLineWarning(const std::string& raw_line);
 
 // What became of an OUTFILE= line.
 enum class OutfileFate {
-  kTaken,       // the spec was taken: its options may still cut it
+  kTaken,       // the bulletin was taken: its options may still cut it
   kNoFullPath,  // skipped: the name has no drive letter, colon and backslash
   kTooMany,     // skipped: ten bulletins are taken already
 };

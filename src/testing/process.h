@@ -30,7 +30,7 @@ struct ProcessSpec {
   // Standard output: captured through a pipe (""), a file to write to
   // ("/dev/full" say), or a pipe whose reading end is closed ("closed-pipe"),
   // or a terminal of 80 columns and 25 rows ("terminal"; what is drawn on it
-  // is captured, standard input stays /dev/null, TERM is the spec's).
+  // is captured, standard input stays /dev/null, TERM is as env gives it).
   std::string stdout_to;
   // Sent to the process this many milliseconds after it started; 0 for none.
   int signal = 0;
