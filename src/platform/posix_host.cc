@@ -175,8 +175,13 @@ bool IsSymlinkAt(int folder, const char* name) {
 // openat of path in folder without leaving it, one component at a time:
 // every component is opened without following a symlink, so that a symlink
 // anywhere on the way (even one that stays inside) is refused as leading out,
-// and so is "..". For kernels without openat2.
+// and so are ".." and an absolute path, as openat2 refuses the latter. For
+// kernels without openat2.
 int OpenBeneathByComponents(int folder, const std::string& path, int flags, mode_t mode) {
+  if (!path.empty() && path[0] == '/') {
+    errno = EXDEV;
+    return -1;
+  }
   std::vector<std::string> parts = PathComponents(path);
   for (const std::string& part : parts) {
     if (part == "..") {

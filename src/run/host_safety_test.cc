@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix_host.h"
 #include "run/run_sequence.h"
 #include "testing/fault_host.h"
 #include "testing/process.h"
@@ -98,6 +99,10 @@ struct HostileCase {
   // The board's own files must not change.
   bool board_unchanged = true;
 };
+
+void PrintTo(const HostileCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 std::vector<std::string> Refusal() {
   return {FramedRow(kWriteNote), FramedRow(""), FramedRow(kRefused),
@@ -321,12 +326,16 @@ const std::vector<HostileCase>& Cases() {
   return cases;
 }
 
-class HostileBoardTest : public ::testing::TestWithParam<HostileCase> {};
+// Each layout on a kernel with openat2 and, as on one without it, with the
+// folders opened beneath their drive one component at a time.
+class HostileBoardTest : public ::testing::TestWithParam<std::tuple<bool, HostileCase>> {};
 
 TEST_P(HostileBoardTest, NothingOfTheBoardIsLostAndTheRunEnds) {
-  const HostileCase& c = GetParam();
+  const HostileCase& c = std::get<1>(GetParam());
+  const bool openat2 = std::get<0>(GetParam());
   std::string problems = RunIsolated(
-      [&c]() -> std::string {
+      [&c, openat2]() -> std::string {
+        UseOpenat2(openat2);
         TestBoard board;
         board.Write("c/WILDCAT/FRESHET.RIP", "!|header\r\n");
         board.WriteAllfiles({NewUpload("A.ZIP"), NewUpload("B.ZIP")});
@@ -362,9 +371,11 @@ TEST_P(HostileBoardTest, NothingOfTheBoardIsLostAndTheRunEnds) {
   EXPECT_EQ(problems, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, HostileBoardTest, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<HostileCase>& info) {
-                           return std::string(info.param.name);
+INSTANTIATE_TEST_SUITE_P(Layouts, HostileBoardTest,
+                         ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(Cases())),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param) ? "" : "ByComponents_") +
+                                  std::get<1>(info.param).name;
                          });
 
 // The first bulletin is written, the one that would destroy ALLFILES.DAT is
