@@ -126,5 +126,49 @@ TEST(MakeBoard, WrongArgumentsGiveTheUsageOnStandardError) {
   EXPECT_FALSE(board.Exists("demo"));
 }
 
+// A report that is only printed when the run has ended has no one to wait
+// for: the real binary ends at once, well before the report's 5 or 15
+// seconds, wherever its screen is printed.
+TEST(EndToEnd, AReportPrintedAtTheEndEndsAtOnce) {
+  struct Case {
+    const char* name;
+    std::string stdout_to;
+    const char* term;  // nullptr: unset
+  };
+  const Case cases[] = {{"pipe", "", "xterm"},
+                        {"terminal with TERM=dumb", "terminal", "dumb"},
+                        {"terminal with TERM unset", "terminal", nullptr}};
+  struct Report {
+    std::vector<std::string> config;  // empty: no configuration
+    const char* last_row;
+  };
+  const Report reports[] = {
+      {{}, "Program will terminate in 5 seconds"},
+      {{"OUTFILE=C:\\WILDCAT\\ALLFILES.DAT"}, "Program will terminate in 15 seconds"}};
+  for (const Case& c : cases) {
+    for (const Report& r : reports) {
+      SCOPED_TRACE(std::string(c.name) + ": " + r.last_row);
+      TestBoard board;
+      board.WriteAllfiles({NewUpload("A.ZIP")});
+      if (!r.config.empty()) board.WriteConfig(r.config);
+      ProcessSpec spec = board.RealProcess();
+      spec.stdout_to = c.stdout_to;
+      if (c.term != nullptr) {
+        spec.env["TERM"] = c.term;
+      } else {
+        spec.env.erase("TERM");
+      }
+      // Killed when it waits: the shortest report would take 5 seconds.
+      spec.deadline_ms = 3000;
+      ProcessOutcome run = RunProcess(spec);
+      EXPECT_FALSE(run.killed_at_deadline) << "the run waited";
+      EXPECT_TRUE(run.exited);
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.out.find('\a'), std::string::npos) << "a tone was sounded";
+      EXPECT_NE(run.out.find(r.last_row), std::string::npos) << run.out;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace freshet
