@@ -35,6 +35,16 @@ void Drain(int fd, std::string* into, bool* open) {
   }
 }
 
+// libfaketime gives each process a shared memory object and a semaphore
+// named by its process id, and removes them only when the process ends
+// normally: one ended by a signal leaves them in /dev/shm. Once the process
+// is reaped they are nobody's.
+void RemoveFakeTimeLeftovers(pid_t pid) {
+  const std::string id = std::to_string(pid);
+  unlink(("/dev/shm/faketime_shm_" + id).c_str());
+  unlink(("/dev/shm/sem.faketime_sem_" + id).c_str());
+}
+
 }  // namespace
 
 std::map<std::string, std::string> CurrentEnvironment() {
@@ -184,6 +194,7 @@ ProcessOutcome RunProcess(const ProcessSpec& spec) {
   while (err_open) Drain(err_pipe[0], &outcome.err, &err_open);
   if (!closed_pipe) close(out_pipe[0]);
   close(err_pipe[0]);
+  if (env.count("LD_PRELOAD") != 0) RemoveFakeTimeLeftovers(pid);
   outcome.exited = WIFEXITED(wstatus);
   outcome.status = outcome.exited ? WEXITSTATUS(wstatus) : -1;
   outcome.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
