@@ -83,6 +83,24 @@ grep -q '^ExecStart=.* --quiet --verbose' "$service" || fail "freshet@.service l
 grep -v '^#' "$units_dir/freshet.crontab" | grep -q "$installed --quiet --verbose" ||
   fail "freshet.crontab does not run $installed --quiet --verbose"
 
+# Every example of FRESHET_OPTIONS is taken as it is written, once its
+# folders are made ones of this test: a check in an empty folder cannot find
+# the board (exit status 1), but never refuses the options (2).
+mkdir -p "$work/empty" "$work/www"
+while IFS= read -r line; do
+  options=${line#\#FRESHET_OPTIONS=}
+  options=${options//\/srv\/www\/bbs\//$work/www/}
+  # shellcheck disable=SC2086 # split at blanks, as the service splits it
+  (cd "$work/empty" && FRESHET_DRIVES="C=$work/empty" "$freshet" --check $options \
+    </dev/null >"$work/options.out" 2>&1)
+  status=$?
+  if [ "$status" = 2 ]; then
+    fail "board.conf.example: freshet refuses the options of '$line': $(head -n 1 "$work/options.out")"
+  fi
+done < <(grep '^#FRESHET_OPTIONS=' "$units_dir/board.conf.example")
+grep -q '^#FRESHET_OPTIONS=' "$units_dir/board.conf.example" ||
+  fail "board.conf.example shows no FRESHET_OPTIONS"
+
 if [ $failures -ne 0 ]; then
   exit 1
 fi
