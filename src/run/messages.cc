@@ -87,8 +87,15 @@ std::string CheckReport(const std::vector<WrittenBulletin>& bulletins,
            (b.uploads == 1 ? " upload" : " uploads") + " listed\n";
   }
   for (const std::string& warning : warnings) out += "warning: " + Printable(warning) + "\n";
-  out += would_succeed ? "The check found nothing wrong; nothing was written.\n"
-                       : "The run would fail (standard error says why); nothing was written.\n";
+  if (!would_succeed) {
+    out += "The run would fail (standard error says why); nothing was written.\n";
+  } else if (warnings.empty()) {
+    out += "The check found nothing wrong; nothing was written.\n";
+  } else {
+    // A run would succeed, but not as the sysop may have meant it.
+    out += "The run would succeed, with " + WithThousands(static_cast<int64_t>(warnings.size())) +
+           (warnings.size() == 1 ? " warning" : " warnings") + " above; nothing was written.\n";
+  }
   return out;
 }
 

@@ -314,7 +314,37 @@ TEST(Check, SaysWhatWouldBeWrittenAndWritesNothing) {
                 board.HostPath("WILDCAT/FRESHET.CFG") +
                 "): no DAYSOLD= line, so every upload in the file database is listed (DAYSOLD=14 "
                 "lists the last 14 days)\n"
-                "The check found nothing wrong; nothing was written.\n");
+                "The run would succeed, with 2 warnings above; nothing was written.\n");
+}
+
+// The last line of a check says whether there is anything to read above it.
+TEST(Check, EndsWithWhetherItFoundAnything) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> config;
+    std::string last;
+  };
+  const Case cases[] = {
+      {"clean",
+       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"},
+       "The check found nothing wrong; nothing was written.\n"},
+      {"one warning",
+       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"},
+       "The run would succeed, with 1 warning above; nothing was written.\n"},
+      {"a failure",
+       {"OUTFILE=C:\\BBS\\NONE\\NEW.TXT", "DAYSOLD=14"},
+       "The run would fail (standard error says why); nothing was written.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestBoard board;
+    board.WriteAllfiles({NewUpload("A.ZIP")});
+    board.WriteConfig(c.config);
+    ProcessOutcome check = RunProcess(board.RealProcess({"--check"}));
+    ASSERT_TRUE(check.exited);
+    ASSERT_GE(check.out.size(), c.last.size()) << check.out;
+    EXPECT_EQ(check.out.substr(check.out.size() - c.last.size()), c.last) << check.out;
+  }
 }
 
 // --quiet leaves the screen out, nothing else.
