@@ -18,10 +18,17 @@
 namespace freshet {
 namespace {
 
+// A little over 3 MiB of bytes that differ from their neighbours, so that a
+// window read from the wrong place shows.
+std::string PatternedBytes(int step) {
+  std::string data;
+  for (int i = 0; i < 3 * 1024 * 1024 + 17; ++i) data.push_back(static_cast<char>(i * step));
+  return data;
+}
+
 TEST(FileHandles, ReadAheadGivesTheSameBytesAndEnd) {
   MemoryHost files;
-  std::string data;
-  for (int i = 0; i < 3 * 1024 * 1024 + 17; ++i) data.push_back(static_cast<char>(i * 7));
+  const std::string data = PatternedBytes(7);
   files.WriteFile("/board/c/big.dat", data);
   TestHost host(&files);
   host.env["FRESHET_DRIVES"] = "C=/board/c";
@@ -151,8 +158,7 @@ TEST(FileHandles, AFileThatCannotBeMappedIsReadAWindowAtATime) {
   for (int err : {ENOMEM, ENODEV}) {
     SCOPED_TRACE(strerrorname_np(err));
     MemoryHost files;
-    std::string data;
-    for (int i = 0; i < 3 * 1024 * 1024 + 17; ++i) data.push_back(static_cast<char>(i * 13));
+    const std::string data = PatternedBytes(13);
     files.WriteFile("/board/c/big.dat", data);
     TestHost test_host(&files);
     test_host.env["FRESHET_DRIVES"] = "C=/board/c";
