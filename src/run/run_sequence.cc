@@ -369,8 +369,7 @@ int RunFreshet(const Host& host, const std::string& command_line, const RunOptio
                   WebOutput(options.html, options.atom, options.feed_url));
   StandardError& errors = program.errors;
   // Who the run is, before any board file is opened.
-  AccountOutcome account =
-      TakeBoardAccount(host.accounts, host.files, program.machine, options.user);
+  AccountOutcome account = TakeBoardAccount(host.accounts, program.machine, options.user);
   for (const std::string& warning : account.warnings) {
     errors.Write(Priority::kWarning, WarningLine(warning));
   }

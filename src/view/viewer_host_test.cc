@@ -178,7 +178,7 @@ TEST_F(ViewerHostRead, RefusesSocket) {
 
 // --- The lookup's calls.
 
-TEST(ViewerHostLookup, LooksAtPathsAndListsFolders) {
+TEST(ViewerHostLookup, LooksAtPathsAndFollowsThem) {
   MemoryHost memory;
   memory.WriteFile("/bbs/DISP/NEWFILES.BBS", "x");
   memory.WriteFile("/bbs/DISP/NEWFILES.RIP", "x");
@@ -189,11 +189,14 @@ TEST(ViewerHostLookup, LooksAtPathsAndListsFolders) {
   EXPECT_TRUE(info.is_regular);
   EXPECT_EQ(viewer.LookAt("/bbs/DISP/newfiles.bbs", &info), HostError::NoSuchFile());
   EXPECT_EQ(viewer.LookAt("/bbs/DISP/NEWFILES.BBS/X", &info), Errno(ENOTDIR));
-  std::vector<std::string> names = {"stale"};
-  EXPECT_TRUE(viewer.ListNames("/bbs/DISP", &names).ok());
-  EXPECT_EQ(names, (std::vector<std::string>{"NEWFILES.BBS", "NEWFILES.RIP"}));
-  EXPECT_EQ(viewer.ListNames("/bbs/NONE", &names), HostError::NoSuchFile());
-  EXPECT_TRUE(names.empty());
+  WalkEntry end;
+  ASSERT_TRUE(viewer.Follow("/BBS/disp/newfiles.rip", NameMatch::kIgnoringCase, true, &end).ok());
+  EXPECT_TRUE(end.exists);
+  EXPECT_EQ(end.folder.path(), "/bbs/DISP");
+  EXPECT_EQ(end.name, "NEWFILES.RIP");
+  EXPECT_EQ(viewer.Follow("/bbs/NONE/x", NameMatch::kIgnoringCase, true, &end),
+            HostError::NoSuchFile());
+  end = WalkEntry();
   EXPECT_EQ(memory.open_descriptors(), 0u);
 }
 
