@@ -116,8 +116,8 @@ DosError DosMachine::FailOnHost(HostError host_error, std::string_view dos_name,
   return Fail(DosErrorOf(host_error), dos_name, host_path, host_error);
 }
 
-DosMachine::DosMachine(FileSystem& files, Environment& environment)
-    : host_(files), environment_(environment), handles_(files, last_failure_) {
+DosMachine::DosMachine(FileSystem& files, Environment& environment, WalkObserver* observer)
+    : host_(files), environment_(environment), observer_(observer), handles_(files, last_failure_) {
   ReadDriveMap();
   // The drive folders as they are on the disk: given through a symlink,
   // or with "." or "..", they still hold the working directory.
@@ -127,8 +127,14 @@ DosMachine::DosMachine(FileSystem& files, Environment& environment)
   FindCurrentDirectory();
 }
 
-void DosMachine::OpenDrive(Drive& drive) {
+FolderWalk DosMachine::Walk() const {
   FolderWalk walk(host_, root_.is_open() ? &root_ : nullptr);
+  walk.set_observer(observer_);
+  return walk;
+}
+
+void DosMachine::OpenDrive(Drive& drive) {
+  FolderWalk walk = Walk();
   WalkPlace place;
   drive.missing =
       walk.FollowToFolder(&place, drive.root.empty() ? "/" : drive.root, NameMatch::kExact);
@@ -265,7 +271,7 @@ HostError DosMachine::CurrentLevels(std::vector<Level>* levels) {
     HostError err = DriveFolder(current_drive_, &place);
     if (!err.ok()) return err;
     std::vector<Level> found = {{"", place}};
-    FolderWalk walk(host_, &root_);
+    FolderWalk walk = Walk();
     for (const std::string& name : cwd_components_) {
       err = walk.Enter(&place, name, NameMatch::kExact);
       if (!err.ok()) return err;
@@ -326,7 +332,7 @@ DosError DosMachine::Resolve(std::string_view dos_name, ResolvedName* out) {
     if (!err.ok()) return FailOnHost(err, dos_name, ShownPath(drive, {}));
     levels.push_back({"", std::move(place)});
   }
-  FolderWalk walk(host_, &root_);
+  FolderWalk walk = Walk();
   std::vector<std::string_view> parts = SplitComponents(rest);
   out->drive = drive;
   for (size_t i = 0; i < parts.size(); ++i) {
@@ -399,7 +405,7 @@ DosError DosMachine::FindMatches(std::string_view pattern, bool include_director
   if (!dir.exists || !dir.is_directory || !dir.entry_name.empty()) {
     return Fail(DosError::kPathNotFound, pattern, dir.host_path);
   }
-  FolderWalk walk(host_, &root_);
+  FolderWalk walk = Walk();
   // Whether an entry is, or leads to, a folder.
   auto is_folder = [&walk](const WalkEntry& entry) {
     if (!entry.info.is_symlink) return entry.info.is_directory;

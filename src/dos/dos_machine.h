@@ -57,8 +57,11 @@ struct ResolvedName {
 class DosMachine {
  public:
   // The machine's drives are the host's files; its settings
-  // (FRESHET_DRIVES, FRESHET_PATH) come from the environment.
-  DosMachine(FileSystem& files, Environment& environment);
+  // (FRESHET_DRIVES, FRESHET_PATH) come from the environment. observer,
+  // when given, sees every folder and link that the machine's walks pass
+  // (to the drives' folders, and to each name), and may refuse one: the
+  // name is then not found, with the observer's reason.
+  DosMachine(FileSystem& files, Environment& environment, WalkObserver* observer = nullptr);
   ~DosMachine();
   DosMachine(const DosMachine&) = delete;
   DosMachine& operator=(const DosMachine&) = delete;
@@ -167,6 +170,9 @@ class DosMachine {
     std::string dos_name;
   };
   void ReadDriveMap();
+  // A walk over the machine's files, from its root folder, seen by its
+  // observer.
+  FolderWalk Walk() const;
   // Walks from the root folder to the drive's folder.
   void OpenDrive(Drive& drive);
   // The drive's folder, walked to again when the first walk did not get
@@ -190,6 +196,7 @@ class DosMachine {
 
   FileSystem& host_;
   Environment& environment_;
+  WalkObserver* const observer_;
   std::array<Drive, 27> drives_;  // 1 = A: ... 26 = Z:
   // The root folder, which every drive's way starts from.
   WalkPlace root_;

@@ -93,10 +93,13 @@ std::vector<Upload> Uploads() {
   return uploads;
 }
 
+// The bulletins are named through C:\NEWS, a symlink to the drive's BBS
+// folder, so that the walk reads a link on their way.
 void SetUpBoard(TestBoard& board, bool with_rip_header) {
-  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEWFILES.BBS /CLS /PAUSE",
-                     "OUTFILE=C:\\BBS\\DISP\\NEWFILES.RIP", "OUTFILE=C:\\BBS\\DISP\\NEWFILES.TXT",
+  board.WriteConfig({"OUTFILE=C:\\NEWS\\DISP\\NEWFILES.BBS /CLS /PAUSE",
+                     "OUTFILE=C:\\NEWS\\DISP\\NEWFILES.RIP", "OUTFILE=C:\\NEWS\\DISP\\NEWFILES.TXT",
                      "EXCLUDE=3", "DAYSOLD=14"});
+  board.MakeSymlink("BBS", "c/NEWS");
   if (with_rip_header) board.Write("c/WILDCAT/FRESHET.RIP", kRipHeader);
   std::vector<FileRecordSpec> records;
   for (const Upload& u : Uploads()) records.push_back(u.record);
@@ -279,9 +282,13 @@ const CallRow kCleanRun[] = {
     // The RIP header noted as a file that the run reads.
     {"GetEntryInfo", "/c/WILDCAT/FRESHET.RIP", After::kClean},
     // NEWFILES.BBS: its name found (each folder on the way opened from the
-    // one before, the last name looked at), what the name is now looked at
+    // one before, the link C:\NEWS read and followed, the last name looked
+    // at), what the name is now looked at
     // in its folder, the old temporary files looked for, the temporary file
     // made, written, synced, renamed, closed.
+    {"OpenEntry", "/c/NEWS", After::kWriteFailureOnTheWay},
+    {"ReadLink", "/c/NEWS", After::kWriteFailureOnTheWay},
+    {"Close", "/c/NEWS", After::kClean},
     {"OpenEntry", "/c/BBS", After::kWriteFailureOnTheWay},
     {"OpenEntry", "/c/BBS/DISP", After::kWriteFailureOnTheWay},
     {"GetEntryInfo", "/c/BBS/DISP/NEWFILES.BBS", After::kCleanUnlessMissingViaDos},
@@ -295,6 +302,9 @@ const CallRow kCleanRun[] = {
     {"Rename", "/c/BBS/DISP/.NEWFILES.BBS.XXXXXXXX.tmp -> NEWFILES.BBS", After::kWriteFailure},
     {"Close", "/c/BBS/DISP/.NEWFILES.BBS.XXXXXXXX.tmp", After::kClean, 1},
     // NEWFILES.RIP, with the RIP header counted, opened, read and closed.
+    {"OpenEntry", "/c/NEWS", After::kWriteFailureOnTheWay, 1},
+    {"ReadLink", "/c/NEWS", After::kWriteFailureOnTheWay, 1},
+    {"Close", "/c/NEWS", After::kClean, 1},
     {"OpenEntry", "/c/BBS", After::kWriteFailureOnTheWay, 1},
     {"OpenEntry", "/c/BBS/DISP", After::kWriteFailureOnTheWay, 1},
     {"GetEntryInfo", "/c/BBS/DISP/NEWFILES.RIP", After::kCleanUnlessMissingViaDos, 1},
@@ -316,6 +326,9 @@ const CallRow kCleanRun[] = {
     // NEWFILES.TXT, which is on the disk as NewFiles.txt: the exact
     // spelling is not there, the folder is listed, the other spelling
     // looked at.
+    {"OpenEntry", "/c/NEWS", After::kWriteFailureOnTheWay, 2},
+    {"ReadLink", "/c/NEWS", After::kWriteFailureOnTheWay, 2},
+    {"Close", "/c/NEWS", After::kClean, 2},
     {"OpenEntry", "/c/BBS", After::kWriteFailureOnTheWay, 2},
     {"OpenEntry", "/c/BBS/DISP", After::kWriteFailureOnTheWay, 2},
     {"GetEntryInfo", "/c/BBS/DISP/NEWFILES.TXT", After::kCleanUnlessMissingViaDos, 2},
@@ -467,7 +480,7 @@ Expected Expect(const CallRow& row, const ErrnoCase& e) {
       x.kind = Expected::Kind::kHeaderlessRip;
       x.what = "as the clean run, the RIP bulletin without its header";
       x.warning =
-          "freshet: warning: C:\\BBS\\DISP\\NEWFILES.RIP (<root>/c/BBS/DISP/NEWFILES.RIP) has no "
+          "freshet: warning: C:\\NEWS\\DISP\\NEWFILES.RIP (<root>/c/NEWS/DISP/NEWFILES.RIP) has no "
           "RIP header: no FRESHET.RIP was found in the current directory C:\\WILDCAT "
           "(<root>/c/WILDCAT)\n";
       break;
@@ -682,7 +695,14 @@ TEST(FaultSweep, CleanRunMakesEveryKindOfCall) {
   EXPECT_EQ(sweep.TableDifference(), "");
 
   std::set<HostCallKind> kinds;
-  for (const HostCall& call : clean.calls) kinds.insert(call.kind);
+  std::set<std::string> functions;
+  for (const HostCall& call : clean.calls) {
+    kinds.insert(call.kind);
+    functions.insert(call.function);
+  }
+  // The walk's own calls too: each entry opened, a link read.
+  EXPECT_TRUE(functions.count("OpenEntry"));
+  EXPECT_TRUE(functions.count("ReadLink"));
   for (HostCallKind kind :
        {HostCallKind::kOpen, HostCallKind::kRead, HostCallKind::kWrite, HostCallKind::kRename,
         HostCallKind::kClose, HostCallKind::kDirectorySearch}) {

@@ -53,6 +53,14 @@ void TestBoard::MakeDir(const std::string& relative) {
   }
 }
 
+void TestBoard::MakeSymlink(const std::string& target, const std::string& relative) {
+  if (storage_ == Storage::kMemory) {
+    memory_.MakeSymlink(target, root_ + "/" + relative);
+  } else if (symlink(target.c_str(), (root_ + "/" + relative).c_str()) != 0) {
+    throw std::runtime_error("cannot make the symlink " + relative);
+  }
+}
+
 void TestBoard::SetOwner(const std::string& relative, uint32_t owner, uint32_t group) {
   if (storage_ == Storage::kMemory) {
     memory_.SetOwner(root_ + "/" + relative, owner, group);
