@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common/calendar.h"
 #include "common/host_error.h"
 #include "common/local_time.h"
 
@@ -56,12 +57,6 @@ struct HostFileInfo {
   bool is_symlink = false;
   uint32_t owner = 0;
   uint32_t group = 0;
-};
-
-struct CivilDate {
-  int year = 1900;  // the full year
-  int month = 1;
-  int day = 1;
 };
 
 // A temporary file's unguessable part (see Host::CreateTemporary): this many
