@@ -366,7 +366,7 @@ bool HasRefusedExtension(const std::string& name) {
 int RunFreshet(Host& host, const std::string& command_line, const RunOptions& options) {
   const int64_t started = host.NowMilliseconds();
   Program program(host, !options.quiet, options.check,
-                  WebOutput(options.html, options.atom, options.feed_url));
+                  WebOutput(options.html, options.atom, options.feed_url, options.page_url));
   StandardError& errors = program.errors;
   // Who the run is, before any board file is opened.
   AccountOutcome account = TakeBoardAccount(host, program.machine, options.user);
@@ -396,11 +396,11 @@ int RunFreshet(Host& host, const std::string& command_line, const RunOptions& op
   // written or not, from the same uploads.
   std::vector<Problem> web_failures;
   if (!interrupted && program.web.ready()) {
-    const WebListing listing =
-        program.web.List(program.store, program.state.uploads, program.state.board.board_name,
-                         program.state.settings.cutoff_date_text, host.Now());
+    const WebListingHead head = program.web.Head(
+        program.state.board.board_name, program.state.settings.cutoff_date_text, host.Now());
+    const WebEntries entries = program.web.List(program.store, program.state.uploads);
     std::vector<std::string> warnings;
-    program.web.Write(host, program.machine, listing, options.check, &program.written,
+    program.web.Write(host, program.machine, head, entries, options.check, &program.written,
                       &web_failures, &warnings);
     for (const std::string& warning : warnings) program.Warn(warning);
     interrupted = host.PendingSignal() != 0;

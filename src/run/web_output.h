@@ -19,6 +19,7 @@
 #include "dos/dos_machine.h"
 #include "dos/record_store.h"
 #include "listing/chunked_output.h"
+#include "listing/web_entries.h"
 #include "listing/web_listing.h"
 #include "platform/host.h"
 #include "platform/host_folder.h"
@@ -28,8 +29,11 @@ namespace freshet {
 
 class WebOutput {
  public:
-  WebOutput(std::string html, std::string atom, std::string feed_url)
-      : html_(std::move(html)), atom_(std::move(atom)), feed_url_(std::move(feed_url)) {}
+  WebOutput(std::string html, std::string atom, std::string feed_url, std::string page_url = "")
+      : html_(std::move(html)),
+        atom_(std::move(atom)),
+        feed_url_(std::move(feed_url)),
+        page_url_(std::move(page_url)) {}
 
   // Whether a page or a feed is asked for (the scan then keeps each upload's
   // facts).
@@ -41,22 +45,26 @@ class WebOutput {
   void set_sorted() { sorted_ = true; }
   bool ready() const { return wanted() && sorted_; }
 
-  // The listing for the page and the feed, from the sorted store.
-  WebListing List(RecordStore& store, const UploadList& uploads, const std::string& board_name,
-                  const std::string& cutoff_date_text, const LocalTime& run_time) const;
+  // What the page and the feed say besides the uploads.
+  WebListingHead Head(const std::string& board_name, const std::string& cutoff_date_text,
+                      const LocalTime& run_time) const;
+  // The uploads for the page and the feed, from the sorted store, each text
+  // made ready once for both.
+  WebEntries List(RecordStore& store, const UploadList& uploads) const;
 
   // Writes the page and then the feed (in a check, measures them): each
   // file written, or what would be, goes to written; what failed goes to
   // failures, one problem each, and the other file is written all the same;
   // what the sysop should know, to warnings.
-  void Write(Host& host, const DosMachine& machine, const WebListing& listing, bool measure_only,
-             std::vector<WrittenBulletin>* written, std::vector<Problem>* failures,
-             std::vector<std::string>* warnings) const;
+  void Write(Host& host, const DosMachine& machine, const WebListingHead& listing,
+             const WebEntries& entries, bool measure_only, std::vector<WrittenBulletin>* written,
+             std::vector<Problem>* failures, std::vector<std::string>* warnings) const;
 
  private:
   std::string html_;
   std::string atom_;
   std::string feed_url_;
+  std::string page_url_;
   bool sorted_ = false;
   // The stored element of each text place, as (place, element) sorted by
   // place.

@@ -95,7 +95,9 @@ TEST_F(WebRun, PageAndFeedListTheBulletinsUploadsAndPassTheirReaders) {
     EXPECT_EQ(feed.entries[1].id, std::string(kFeedUrl) + "#upload/12/HOSTILE.ZIP/2026-12-19");
     // The uploader's text as inert glyphs: markup, CDATA end and control
     // bytes as text, the line breaks as blanks.
-    EXPECT_EQ(feed.entries[1].summary, "<script>alert(1)</script> & ]]> \u263A\u2302\u00DF    end");
+    EXPECT_EQ(ReadCharacterReferences(feed.entries[1].content),
+              "<p><script>alert(1)</script> & ]]> \u263A\u2302\u00DF    end</p><p>File area 12 \u00B7 "
+              "1,234,567 bytes \u00B7 uploaded 12/19/26 \u00B7 42 downloads</p>");
   }
 
   // The page: every upload, in that order, and nothing that runs.
