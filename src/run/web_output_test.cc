@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ namespace freshet {
 namespace {
 
 const char kFeedUrl[] = "https://bbs.example.org/newfiles.xml";
+const char kPageUrl[] = "https://bbs.example.org/newfiles.html";
 
 class WebRun : public ::testing::Test {
  protected:
@@ -204,6 +206,168 @@ TEST_F(WebRun, ACheckSaysWhatWouldBeWritten) {
                            " bytes, 3 uploads listed\n";
   EXPECT_NE(check.out.find(page + feed), std::string::npos) << check.out;
 }
+
+// With the page's address, each entry of the feed links to its upload's row
+// of the page: a reader opens that row on a click.
+TEST_F(WebRun, EachEntryLinksToItsRowOfThePage) {
+  std::vector<std::string> args = WebArgs();
+  args.insert(args.end(), {"--page-url", kPageUrl});
+  ProcessOutcome run = Run(args);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::string page = ReadFileBytes(html_);
+  const std::string feed_text = ReadFileBytes(atom_);
+  const std::vector<std::string> names = {"ALPHA.ARJ", "HOSTILE.ZIP", "ZULU.ZIP"};
+  const std::vector<std::string> rows = {"upload/1/ALPHA.ARJ/2026-12-20",
+                                         "upload/12/HOSTILE.ZIP/2026-12-19",
+                                         "upload/1/ZULU.ZIP/2026-12-18"};
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_NE(page.find("<tr id=\"" + rows[i] + "\">"), std::string::npos) << rows[i];
+    EXPECT_NE(feed_text.find("<link rel=\"alternate\" href=\"" + std::string(kPageUrl) + "#" +
+                             rows[i] + "\"/>"),
+              std::string::npos)
+        << rows[i];
+  }
+
+  ParsedFeed feed = ParseWithFeedparser(atom_, board_.dir.path());
+  if (!feed.check.ran()) GTEST_SKIP() << feed.check.skipped;
+  ASSERT_TRUE(feed.check.passed()) << feed.check.problem;
+  EXPECT_FALSE(feed.bozo) << feed.bozo_reason;
+  ASSERT_EQ(feed.entries.size(), rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const ParsedEntry& entry = feed.entries[i];
+    // The link is the page's address and the row's id; the id is as without
+    // the option.
+    EXPECT_EQ(entry.link, std::string(kPageUrl) + "#" + rows[i]);
+    EXPECT_EQ(entry.id, std::string(kFeedUrl) + "#" + rows[i]);
+    // The page's element of that id is the row of the entry's upload.
+    const std::string fragment = entry.link.substr(entry.link.find('#') + 1);
+    const WebCheck row = XPathString(html_, "string(//*[@id='" + fragment + "']/*[1])");
+    if (row.ran()) {
+      EXPECT_EQ(row.problem, "");
+      EXPECT_EQ(row.output, names[i]);
+      EXPECT_EQ(row.output, entry.title);
+    }
+  }
+  for (const std::string& path : {html_, atom_}) {
+    WebCheck xml = CheckWellFormedXml(path);
+    if (xml.ran()) {
+      EXPECT_TRUE(xml.passed()) << path << ": " << xml.problem;
+    }
+  }
+  WebCheck tidy = CheckWithTidy(html_);
+  if (tidy.ran()) {
+    EXPECT_TRUE(tidy.passed()) << tidy.problem;
+  }
+  WebCheck structure = CheckAtomStructure(atom_, board_.dir.path());
+  if (structure.ran()) {
+    EXPECT_TRUE(structure.passed()) << structure.problem;
+  }
+  WebCheck dom = DumpDom(html_, board_.dir.path());
+  if (dom.ran()) {
+    ASSERT_TRUE(dom.passed()) << dom.problem;
+    for (const std::string& id : rows) {
+      EXPECT_NE(dom.output.find("<tr id=\"" + id + "\">"), std::string::npos) << id;
+    }
+  }
+}
+
+// A reader that has read the feed without the links sees nothing new once
+// they are there: the entries keep their ids.
+TEST_F(WebRun, TheLinksMakeNoEntryNewToAFeedReader) {
+  ASSERT_EQ(Run(WebArgs()).status, 0);
+  Newsboat reader(board_.dir.MakeDir("newsboat"), atom_);
+  if (!reader.Unavailable().empty()) GTEST_SKIP() << reader.Unavailable();
+  WebCheck first = reader.ReloadAndCountUnread();
+  ASSERT_TRUE(first.passed()) << first.problem;
+  EXPECT_EQ(first.output, "3");
+  const std::vector<std::string> ids = {std::string(kFeedUrl) + "#upload/1/ALPHA.ARJ/2026-12-20",
+                                        std::string(kFeedUrl) + "#upload/12/HOSTILE.ZIP/2026-12-19",
+                                        std::string(kFeedUrl) + "#upload/1/ZULU.ZIP/2026-12-18"};
+  ASSERT_TRUE(reader.MarkRead(ids).passed());
+  std::vector<std::string> args = WebArgs();
+  args.insert(args.end(), {"--page-url", kPageUrl});
+  ASSERT_EQ(Run(args).status, 0);
+  ASSERT_NE(ReadFileBytes(atom_).find("rel=\"alternate\""), std::string::npos);
+  WebCheck second = reader.ReloadAndCountUnread();
+  ASSERT_TRUE(second.passed()) << second.problem;
+  EXPECT_EQ(second.output, "0");
+  // One more upload is the one new article.
+  records_.push_back(NewUpload("BRAVO.ZIP", kTestToday, "Uploaded since"));
+  board_.WriteAllfiles(records_);
+  ASSERT_EQ(Run(args).status, 0);
+  WebCheck third = reader.ReloadAndCountUnread();
+  ASSERT_TRUE(third.passed()) << third.problem;
+  EXPECT_EQ(third.output, "1");
+}
+
+struct RefusedOption {
+  const char* label;
+  std::vector<std::string> args;
+  const char* line;  // the refusal on standard error, before "Try ..."
+};
+
+void PrintTo(const RefusedOption& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class WebOptionRefused : public testing::TestWithParam<RefusedOption> {};
+
+// A page address the run cannot use is refused before anything is done:
+// exit status 2, one line, nothing written.
+TEST_P(WebOptionRefused, WithOneLineAndNothingDone) {
+  TestBoard board;
+  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"});
+  board.WriteAllfiles({NewUpload("A.ZIP")});
+  const std::string www = board.dir.MakeDir("www");
+  std::vector<std::string> args;
+  for (const std::string& arg : GetParam().args) {
+    args.push_back(arg == "PAGE" ? www + "/p.html" : arg == "FEED" ? www + "/f.xml" : arg);
+  }
+  ProcessOutcome run = RunProcess(board.RealProcess(args));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "freshet: " + std::string(GetParam().line) +
+                         "\nTry 'freshet --help' for more information.\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(ListNames(www), std::vector<std::string>{});
+  EXPECT_FALSE(board.Exists("c/BBS/DISP/NEW.TXT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PageUrl, WebOptionRefused,
+    testing::Values(
+        RefusedOption{"WithoutTheFeed",
+                      {"--html", "PAGE", "--page-url", kPageUrl},
+                      "option '--page-url' needs '--atom FILE': only the feed's entries link to "
+                      "the page"},
+        RefusedOption{"WithoutThePage",
+                      {"--atom", "FEED", "--feed-url", kFeedUrl, "--page-url", kPageUrl},
+                      "option '--page-url' needs '--html FILE': the feed's entries link to rows of "
+                      "the page that this run writes"},
+        RefusedOption{"Fragment",
+                      {"--html", "PAGE", "--atom", "FEED", "--feed-url", kFeedUrl, "--page-url",
+                       "https://bbs.example.org/newfiles.html#top"},
+                      "option '--page-url': the address holds a fragment (#...); each entry links "
+                      "to the address with its row's id as the fragment"},
+        RefusedOption{"NoAddress",
+                      {"--html", "PAGE", "--atom", "FEED", "--feed-url", kFeedUrl, "--page-url",
+                       "newfiles.html"},
+                      "option '--page-url': the address does not start with a scheme such as "
+                      "https:"},
+        RefusedOption{"Blank",
+                      {"--html", "PAGE", "--atom", "FEED", "--feed-url", kFeedUrl,
+                       "--page-url=https://bbs.example.org/new files.html"},
+                      "option '--page-url': the address holds a blank or a control character"},
+        RefusedOption{"Empty",
+                      {"--html", "PAGE", "--atom", "FEED", "--feed-url", kFeedUrl, "--page-url="},
+                      "option '--page-url' needs a URL"},
+        RefusedOption{"GivenTwice",
+                      {"--html", "PAGE", "--atom", "FEED", "--feed-url", kFeedUrl, "--page-url",
+                       kPageUrl, "--page-url", kPageUrl},
+                      "option '--page-url' is given twice"}),
+    [](const testing::TestParamInfo<RefusedOption>& info) {
+      return std::string(info.param.label);
+    });
 
 TEST(WebOptions, AFeedAddressThatCannotBeOneIsRefused) {
   TestBoard board;
