@@ -91,7 +91,8 @@ class ListedBoard {
 
  private:
   bool Scan() {
-    DosMachine machine(host_);
+    const Host host = posix_.host();
+    DosMachine machine(host.files, host.environment);
     DosServices dos(machine);
     uploads_.store_capacity = kMaximumElementSlots - 1;
     int16_t code = 0, number = kUploadStore;
@@ -120,7 +121,7 @@ class ListedBoard {
   }
 
   TempDir dir_;
-  PosixHost host_;
+  PosixHost posix_;
   DosMemory memory_;
   RecordStore store_;
   UploadList uploads_;

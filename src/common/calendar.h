@@ -6,14 +6,9 @@
 
 #include <cstdint>
 
-namespace freshet {
+#include "common/civil_date.h"
 
-struct CivilDate {
-  int year = 1900;  // the full year
-  int month = 1;    // 1-12
-  int day = 1;      // 1-31
-  bool operator==(const CivilDate&) const = default;
-};
+namespace freshet {
 
 // Every fourth year, but not every hundredth, yet every four hundredth.
 bool IsLeapYear(int64_t year);

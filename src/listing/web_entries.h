@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/calendar.h"
+#include "common/civil_date.h"
 #include "listing/web_listing.h"
 
 namespace freshet {

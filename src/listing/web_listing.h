@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/calendar.h"
+#include "common/civil_date.h"
 #include "common/local_time.h"
 
 namespace freshet {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/calendar.h"
+#include "common/civil_date.h"
 #include "common/local_time.h"
 
 namespace freshet {
