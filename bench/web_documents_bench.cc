@@ -12,12 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "bbs/allfiles_format.h"
-#include "bbs/file_database.h"
+#include "bench/bench_scan.h"
 #include "common/run_state.h"
-#include "dos/dos_machine.h"
 #include "dos/dos_memory.h"
-#include "dos/dos_services.h"
 #include "dos/record_store.h"
 #include "listing/atom_feed.h"
 #include "listing/web_page.h"
@@ -91,30 +88,11 @@ class ListedBoard {
 
  private:
   bool Scan() {
-    const Host host = posix_.host();
-    DosMachine machine(host.files, host.environment);
-    DosServices dos(machine);
-    uploads_.store_capacity = kMaximumElementSlots - 1;
-    int16_t code = 0, number = kUploadStore;
-    int32_t size = kMaximumStoreParagraphs * kParagraphBytes - kParagraphBytes;
-    int32_t capacity = uploads_.store_capacity;
-    store_.StoreAllocate(number, size, capacity, code);
-    if (code != kStoreOk) return false;
-    BoardFiles board;
-    board.file_database_dir = "C:\\WILDCAT\\";
-    board.share_mode = 64;
-    if (!OpenFileDatabase(dos, board).ok()) return false;
-    Settings settings;
-    settings.cutoff_day = kCutoffDay;
-    if (!ScanFileDatabase(dos, store_, settings, board, uploads_, &uploads_.facts).ok()) {
-      return false;
-    }
-    int16_t handle = board.data_file_handle, error = 0;
-    dos.CloseHandle(handle, error);
+    if (!ScanIntoStore(posix_.host(), kCutoffDay, store_, uploads_, &uploads_.facts)) return false;
     if (uploads_.stored != kUploads) return false;
     web_.NoteElements(store_, uploads_.stored);
     int32_t last = uploads_.stored;
-    int16_t order = 0, key_start = 1, key_length = 12;
+    int16_t number = kUploadStore, order = 0, key_start = 1, key_length = 12, code = 0;
     store_.StoreSort(last, number, order, key_start, key_length, code);
     web_.set_sorted();
     return code == kStoreOk;
@@ -199,35 +177,26 @@ void BM_WebListing(benchmark::State& state) {
 }
 BENCHMARK(BM_WebListing)->Unit(benchmark::kMicrosecond);
 
-void BM_WebPage(benchmark::State& state) {
+// Arg 0: the page, 1: the feed.
+void BM_WebDocument(benchmark::State& state) {
   ListedBoard& board = Board();
   if (!board.ok()) return state.SkipWithError("the board could not be scanned");
   Listing listing = List(board);
   listing.head.page_url.clear();
+  const bool feed = state.range(0) == 1;
   uint64_t bytes = 0;
   for (auto _ : state) {
-    ByteCount page;
-    WriteWebPage(listing.head, listing.entries, page.sink());
-    bytes = page.bytes;
+    ByteCount count;
+    if (feed) {
+      WriteAtomFeed(listing.head, listing.entries, count.sink());
+    } else {
+      WriteWebPage(listing.head, listing.entries, count.sink());
+    }
+    bytes = count.bytes;
   }
-  Report(state, bytes, 0);
+  Report(state, feed ? 0 : bytes, feed ? bytes : 0);
 }
-BENCHMARK(BM_WebPage)->Unit(benchmark::kMicrosecond);
-
-void BM_WebFeed(benchmark::State& state) {
-  ListedBoard& board = Board();
-  if (!board.ok()) return state.SkipWithError("the board could not be scanned");
-  Listing listing = List(board);
-  listing.head.page_url.clear();
-  uint64_t bytes = 0;
-  for (auto _ : state) {
-    ByteCount feed;
-    WriteAtomFeed(listing.head, listing.entries, feed.sink());
-    bytes = feed.bytes;
-  }
-  Report(state, 0, bytes);
-}
-BENCHMARK(BM_WebFeed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WebDocument)->ArgName("feed")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace freshet

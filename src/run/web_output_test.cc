@@ -42,6 +42,24 @@ class WebRun : public ::testing::Test {
   std::vector<std::string> WebArgs() const {
     return {"--html", html_, "--atom", atom_, "--feed-url", kFeedUrl};
   }
+  // xmllint finds both files well-formed, tidy has nothing to say of the
+  // page and the feed has Atom's structure (each check whose tool is here).
+  void ExpectWellMade() const {
+    for (const std::string& path : {html_, atom_}) {
+      WebCheck xml = CheckWellFormedXml(path);
+      if (xml.ran()) {
+        EXPECT_TRUE(xml.passed()) << path << ": " << xml.problem;
+      }
+    }
+    WebCheck tidy = CheckWithTidy(html_);
+    if (tidy.ran()) {
+      EXPECT_TRUE(tidy.passed()) << tidy.problem;
+    }
+    WebCheck structure = CheckAtomStructure(atom_, board_.dir.path());
+    if (structure.ran()) {
+      EXPECT_TRUE(structure.passed()) << structure.problem;
+    }
+  }
   ProcessOutcome Run(const std::vector<std::string>& args) const {
     ProcessSpec spec = board_.RealProcess(args);
     // The run's time in a zone of its own, an hour ahead of UTC.
@@ -67,19 +85,7 @@ TEST_F(WebRun, PageAndFeedListTheBulletinsUploadsAndPassTheirReaders) {
   EXPECT_EQ(run.out, plain.out);
   EXPECT_EQ(ListNames(www_), (std::vector<std::string>{"newfiles.html", "newfiles.xml"}));
 
-  for (const std::string& path : {html_, atom_}) {
-    WebCheck xml = CheckWellFormedXml(path);
-    if (!xml.ran()) GTEST_SKIP() << xml.skipped;
-    EXPECT_TRUE(xml.passed()) << path << ": " << xml.problem;
-  }
-  WebCheck tidy = CheckWithTidy(html_);
-  if (tidy.ran()) {
-    EXPECT_TRUE(tidy.passed()) << tidy.problem;
-  }
-  WebCheck structure = CheckAtomStructure(atom_, board_.dir.path());
-  if (structure.ran()) {
-    EXPECT_TRUE(structure.passed()) << structure.problem;
-  }
+  ExpectWellMade();
 
   // The feed: the listed uploads, in the bulletins' order (by name).
   ParsedFeed feed = ParseWithFeedparser(atom_, board_.dir.path());
@@ -97,9 +103,10 @@ TEST_F(WebRun, PageAndFeedListTheBulletinsUploadsAndPassTheirReaders) {
     EXPECT_EQ(feed.entries[1].id, std::string(kFeedUrl) + "#upload/12/HOSTILE.ZIP/2026-12-19");
     // The uploader's text as inert glyphs: markup, CDATA end and control
     // bytes as text, the line breaks as blanks.
-    EXPECT_EQ(ReadCharacterReferences(feed.entries[1].content),
-              "<p><script>alert(1)</script> & ]]> \u263A\u2302\u00DF    end</p><p>File area 12 \u00B7 "
-              "1,234,567 bytes \u00B7 uploaded 12/19/26 \u00B7 42 downloads</p>");
+    EXPECT_EQ(
+        ReadCharacterReferences(feed.entries[1].content),
+        "<p><script>alert(1)</script> & ]]> \u263A\u2302\u00DF    end</p><p>File area 12 \u00B7 "
+        "1,234,567 bytes \u00B7 uploaded 12/19/26 \u00B7 42 downloads</p>");
   }
 
   // The page: every upload, in that order, and nothing that runs.
@@ -249,20 +256,7 @@ TEST_F(WebRun, EachEntryLinksToItsRowOfThePage) {
       EXPECT_EQ(row.output, entry.title);
     }
   }
-  for (const std::string& path : {html_, atom_}) {
-    WebCheck xml = CheckWellFormedXml(path);
-    if (xml.ran()) {
-      EXPECT_TRUE(xml.passed()) << path << ": " << xml.problem;
-    }
-  }
-  WebCheck tidy = CheckWithTidy(html_);
-  if (tidy.ran()) {
-    EXPECT_TRUE(tidy.passed()) << tidy.problem;
-  }
-  WebCheck structure = CheckAtomStructure(atom_, board_.dir.path());
-  if (structure.ran()) {
-    EXPECT_TRUE(structure.passed()) << structure.problem;
-  }
+  ExpectWellMade();
   WebCheck dom = DumpDom(html_, board_.dir.path());
   if (dom.ran()) {
     ASSERT_TRUE(dom.passed()) << dom.problem;
