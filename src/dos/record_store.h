@@ -104,11 +104,16 @@ constexpr uint8_t kRecordLive = 0;
 constexpr uint8_t kRecordDiscarded = 1;
 }  // namespace store_layout
 
-// What the last StoreSort did; for tests and benchmarks.
+// What the last StoreSort did; for tests and benchmarks. The first three
+// are the counts of the quicksort whose order the sort gives, as if it had
+// compared and exchanged element by element; the others tell how the sort
+// found that order.
 struct StoreSortStatistics {
   uint64_t comparisons = 0;
   uint64_t exchanges = 0;
-  uint32_t deepest_level = 0;  // the most bounds pending at once
+  uint32_t deepest_level = 0;    // the most bounds pending at once
+  uint64_t key_comparisons = 0;  // comparisons of two texts' keys
+  bool tree_took_over = false;   // lopsided partitions: their stops found by the tree
 };
 
 class RecordStore {
@@ -161,6 +166,10 @@ class RecordStore {
   // outside 0..count yields 8 and changes nothing.
   void StoreSort(int32_t& last, int16_t& store, int16_t& order, int16_t& key_start,
                  int16_t& key_length, int16_t& result_code);
+  // The order of the last StoreSort: at k - 1, the number that the element
+  // now at k had before the sort, for k = 1 to last. Empty when the sort
+  // failed.
+  const std::vector<uint16_t>& last_sort_order() const { return sort_order_; }
 
   // For tests: the bytes of a store's memory, or null when the slot holds no
   // usable store. The mutable form lets a test damage them on purpose.
@@ -211,6 +220,7 @@ class RecordStore {
   DosMemory& memory_;
   std::array<Slot, kStoreSlots> slots_;
   StoreSortStatistics sort_statistics_;
+  std::vector<uint16_t> sort_order_;
 };
 
 }  // namespace freshet
