@@ -154,12 +154,6 @@ class RecordStore {
   // it.
   void StoreView(int16_t& store, int32_t& element, std::string_view& text, int16_t& result_code);
 
-  // Where an element's text lies in the store's memory: the same place for
-  // the same text before and after a sort (which moves only the index
-  // entries), so it tells which element a sorted one was; 0 for an element
-  // without text, or none of a usable store.
-  uint32_t TextPlace(int16_t store, int32_t element) const;
-
   // Sorts elements 1 to last by the key of key_length characters from
   // key_start (counted from 1; 0 counts as 1); key_length 0 means the whole
   // text. order 2 sorts descending, any other value ascending. A last

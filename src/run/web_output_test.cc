@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_memory.h"
+#include "dos/record_store.h"
 #include "testing/process.h"
 #include "testing/test_board.h"
 #include "testing/web_checks.h"
@@ -201,6 +203,60 @@ TEST_F(WebRun, ACheckSaysWhatWouldBeWritten) {
                            WithThousands(static_cast<int64_t>(ReadFileBytes(atom_).size())) +
                            " bytes, 3 uploads listed\n";
   EXPECT_NE(check.out.find(page + feed), std::string::npos) << check.out;
+}
+
+// Each listed upload keeps its own area, size and downloads through the
+// sort, which moves uploads of one name among themselves too: the listing
+// takes them by the sort's order.
+TEST(WebListingOrder, EachUploadKeepsItsOwnFactsThroughTheSort) {
+  DosMemory memory(70000);
+  RecordStore store(memory);
+  int16_t number = kUploadStore, code = 0;
+  int32_t size = 200000, count = 40;
+  store.StoreAllocate(number, size, count, code);
+  ASSERT_EQ(code, kStoreOk);
+  // Upload k: area k, k * 1000 bytes, k downloads, the description "upload
+  // k"; the names come back in another order, most of them SAME.ZIP.
+  const char* const names[] = {"SAME.ZIP", "ZULU.ZIP", "SAME.ZIP",  "SAME.ZIP", "ALPHA.ZIP",
+                               "SAME.ZIP", "SAME.ZIP", "BRAVO.ZIP", "SAME.ZIP"};
+  UploadList uploads;
+  for (int32_t k = 1; k <= 9; ++k) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%-12s%9d12/20/26%6dupload %d", names[k - 1], k * 1000, k, k);
+    store.StorePut(number, k, line, code);
+    ASSERT_EQ(code, kStoreOk);
+    uploads.facts.push_back(UploadFacts{k, k * 1000, kTestToday, k});
+  }
+  uploads.stored = 9;
+  int32_t last = 9;
+  int16_t order = 0, key_start = 1, key_length = 12;
+  store.StoreSort(last, number, order, key_start, key_length, code);
+  ASSERT_EQ(code, kStoreOk);
+
+  WebOutput web("page.html", "", "");
+  web.set_sorted(store.last_sort_order());
+  const WebListing listing = web.List(store, uploads, "Board", "", LocalTime());
+  ASSERT_EQ(listing.uploads.size(), 9u);
+  std::vector<std::string> listed;
+  for (const WebUpload& upload : listing.uploads) {
+    listed.push_back(upload.name);
+    const std::string k = std::to_string(upload.area);
+    EXPECT_EQ(upload.description, "upload " + k) << upload.name;
+    EXPECT_EQ(upload.size, upload.area * 1000) << upload.description;
+    EXPECT_EQ(upload.downloads, upload.area) << upload.description;
+  }
+  // In the bulletins' order, which moves equal names too.
+  EXPECT_EQ(listed,
+            (std::vector<std::string>{"ALPHA.ZIP", "BRAVO.ZIP", "SAME.ZIP", "SAME.ZIP", "SAME.ZIP",
+                                      "SAME.ZIP", "SAME.ZIP", "SAME.ZIP", "ZULU.ZIP"}));
+  // The SAME.ZIP uploads are not in the order they were stored in (1, 3, 4,
+  // 6, 7, 9), so a listing that took them by name or by place would show
+  // another upload's facts.
+  std::vector<int32_t> same;
+  for (const WebUpload& upload : listing.uploads) {
+    if (upload.name == "SAME.ZIP") same.push_back(upload.area);
+  }
+  EXPECT_NE(same, (std::vector<int32_t>{1, 3, 4, 6, 7, 9}));
 }
 
 TEST(WebOptions, AFeedAddressThatCannotBeOneIsRefused) {
