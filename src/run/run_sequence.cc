@@ -277,10 +277,9 @@ Status TheRun(Program& p, const std::string& command_line) {
   p.screen.SetColours(kFixedLines, kBackground);
   p.screen.DrawSeparator(kOutputSeparatorRow);
   s.notes.failure_note = kOutputNote;
-  if (p.web.wanted()) p.web.NoteElements(p.store, s.uploads.stored);
   status = SortUploads(p);
   if (!status.ok()) return status;
-  p.web.set_sorted();
+  p.web.set_sorted(p.web.wanted() ? p.store.last_sort_order() : std::vector<uint16_t>());
   status = OutputPhase(p);
   if (!status.ok()) return status;
   ClosingScreen(p);

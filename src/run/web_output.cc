@@ -28,21 +28,6 @@ Problem WebProblem(std::string action, const std::string& what, const std::strin
 
 }  // namespace
 
-void WebOutput::NoteElements(const RecordStore& store, int32_t stored) {
-  elements_.clear();
-  elements_.reserve(static_cast<size_t>(std::max(stored, 0)));
-  for (int32_t element = 1; element <= stored; ++element) {
-    const uint32_t place = store.TextPlace(kUploadStore, element);
-    if (place != 0) elements_.emplace_back(place, element);
-  }
-  std::sort(elements_.begin(), elements_.end());
-}
-
-int32_t WebOutput::ElementAt(uint32_t place) const {
-  auto found = std::lower_bound(elements_.begin(), elements_.end(), std::make_pair(place, 0));
-  return found != elements_.end() && found->first == place ? found->second : 0;
-}
-
 WebListingHead WebOutput::Head(const std::string& board_name, const std::string& cutoff_date_text,
                                const LocalTime& run_time) const {
   WebListingHead head;
@@ -70,7 +55,7 @@ WebEntries WebOutput::List(RecordStore& store, const UploadList& uploads) const 
     if (upload.name.empty()) continue;
     upload.upload_date_text = Field(entry, kEntryDateAt, kEntryDateWidth);
     upload.description = Field(entry, kEntryDescriptionAt, entry.size());
-    const int32_t stored_as = ElementAt(store.TextPlace(kUploadStore, i));
+    const int32_t stored_as = static_cast<size_t>(i) <= order_.size() ? order_[i - 1] : 0;
     if (stored_as >= 1 && static_cast<size_t>(stored_as) <= uploads.facts.size()) {
       const UploadFacts& facts = uploads.facts[static_cast<size_t>(stored_as - 1)];
       upload.area = facts.area;

@@ -39,10 +39,13 @@ class WebOutput {
   // facts).
   bool wanted() const { return !html_.empty() || !atom_.empty(); }
 
-  // Notes which element each stored text is, before the store is sorted.
-  void NoteElements(const RecordStore& store, int32_t stored);
-  // The store is sorted: the uploads can be listed.
-  void set_sorted() { sorted_ = true; }
+  // The store is sorted: the uploads can be listed. order is the sort's
+  // (RecordStore::last_sort_order): at k - 1, the element that the upload
+  // now at k was stored as, which numbers its facts.
+  void set_sorted(std::vector<uint16_t> order) {
+    order_ = std::move(order);
+    sorted_ = true;
+  }
   bool ready() const { return wanted() && sorted_; }
 
   // What the page and the feed say besides the uploads.
@@ -66,11 +69,7 @@ class WebOutput {
   std::string feed_url_;
   std::string page_url_;
   bool sorted_ = false;
-  // The stored element of each text place, as (place, element) sorted by
-  // place.
-  std::vector<std::pair<uint32_t, int32_t>> elements_;
-  // The element whose text is at place, or 0.
-  int32_t ElementAt(uint32_t place) const;
+  std::vector<uint16_t> order_;
 };
 
 // Writes the document that render makes to the host path (what: "web page")

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_memory.h"
+#include "dos/record_store.h"
 #include "testing/process.h"
 #include "testing/test_board.h"
 #include "testing/web_checks.h"
@@ -362,6 +364,63 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RefusedOption>& info) {
       return std::string(info.param.label);
     });
+
+// Each listed upload keeps its own area, size and downloads through the
+// sort, which moves uploads of one name among themselves too: the listing
+// takes them by the sort's order.
+TEST(WebListingOrder, EachUploadKeepsItsOwnFactsThroughTheSort) {
+  DosMemory memory(70000);
+  RecordStore store(memory);
+  int16_t number = kUploadStore, code = 0;
+  int32_t size = 200000, count = 40;
+  store.StoreAllocate(number, size, count, code);
+  ASSERT_EQ(code, kStoreOk);
+  // Upload k: area k, k * 1000 bytes, k downloads, the description "upload
+  // k"; the names come back in another order, most of them SAME.ZIP.
+  const char* const names[] = {"SAME.ZIP", "ZULU.ZIP", "SAME.ZIP",  "SAME.ZIP", "ALPHA.ZIP",
+                               "SAME.ZIP", "SAME.ZIP", "BRAVO.ZIP", "SAME.ZIP"};
+  UploadList uploads;
+  for (int32_t k = 1; k <= 9; ++k) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%-12s%9d12/20/26%6dupload %d", names[k - 1], k * 1000, k, k);
+    store.StorePut(number, k, line, code);
+    ASSERT_EQ(code, kStoreOk);
+    uploads.facts.push_back(UploadFacts{k, k * 1000, kTestToday, k});
+  }
+  uploads.stored = 9;
+  int32_t last = 9;
+  int16_t order = 0, key_start = 1, key_length = 12;
+  store.StoreSort(last, number, order, key_start, key_length, code);
+  ASSERT_EQ(code, kStoreOk);
+
+  WebOutput web("page.html", "", "");
+  web.set_sorted(store.last_sort_order());
+  const WebEntries listing = web.List(store, uploads);
+  ASSERT_EQ(listing.size(), 9u);
+  std::vector<std::string> listed;
+  std::vector<int32_t> areas;
+  for (size_t i = 0; i < listing.size(); ++i) {
+    const WebEntry upload = listing[i];
+    listed.emplace_back(upload.name);
+    const std::string k(upload.area);
+    areas.push_back(std::stoi(k));
+    EXPECT_EQ(upload.description, "upload " + k) << upload.name;
+    EXPECT_EQ(upload.size, k + ",000") << upload.description;
+    EXPECT_EQ(upload.downloads, k) << upload.description;
+  }
+  // In the bulletins' order, which moves equal names too.
+  EXPECT_EQ(listed,
+            (std::vector<std::string>{"ALPHA.ZIP", "BRAVO.ZIP", "SAME.ZIP", "SAME.ZIP", "SAME.ZIP",
+                                      "SAME.ZIP", "SAME.ZIP", "SAME.ZIP", "ZULU.ZIP"}));
+  // The SAME.ZIP uploads are not in the order they were stored in (1, 3, 4,
+  // 6, 7, 9), so a listing that took them by name or by place would show
+  // another upload's facts.
+  std::vector<int32_t> same;
+  for (size_t i = 0; i < listing.size(); ++i) {
+    if (listed[i] == "SAME.ZIP") same.push_back(areas[i]);
+  }
+  EXPECT_NE(same, (std::vector<int32_t>{1, 3, 4, 6, 7, 9}));
+}
 
 TEST(WebOptions, AFeedAddressThatCannotBeOneIsRefused) {
   TestBoard board;
