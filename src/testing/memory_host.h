@@ -6,7 +6,9 @@
 // symlink or a FIFO, device or socket, with its owner, group and mode bits;
 // a folder maps names to inode numbers, so a file may have several names
 // (hard links). A tree can be copied and compared, so that a test can keep
-// another state of the disk beside the one the program sees. Descriptors are
+// another state of the disk beside the one the program sees (what is
+// durable, say, which the calls that sync would copy inode by inode or
+// entry by entry from the visible tree). Descriptors are
 // the process's own, each on one inode, as on the host: a folder's stays on
 // that folder whatever becomes of its name, a file that is removed or
 // replaced while it is open stays readable through it, a descriptor opened

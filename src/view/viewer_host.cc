@@ -32,7 +32,19 @@ ViewerRead ViewerHost::ReadWholeFile(const std::string& path, size_t max_bytes,
   ViewerRead result;
   WalkEntry file;
   HostError err = Follow(path, NameMatch::kExact, /*follow_last=*/true, &file);
-  if (err.ok() && !file.exists) err = HostError::NoSuchFile();
+  if (err.ok() && !file.exists) {
+    // Where a link's text leads nothing is, the host may still see
+    // something through it (/dev/stdin, a pipe): said for what it is, and
+    // never opened.
+    HostFileInfo what;
+    if (host_.files.GetEntryInfo(kWorkingFolder, path, /*follow_link=*/true, &what).ok() &&
+        !what.is_regular && !what.is_directory) {
+      result.not_regular = true;
+      result.kind = what.special;
+      return result;
+    }
+    err = HostError::NoSuchFile();
+  }
   if (err.ok() && (file.name.empty() || file.info.is_directory)) err = HostError::IsADirectory();
   if (err.ok() && !file.info.is_regular) {
     // Not opened: what it is was seen on the way.

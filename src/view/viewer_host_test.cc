@@ -150,6 +150,23 @@ TEST_F(ViewerHostRead, RefusesFifoWithoutBlocking) {
   EXPECT_EQ(got, "");
 }
 
+// A name whose link leads where no path does (a descriptor of a pipe, as
+// /dev/stdin is): refused for what the host says it is, never read.
+TEST_F(ViewerHostRead, RefusesAPipeBehindADescriptorLink) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  // With no writer, a read would end at once rather than hang the test.
+  close(ends[1]);
+  const std::string link = folder_.path() + "/stdin";
+  ASSERT_EQ(symlink(("/proc/self/fd/" + std::to_string(ends[0])).c_str(), link.c_str()), 0);
+  std::string got;
+  ViewerRead read = Read(link, 1000, &got);
+  close(ends[0]);
+  EXPECT_TRUE(read.not_regular);
+  EXPECT_EQ(read.kind, SpecialFileKind::kFifo);
+  EXPECT_EQ(got, "");
+}
+
 TEST_F(ViewerHostRead, RefusesDevicesWithoutReadingThem) {
   for (const char* device : {"/dev/zero", "/dev/urandom", "/dev/null"}) {
     std::string got;
