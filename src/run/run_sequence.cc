@@ -416,6 +416,8 @@ int RunFreshet(const Host& host, const std::string& command_line, const RunOptio
   if (!interrupted && status.ok()) {
     const std::string left_out = LeftOutWarning(program.state.uploads, kLargestUsefulFarHeap);
     if (!left_out.empty()) program.Warn(left_out);
+    const std::string unread = UnreadPastReachWarning(program.state.uploads);
+    if (!unread.empty()) program.Warn(unread);
   }
   if (options.check) {
     HostError reported = host.terminal.WriteOutput(
