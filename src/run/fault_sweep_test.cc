@@ -786,22 +786,30 @@ TEST(FaultSweep, EveryCallFailingInTurn) {
 // --- The calls that only some runs make.
 
 // A run by root against a board of another account: each call up to the
-// switch to that account, failing in turn, either changes nothing or keeps
-// the run from starting, with its one line and no screen; no bulletin is
-// touched before the account is taken. The board is in memory, where it can
-// be another account's without root.
+// switch to that account (the walk that looks at the way to the drive's
+// folder, through a link of root's, and the switch itself), failing in
+// turn, either changes nothing or keeps the run from starting, with its one
+// line and no screen; no bulletin is touched before the account is taken.
+// With --user the switch is the first call of all. The board is in memory,
+// where it can be another account's without root.
 TEST(FaultSweep, ARootRunTakesTheBoardsAccountOrDoesNotStart) {
-  auto run = [](int64_t fail_at, int err, std::vector<HostCall>* calls, std::string* errors,
-                std::string* screen, std::optional<Account>* became) {
+  auto run = [](const std::string& user, int64_t fail_at, int err, std::vector<HostCall>* calls,
+                std::string* errors, std::string* screen, std::optional<Account>* became) {
     TestBoard board(TestBoard::Storage::kMemory);
     SetUpBoard(board, true);
+    board.SetOwner(".", 0, 0);
     board.SetOwner("c", 5000, 5000);
+    board.MakeSymlink("c", "drive");
+    board.SetOwner("drive", 0, 0);
     TestHost& test = board.host;
+    test.env["FRESHET_DRIVES"] = "C=" + board.root() + "/drive";
     test.identity = {0, 0, 0, 0, false, true};
     test.accounts = {{"bbs", 5000, 5000}};
     FaultHost host(test);
     host.FailCall(fail_at, err);
-    int status = RunFreshet(host, "");
+    RunOptions options;
+    options.user = user;
+    int status = RunFreshet(host, "", options);
     *calls = host.calls();
     *errors = WithoutRoot(test.errors, board.root());
     *screen = test.output;
@@ -812,43 +820,57 @@ TEST(FaultSweep, ARootRunTakesTheBoardsAccountOrDoesNotStart) {
     }
     return status;
   };
-  std::vector<HostCall> calls;
-  std::string errors, screen;
-  std::optional<Account> became;
-  ASSERT_EQ(run(0, 0, &calls, &errors, &screen, &became), 0) << errors;
-  ASSERT_TRUE(became.has_value());
-  EXPECT_EQ(became->name, "bbs");
-  int64_t switch_at = 0;
-  for (const HostCall& call : calls) {
-    if (call.kind == HostCallKind::kIdentity) switch_at = call.number;
-  }
-  ASSERT_GT(switch_at, 0);
-  const std::vector<HostCall> clean = calls;
-  for (int64_t n = 1; n <= switch_at; ++n) {
-    const HostCall& call = clean[n - 1];
-    for (const ErrnoCase& e : kErrnoCases) {
-      SCOPED_TRACE(DescribeCall(call) + " failing with " + e.name);
-      const std::string reason = HostError::FromErrno(e.err).Reason();
-      int status = run(n, e.err, &calls, &errors, &screen, &became);
-      if (call.function == "Close") {
-        // Only a folder on the way to the drive's, let go.
-        EXPECT_EQ(status, 0) << errors;
-      } else if (call.function == "OpenEntry") {
-        // The walk to the board's folder: without it, no owner to take.
-        EXPECT_EQ(status, 1);
-        EXPECT_EQ(errors, "freshet: cannot find the board's folder, drive C: <root>/c: " + reason +
-                              "; a run as root takes the account that owns it\n");
-        EXPECT_EQ(screen, "");
-      } else {
-        ASSERT_EQ(call.function, "BecomeAccount");
-        EXPECT_EQ(status, 1);
-        EXPECT_EQ(errors,
-                  "freshet: cannot take the account bbs (user id 5000, group id 5000) that owns "
-                  "the board's folder, drive C: <root>/c: " +
-                      reason + "\n");
-        EXPECT_EQ(screen, "");
-        EXPECT_FALSE(became.has_value());
+  for (const std::string user : {"", "bbs"}) {
+    SCOPED_TRACE("--user " + user);
+    std::vector<HostCall> calls;
+    std::string errors, screen;
+    std::optional<Account> became;
+    ASSERT_EQ(run(user, 0, 0, &calls, &errors, &screen, &became), 0) << errors;
+    ASSERT_TRUE(became.has_value());
+    EXPECT_EQ(became->name, "bbs");
+    int64_t switch_at = 0;
+    for (const HostCall& call : calls) {
+      if (call.kind == HostCallKind::kIdentity) switch_at = call.number;
+    }
+    ASSERT_GT(switch_at, 0);
+    // The way is walked only when the run chooses the account itself.
+    EXPECT_EQ(switch_at == 1, !user.empty()) << switch_at;
+    const std::vector<HostCall> clean = calls;
+    std::set<std::string> walked;
+    for (int64_t n = 1; n <= switch_at; ++n) {
+      const HostCall& call = clean[n - 1];
+      walked.insert(call.function);
+      for (const ErrnoCase& e : kErrnoCases) {
+        SCOPED_TRACE(DescribeCall(call) + " failing with " + e.name);
+        const std::string reason = HostError::FromErrno(e.err).Reason();
+        int status = run(user, n, e.err, &calls, &errors, &screen, &became);
+        if (call.function == "Close") {
+          // Only a folder on the way to the drive's, let go.
+          EXPECT_EQ(status, 0) << errors;
+        } else if (call.function == "OpenEntry" || call.function == "ReadLink") {
+          // The walk to the board's folder: without it, no owner to take.
+          EXPECT_EQ(status, 1);
+          EXPECT_EQ(errors,
+                    "freshet: cannot choose the account to run as: drive C:'s folder "
+                    "<root>/drive cannot be looked at: " +
+                        reason + "; give --user NAME\n");
+          EXPECT_EQ(screen, "");
+          EXPECT_FALSE(became.has_value());
+        } else {
+          ASSERT_EQ(call.function, "BecomeAccount");
+          EXPECT_EQ(status, 1);
+          EXPECT_EQ(errors, "freshet: cannot take the account bbs (user id 5000, group id 5000) " +
+                                std::string(user.empty() ? "that owns the board's folder, drive C: "
+                                                           "<root>/drive"
+                                                         : "named by --user") +
+                                ": " + reason + "\n");
+          EXPECT_EQ(screen, "");
+          EXPECT_FALSE(became.has_value());
+        }
       }
+    }
+    if (user.empty()) {
+      EXPECT_TRUE(walked.count("OpenEntry") && walked.count("ReadLink") && walked.count("Close"));
     }
   }
 }

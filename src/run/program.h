@@ -23,12 +23,15 @@ enum class FailureRegime { kNone, kConfiguration, kFatal };
 struct Program {
   // With check set, the run writes nothing: the bulletins are made to be
   // measured, and neither they nor the screen are written out.
-  Program(const Host& h, bool screen_shown, bool check_only, WebOutput web_output)
+  // walk_rule, when given, is the rule that the run's account adds to every
+  // walk of its machine (platform/walk_rules.h).
+  Program(const Host& h, bool screen_shown, bool check_only, WebOutput web_output,
+          WalkObserver* walk_rule = nullptr)
       : host(h),
         check(check_only),
         web(std::move(web_output)),
         errors(h.errors, h.environment),
-        machine(h.files, h.environment),
+        machine(h.files, h.environment, walk_rule),
         dos(machine),
         screen(h.terminal, h.clock, h.environment, screen_shown && !check_only),
         memory(0),

@@ -14,6 +14,7 @@
 #include "console/screen_plan.h"
 #include "listing/listing_writer.h"
 #include "platform/signal_name.h"
+#include "platform/walk_rules.h"
 #include "run/board_account.h"
 #include "run/command_line.h"
 #include "run/configuration.h"
@@ -364,21 +365,27 @@ bool HasRefusedExtension(const std::string& name) {
 
 int RunFreshet(const Host& host, const std::string& command_line, const RunOptions& options) {
   const int64_t started = host.clock.NowMilliseconds();
+  // Who the run is, before its machine looks at any drive's folder.
+  AccountOutcome account =
+      TakeRunAccount(host.accounts, host.files, host.environment, options.user);
+  {
+    StandardError errors(host.errors, host.environment);
+    for (const std::string& warning : account.warnings) {
+      errors.Write(Priority::kWarning, WarningLine(warning));
+    }
+    if (account.refused) {
+      errors.Write(Priority::kFailure, MessageLine(account.failure));
+      return kExitFailure;
+    }
+    if (options.verbose && !account.note.empty()) {
+      errors.Write(Priority::kInfo, MessageLine(account.note));
+    }
+  }
+  TrustedLinksOnly root_links;
   Program program(host, !options.quiet, options.check,
-                  WebOutput(options.html, options.atom, options.feed_url, options.page_url));
+                  WebOutput(options.html, options.atom, options.feed_url, options.page_url),
+                  account.stays_root ? &root_links : nullptr);
   StandardError& errors = program.errors;
-  // Who the run is, before any board file is opened.
-  AccountOutcome account = TakeBoardAccount(host.accounts, program.machine, options.user);
-  for (const std::string& warning : account.warnings) {
-    errors.Write(Priority::kWarning, WarningLine(warning));
-  }
-  if (account.refused) {
-    errors.Write(Priority::kFailure, MessageLine(account.failure));
-    return kExitFailure;
-  }
-  if (options.verbose && !account.note.empty()) {
-    errors.Write(Priority::kInfo, MessageLine(account.note));
-  }
   program.machine.set_reads_beneath(account.more_rights_than_owner);
   program.screen.Begin();
   Status status = Status::Ok();

@@ -73,7 +73,7 @@ WebEntries WebOutput::List(RecordStore& store, const UploadList& uploads) const 
   return entries;
 }
 
-Status WriteWebFile(FileSystem& host, const DosMachine& machine, const std::string& path,
+Status WriteWebFile(FileSystem& host, DosMachine& machine, const std::string& path,
                     const std::string& what, const std::function<bool(const WebSink&)>& render,
                     bool measure_only, std::vector<HostFolder>* folders, WrittenBulletin* written,
                     AttributeCopy* kept) {
@@ -92,9 +92,12 @@ Status WriteWebFile(FileSystem& host, const DosMachine& machine, const std::stri
   if (name.empty() || name == "." || name == "..") {
     return failed("cannot create", HostError::IsADirectory());
   }
-  HostFolder folder;
-  HostError err = folder.Open(host, kWorkingFolder, folder_path, folder_path);
+  // Walked to as the board's names are: a run that stays root follows no
+  // link of another account's on the way.
+  WalkPlace place;
+  HostError err = machine.WalkToHostFolder(folder_path, &place);
   if (!err.ok()) return failed("cannot create", err);
+  HostFolder folder = place.folder().Shown(folder_path);
   OldFile old;
   err = ReplacingFile::Inspect(host, folder.fd(), name, &old);
   if (!err.ok()) return failed("cannot create", err);
@@ -141,7 +144,7 @@ Status WriteWebFile(FileSystem& host, const DosMachine& machine, const std::stri
   return Status::Ok();
 }
 
-void WebOutput::Write(FileSystem& host, const DosMachine& machine, const WebListingHead& listing,
+void WebOutput::Write(FileSystem& host, DosMachine& machine, const WebListingHead& listing,
                       const WebEntries& entries, bool measure_only,
                       std::vector<WrittenBulletin>* written, std::vector<Problem>* failures,
                       std::vector<std::string>* warnings) const {

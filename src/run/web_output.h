@@ -59,7 +59,7 @@ class WebOutput {
   // file written, or what would be, goes to written; what failed goes to
   // failures, one problem each, and the other file is written all the same;
   // what the sysop should know, to warnings.
-  void Write(FileSystem& host, const DosMachine& machine, const WebListingHead& listing,
+  void Write(FileSystem& host, DosMachine& machine, const WebListingHead& listing,
              const WebEntries& entries, bool measure_only, std::vector<WrittenBulletin>* written,
              std::vector<Problem>* failures, std::vector<std::string>* warnings) const;
 
@@ -73,11 +73,12 @@ class WebOutput {
 };
 
 // Writes the document that render makes to the host path (what: "web page")
-// through the one replace path; in a check, only measures it. A file the run
+// through the one replace path, its folder found by the machine's walk
+// (DosMachine::WalkToHostFolder); in a check, only measures it. A file the run
 // reads, a folder, a FIFO, device or socket there is refused. The folder of
 // a file that took its place goes to folders: its rename lasts once that
 // folder is synced (SyncFolders).
-Status WriteWebFile(FileSystem& host, const DosMachine& machine, const std::string& path,
+Status WriteWebFile(FileSystem& host, DosMachine& machine, const std::string& path,
                     const std::string& what, const std::function<bool(const WebSink&)>& render,
                     bool measure_only, std::vector<HostFolder>* folders, WrittenBulletin* written,
                     AttributeCopy* kept);
