@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "common/number_text.h"
+#include "common/printable.h"
 #include "console/screen_plan.h"
 
 namespace freshet {
@@ -14,15 +16,12 @@ constexpr int64_t kGiveBackSlack = 16;
 
 std::optional<int64_t> FarHeapSize(const std::optional<std::string>& setting) {
   if (!setting) return kDefaultFarHeap;
-  const std::string& text = *setting;
-  if (text.empty()) return std::nullopt;
-  int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-    if (value > std::numeric_limits<int32_t>::max()) return std::nullopt;
+  uint64_t value = 0;
+  if (!ReadWholeNumber(*setting, &value) ||
+      value > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
+    return std::nullopt;
   }
-  return value;
+  return static_cast<int64_t>(value);
 }
 
 Status PrepareRecordStore(const std::optional<std::string>& heap_setting, ConsoleScreen& screen,
@@ -34,10 +33,10 @@ Status PrepareRecordStore(const std::optional<std::string>& heap_setting, Consol
     screen.Locate(kSetmemRow, kSetmemColumn);
     screen.Print("Unable to use Setmem");
     std::string reason = "\"";
-    reason += heap_setting.value_or("");
+    reason += Echo(heap_setting.value_or(""));
     reason += "\" is not a whole number above ";
     reason += std::to_string(kKeptHeap);
-    return Status::Shown(Problem::Found("FRESHET_HEAP", reason));
+    return Status::Unreported(Problem::Found("FRESHET_HEAP", reason));
   }
   int64_t avail = *heap - kKeptHeap;
   memory.Release(static_cast<uint32_t>((avail + kGiveBackSlack) / kParagraphBytes));
