@@ -26,7 +26,7 @@ class FatalReportTest : public ::testing::TestWithParam<ReportCase> {};
 TEST_P(FatalReportTest, Rows) {
   const ReportCase& c = GetParam();
   TestHost host;
-  ConsoleScreen screen(host);
+  ConsoleScreen screen(host, host, host);
   ShowFatalReport(screen, c.context, static_cast<FailureNumber>(c.failure));
   screen.Finish();
   for (int i = 0; i < 4; ++i) EXPECT_EQ(DumpRow(host.output, 20 + i), c.rows[i]) << 20 + i;
@@ -41,7 +41,7 @@ TEST_P(FatalReportTest, WaitsOnALiveScreen) {
   TestHost host;
   host.terminal = true;
   host.env["TERM"] = "xterm";
-  ConsoleScreen screen(host);
+  ConsoleScreen screen(host, host, host);
   screen.Begin();
   ShowFatalReport(screen, c.context, static_cast<FailureNumber>(c.failure));
   screen.Finish();
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ResultCodeReport, ShowsTheCodeAndElementAtOnce) {
   TestHost host;
-  ConsoleScreen screen(host);
+  ConsoleScreen screen(host, host, host);
   Report report;
   report.kind = Report::Kind::kResultCode;
   report.context = "not shown";
@@ -120,7 +120,7 @@ TEST(ResultCodeReport, ShowsTheCodeAndElementAtOnce) {
 // A failure without a report leaves the screen as it is.
 TEST(NoReport, LeavesTheScreenAsItIs) {
   TestHost host;
-  ConsoleScreen screen(host);
+  ConsoleScreen screen(host, host, host);
   Report report;
   report.context = "not shown";
   ShowReport(screen, report);

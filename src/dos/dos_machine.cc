@@ -116,7 +116,7 @@ DosError DosMachine::Fail(DosError error, std::string_view dos_name, const std::
 }
 
 std::string DosMachine::UnmappedDrive(char letter) const {
-  std::optional<std::string> map = host_.GetEnv("FRESHET_DRIVES");
+  std::optional<std::string> map = DriveMapVariable();
   std::string text = std::string("drive ") + UpperCase(letter) + ": is not mapped";
   // Without a map, the failure's line says what drive C: is.
   if (!map || map->empty()) return text;
@@ -128,7 +128,8 @@ DosError DosMachine::FailOnHost(HostError host_error, std::string_view dos_name,
   return Fail(DosErrorOf(host_error), dos_name, host_path, host_error);
 }
 
-DosMachine::DosMachine(Host& host) : host_(host), handles_(host, last_failure_) {
+DosMachine::DosMachine(FileSystem& files, Environment& environment)
+    : host_(files), environment_(environment), handles_(files, last_failure_) {
   ReadDriveMap();
   // The drive folders as they are on the disk: given through a symlink,
   // or with "." or "..", they still hold the working directory.
@@ -142,7 +143,7 @@ DosMachine::DosMachine(Host& host) : host_(host), handles_(host, last_failure_) 
 }
 
 void DosMachine::ReadDriveMap() {
-  std::optional<std::string> map = host_.GetEnv("FRESHET_DRIVES");
+  std::optional<std::string> map = DriveMapVariable();
   if (!map || map->empty()) {
     drives_unset_ = true;
     drives_[3] = Drive{true, "", "", -1, HostError()};
@@ -242,7 +243,11 @@ DosError DosMachine::CurrentDirectory(int drive, std::string* directory) const {
 }
 
 std::optional<std::string> DosMachine::PathVariable() const {
-  return host_.GetEnv("FRESHET_PATH");
+  return environment_.GetEnv("FRESHET_PATH");
+}
+
+std::optional<std::string> DosMachine::DriveMapVariable() const {
+  return environment_.GetEnv("FRESHET_DRIVES");
 }
 
 HostError DosMachine::FindEntry(const std::string& directory, std::string_view name,

@@ -157,8 +157,8 @@ std::string ShownOnTheLine(const std::string& text) {
 Status StartUp(Program& p, const std::string& command_line) {
   try {
     RunState& s = p.state;
-    Status status =
-        PrepareRecordStore(p.host.GetEnv("FRESHET_HEAP"), p.screen, p.memory, p.store, s.uploads);
+    Status status = PrepareRecordStore(p.host.environment.GetEnv("FRESHET_HEAP"), p.screen,
+                                       p.memory, p.store, s.uploads);
     if (!status.ok()) return status;
     StartScreen(p);
     if (p.machine.drive_map_problem().empty()) {
@@ -186,7 +186,7 @@ Status StartUp(Program& p, const std::string& command_line) {
 Status ReadSettings(Program& p) {
   try {
     RunState& s = p.state;
-    CivilDate date = p.host.Today();
+    CivilDate date = p.host.clock.Today();
     int32_t today = DayNumberOfDate(date.year, date.month, date.day);
     std::vector<std::string> warnings;
     Settings settings;
@@ -267,7 +267,7 @@ Status OutputPhase(Program& p) {
     if (!status.ok()) {
       // The bulletins written before stay the new ones, durably where the
       // disk lets them.
-      Status ignored = SyncBulletinFolders(p.host, folders);
+      Status ignored = SyncBulletinFolders(p.host.files, folders);
       (void)ignored;
       return status;
     }
@@ -287,7 +287,7 @@ Status OutputPhase(Program& p) {
     p.screen.NewLine();
   }
   // The renames durable: each bulletin folder synced once, after them all.
-  return SyncBulletinFolders(p.host, folders);
+  return SyncBulletinFolders(p.host.files, folders);
 }
 
 void ClosingScreen(Program& p) {
@@ -369,15 +369,16 @@ void WriteWebFiles(Program& p, const RunOptions& options, RunOutcome* outcome) {
   std::vector<Problem> failures;
   try {
     const WebListing listing = p.web.List(p.store, p.state.uploads, p.state.board.board_name,
-                                          p.state.settings.cutoff_date_text, p.host.Now());
+                                          p.state.settings.cutoff_date_text, p.host.clock.Now());
     std::vector<std::string> warnings;
-    p.web.Write(p.host, p.machine, listing, options.check, &p.written, &failures, &warnings);
+    p.web.Write(p.host.files, p.machine, listing, options.check, &p.written, &failures, &warnings);
     for (const std::string& warning : warnings) p.Warn(warning);
   } catch (const std::exception& e) {
     failures.push_back(InternalFault(e).problem());
   }
   for (const Problem& problem : failures) {
-    if (p.host.PendingSignal() != 0 && problem.host_error == HostError::FromErrno(EINTR)) continue;
+    if (p.host.signals.PendingSignal() != 0 && problem.host_error == HostError::FromErrno(EINTR))
+      continue;
     outcome->Add(Status::Unreported(problem));
   }
 }
@@ -402,10 +403,11 @@ void NoteLeft(Program& p, const RunOptions& options) {
 // The whole pass: who the run is, the bulletins' run and its screen, the
 // page and the feed, a check's report; every failure into the outcome.
 RunOutcome RunProgram(Program& p, const std::string& command_line, const RunOptions& options) {
-  Host& host = p.host;
+  const Host& host = p.host;
+  auto signalled = [&host] { return host.signals.PendingSignal() != 0; };
   RunOutcome outcome;
   // Who the run is, before any board file is opened.
-  AccountOutcome account = TakeBoardAccount(host, p.machine, options.user);
+  AccountOutcome account = TakeBoardAccount(host.accounts, host.files, p.machine, options.user);
   for (const std::string& warning : account.warnings) {
     p.errors.Write(Priority::kWarning, WarningLine(warning));
   }
@@ -424,24 +426,25 @@ RunOutcome RunProgram(Program& p, const std::string& command_line, const RunOpti
   Status status = TheRun(p, command_line);
   // A signal ends the run along its normal path, with no report: the screen
   // stays as the run left it, and the failure it caused is the signal's.
-  if (host.PendingSignal() != 0) status = Status::Ok();
-  const bool bulletins_written = status.ok() && host.PendingSignal() == 0;
+  if (signalled()) status = Status::Ok();
+  const bool bulletins_written = status.ok() && !signalled();
   outcome.Add(std::move(status));
-  if (host.PendingSignal() == 0 && p.web.ready()) WriteWebFiles(p, options, &outcome);
-  if (!bulletins_written || !outcome.ok() || host.PendingSignal() != 0) NoteLeft(p, options);
+  if (!signalled() && p.web.ready()) WriteWebFiles(p, options, &outcome);
+  if (!bulletins_written || !outcome.ok() || signalled()) NoteLeft(p, options);
   // One that comes while a report waits cuts the wait short.
-  if (host.PendingSignal() == 0) ShowReport(p.screen, outcome.report());
+  if (!signalled()) ShowReport(p.screen, outcome.report());
   ExitProgram(p);
   HostError shown = p.screen.Finish();
-  if (bulletins_written && host.PendingSignal() == 0) {
+  if (bulletins_written && !signalled()) {
     const std::string left_out = LeftOutWarning(p.state.uploads, kLargestUsefulFarHeap);
     if (!left_out.empty()) p.Warn(left_out);
   }
   if (options.check) {
-    HostError reported = host.WriteOutput(CheckReport(p.written, p.warnings, outcome.ok()));
+    HostError reported =
+        host.terminal.WriteOutput(CheckReport(p.written, p.warnings, outcome.ok()));
     if (shown.ok()) shown = reported;
   }
-  if (const int signal = host.PendingSignal()) {
+  if (const int signal = host.signals.PendingSignal()) {
     outcome.Add(Status::Unreported(Interrupted(SignalName(signal))));
   }
   if (!shown.ok()) outcome.Add(Status::Unreported(ScreenNotWritten(shown)));
@@ -466,8 +469,8 @@ bool HasRefusedExtension(const std::string& name) {
   return std::string(kRefusedExtensions).find(name.substr(dot)) != std::string::npos;
 }
 
-int RunFreshet(Host& host, const std::string& command_line, const RunOptions& options) {
-  const int64_t started = host.NowMilliseconds();
+int RunFreshet(const Host& host, const std::string& command_line, const RunOptions& options) {
+  const int64_t started = host.clock.NowMilliseconds();
   Program program(host, !options.quiet, options.check,
                   WebOutput(options.html, options.atom, options.feed_url));
   program.failure_context.drives_unset = program.machine.drives_unset();
@@ -479,7 +482,7 @@ int RunFreshet(Host& host, const std::string& command_line, const RunOptions& op
   if (options.verbose && program.started) {
     program.errors.Write(Priority::kInfo,
                          SummaryLine(program.state.uploads, program.written, program.left,
-                                     host.NowMilliseconds() - started, options.check));
+                                     host.clock.NowMilliseconds() - started, options.check));
   }
   return outcome.exit_status();
 }
