@@ -769,8 +769,20 @@ INSTANTIATE_TEST_SUITE_P(
     Places, HostileBytesTest,
     ::testing::Values(
         // What the board's own files say: MAKEWILD.DAT's version and the
-        // folder of the file database. (The board's name is never on
-        // standard error.)
+        // folder of the file database; the board's name is never on standard
+        // error, even when the run fails.
+        HostilePlaceCase{"BoardName",
+                         [](TestBoard& b, const std::string& bytes) {
+                           MakewildSpec makewild;
+                           makewild.board_name = "Board " + bytes + "\x1b[2J";
+                           makewild.database_dir = "C:\\WILDCAT\\";
+                           b.WriteMakewild(makewild);
+                           b.Remove("c/WILDCAT/ALLFILES.DAT");
+                           return std::vector<std::string>{};
+                         },
+                         1,
+                         "freshet: cannot open ALLFILES.DAT: C:\\WILDCAT\\ALLFILES.DAT "
+                         "(<root>/c/WILDCAT/ALLFILES.DAT): No such file or directory\n"},
         HostilePlaceCase{"MakewildVersion",
                          [](TestBoard& b, const std::string& bytes) {
                            MakewildSpec makewild;
