@@ -314,10 +314,9 @@ Status CloseDataFile(Program& p) {
 
 // The sort, the bulletins, the closing screen.
 Status WriteBulletins(Program& p) {
-  if (p.web.wanted()) p.web.NoteElements(p.store, p.state.uploads.stored);
   Status status = SortUploads(p);
   if (!status.ok()) return status;
-  p.web.set_sorted();
+  p.web.set_sorted(p.web.wanted() ? p.store.last_sort_order() : std::vector<uint16_t>());
   status = OutputPhase(p);
   if (!status.ok()) return status;
   ClosingScreen(p);
@@ -368,10 +367,12 @@ void ExitProgram(Program& p) {
 void WriteWebFiles(Program& p, const RunOptions& options, RunOutcome* outcome) {
   std::vector<Problem> failures;
   try {
-    const WebListing listing = p.web.List(p.store, p.state.uploads, p.state.board.board_name,
-                                          p.state.settings.cutoff_date_text, p.host.clock.Now());
+    const WebListingHead head =
+        p.web.Head(p.state.board.board_name, p.state.settings.cutoff_date_text, p.host.clock.Now());
+    const WebEntries entries = p.web.List(p.store, p.state.uploads);
     std::vector<std::string> warnings;
-    p.web.Write(p.host.files, p.machine, listing, options.check, &p.written, &failures, &warnings);
+    p.web.Write(p.host.files, p.machine, head, entries, options.check, &p.written, &failures,
+                &warnings);
     for (const std::string& warning : warnings) p.Warn(warning);
   } catch (const std::exception& e) {
     failures.push_back(InternalFault(e).problem());
@@ -472,7 +473,7 @@ bool HasRefusedExtension(const std::string& name) {
 int RunFreshet(const Host& host, const std::string& command_line, const RunOptions& options) {
   const int64_t started = host.clock.NowMilliseconds();
   Program program(host, !options.quiet, options.check,
-                  WebOutput(options.html, options.atom, options.feed_url));
+                  WebOutput(options.html, options.atom, options.feed_url, options.page_url));
   program.failure_context.drives_unset = program.machine.drives_unset();
   const RunOutcome outcome = RunProgram(program, command_line, options);
   for (const Status& failure : outcome.failures()) {
