@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -114,13 +115,15 @@ TEST(SignalWhileWriting, NeverLeavesATemporaryFileOrHalfABulletin) {
 // A signal while the page or the feed is written: the run says the signal,
 // once, and nothing of the calls that it cut short. Where in the run the
 // signal lands is found by halving the delay between a signal that comes
-// before the bulletin is complete and one that comes after the feed is.
+// before the bulletin is complete and one that comes after the feed is; when
+// the halving closes on no such moment (a busy machine moves the run by more
+// than the stretch is long), it starts again around where it closed.
 TEST(SignalWhileWritingTheWeb, IsSaidOnceAndNothingElse) {
   TestBoard board;
   std::vector<FileRecordSpec> records;
-  for (int i = 0; i < 5000; ++i) {
-    records.push_back(NewUpload("F" + std::to_string(i) + ".ZIP", kTestToday,
-                                "A description of " + std::to_string(i) + " <&> to escape"));
+  for (int i = 0; i < 10000; ++i) {
+    records.push_back(
+        NewUpload("F" + std::to_string(i) + ".ZIP", kTestToday, "<&> " + std::to_string(i)));
   }
   board.WriteAllfiles(records);
   board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"});
@@ -144,7 +147,7 @@ TEST(SignalWhileWritingTheWeb, IsSaidOnceAndNothingElse) {
         .count();
   };
   ProcessOutcome clean;
-  int hi = static_cast<int>(timed(0, &clean)) + 20;
+  const int whole = static_cast<int>(timed(0, &clean));
   ASSERT_TRUE(clean.exited && clean.status == 0) << clean.err;
   // Every upload listed (no DAYSOLD= line, and said so: whatever the
   // machine's date), none left out.
@@ -152,8 +155,13 @@ TEST(SignalWhileWritingTheWeb, IsSaidOnceAndNothingElse) {
   const std::string interrupted =
       clean.err +
       "freshet: interrupted by SIGTERM; every bulletin is the old one or a complete new one\n";
-  int lo = 1, hits = 0;
-  for (int tries = 0; tries < 40 && hits < 3 && hi - lo > 1; ++tries) {
+  constexpr int kWidening = 20;
+  int lo = 1, hi = whole + kWidening, hits = 0, tries = 0;
+  for (; tries < 80 && hits < 3; ++tries) {
+    if (hi - lo <= 1) {
+      lo = std::max(1, lo - kWidening);
+      hi += kWidening;
+    }
     const int delay = (lo + hi) / 2;
     ProcessOutcome run;
     timed(delay, &run);
@@ -185,8 +193,9 @@ TEST(SignalWhileWritingTheWeb, IsSaidOnceAndNothingElse) {
     }
   }
   RecordProperty("hits", hits);
-  EXPECT_GT(hits, 0) << "no signal came while the page or the feed was written (last window " << lo
-                     << " to " << hi << " ms)";
+  RecordProperty("tries", tries);
+  EXPECT_GT(hits, 0) << "no signal came while the page or the feed was written in " << tries
+                     << " runs (last window " << lo << " to " << hi << " ms)";
 }
 
 // A file-size limit makes the bulletin's write fail as a full disk does,

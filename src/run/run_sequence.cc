@@ -439,6 +439,8 @@ RunOutcome RunProgram(Program& p, const std::string& command_line, const RunOpti
   if (bulletins_written && !signalled()) {
     const std::string left_out = LeftOutWarning(p.state.uploads, kLargestUsefulFarHeap);
     if (!left_out.empty()) p.Warn(left_out);
+    const std::string unread = UnreadPastReachWarning(p.state.uploads);
+    if (!unread.empty()) p.Warn(unread);
   }
   if (options.check) {
     HostError reported =
