@@ -45,9 +45,9 @@ TEST_P(BoardAccountTest, TakesTheAccountThatMustBeTaken) {
   host.working_directory = "/srv/bbs/c/WILDCAT";
   host.identity = c.identity;
   host.accounts = {{"bbs", kBbs, kBbs}, {"other", kOther, kOther}, {"root", 0, 0}};
-  host.owners[c.drives_set ? "/srv/bbs/c" : "/"] = c.owner;
+  files.SetOwner(c.drives_set ? "/srv/bbs/c" : "/", c.owner, c.owner);
   DosMachine machine(host, host);
-  AccountOutcome out = TakeBoardAccount(host, host, machine, c.user);
+  AccountOutcome out = TakeBoardAccount(host, machine, c.user);
   EXPECT_EQ(!out.refusal.ok(), c.refused);
   EXPECT_EQ(out.refusal.problem().reason, c.failure);
   // What the run's failure lines name as the account it runs as.
@@ -103,7 +103,7 @@ TEST(BoardAccount, RootRefusesABoardFolderItCannotLookAt) {
   host.working_directory = "/srv/elsewhere";
   host.identity = kRoot;
   DosMachine machine(host, host);
-  AccountOutcome out = TakeBoardAccount(host, host, machine, "");
+  AccountOutcome out = TakeBoardAccount(host, machine, "");
   EXPECT_FALSE(out.refusal.ok());
   EXPECT_EQ(out.refusal.problem().reason,
             "cannot find the board's folder, drive C: /srv/bbs/c: No such file or directory; a "
@@ -119,9 +119,9 @@ TEST(BoardAccount, SaysWhomItRunsAs) {
   host.working_directory = "/srv/bbs/c/WILDCAT";
   host.identity = kRoot;
   host.accounts = {{"bbs", kBbs, 100}};
-  host.owners["/srv/bbs/c"] = kBbs;
+  files.SetOwner("/srv/bbs/c", kBbs, kBbs);
   DosMachine machine(host, host);
-  AccountOutcome out = TakeBoardAccount(host, host, machine, "");
+  AccountOutcome out = TakeBoardAccount(host, machine, "");
   EXPECT_EQ(out.note,
             "running as bbs (user id 5000, group id 100), the owner of the board's folder, drive "
             "C: /srv/bbs/c");

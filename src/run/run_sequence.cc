@@ -408,7 +408,7 @@ RunOutcome RunProgram(Program& p, const std::string& command_line, const RunOpti
   auto signalled = [&host] { return host.signals.PendingSignal() != 0; };
   RunOutcome outcome;
   // Who the run is, before any board file is opened.
-  AccountOutcome account = TakeBoardAccount(host.accounts, host.files, p.machine, options.user);
+  AccountOutcome account = TakeBoardAccount(host.accounts, p.machine, options.user);
   for (const std::string& warning : account.warnings) {
     p.errors.Write(Priority::kWarning, WarningLine(warning));
   }

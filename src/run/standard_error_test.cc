@@ -607,7 +607,7 @@ TEST(FailureLines, OfARunThatSwitchedAccountsSayWhomItRanAs) {
     board.Remove("c/WILDCAT/ALLFILES.DAT");
     board.host.identity = {0, 0, 0, 0, false, true};
     board.host.accounts = {{"bbs", 5000, 5000}, {"root", 0, 0}};
-    board.host.owners["/board/c"] = c.owner;
+    board.SetOwner("c", c.owner, c.owner);
     RunOptions options;
     options.user = c.user;
     EXPECT_EQ(RunFreshet(board.host, "", options), 1);
@@ -923,7 +923,7 @@ TEST(EchoedValues, AreCutAtEightyCharacters) {
   ProcessOutcome named = RunProcess(board.RealProcess());
   EXPECT_EQ(named.status, 1);
   const std::string host_path = board.HostPath("BBS/DISP/" + long_name);
-  EXPECT_EQ(named.err, "freshet: cannot create bulletin: " + cut("C:\\BBS\\DISP\\" + long_name) +
+  EXPECT_EQ(named.err, "freshet: cannot find bulletin: " + cut("C:\\BBS\\DISP\\" + long_name) +
                            " (" + host_path.substr(0, 4096) + "...): File name too long\n");
 }
 

@@ -160,9 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "freshet-view: no bulletin file given\n"
                     "Try 'freshet-view --help' for more information.\n"},
         FailureCase{"OutputIsTheBulletin",
-                    {"--output", "/bbs/disp/../DISP/NEWFILES.BBS", "/bbs/disp/newfiles.bbs"},
+                    {"--output", "/bbs/DISP/./../DISP/NEWFILES.BBS", "/bbs/disp/newfiles.bbs"},
                     2,
-                    "freshet-view: the output file '/bbs/disp/../DISP/NEWFILES.BBS' is the "
+                    "freshet-view: the output file '/bbs/DISP/./../DISP/NEWFILES.BBS' is the "
                     "bulletin itself\n"},
         FailureCase{"Missing",
                     {"/bbs/DISP/NEWFILES.RIP"},
