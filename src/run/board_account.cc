@@ -3,6 +3,7 @@
 #include <optional>
 #include <set>
 
+#include "common/printable.h"
 #include "dos/dos_machine.h"
 #include "platform/walk_rules.h"
 
@@ -38,9 +39,12 @@ std::string DriveName(int drive) {
 
 AccountOutcome Refused(std::string why) {
   AccountOutcome out;
-  out.refused = true;
-  out.failure = "cannot choose the account to run as: " + std::move(why);
+  out.refusal = Status::Unreported(Problem::Said(std::move(why)));
   return out;
+}
+
+AccountOutcome NoAccountToChoose(std::string why) {
+  return Refused("cannot choose the account to run as: " + std::move(why));
 }
 
 // What is unsafe about the way to a drive's folder, as a line says it.
@@ -75,29 +79,26 @@ AccountOutcome TakeNamedAccount(Accounts& accounts, const ProcessIdentity& id,
   Account target;
   HostError err = accounts.FindAccount(user, &target);
   if (!err.ok()) {
-    out.refused = true;
-    out.failure = "--user " + user + ": " +
-                  (err == HostError::NoSuchFile() ? std::string("no such account") : err.Reason());
-    return out;
+    return Refused(
+        "--user " + Echo(user) + ": " +
+        (err == HostError::NoSuchFile() ? std::string("no such account") : err.Reason()));
   }
   if (id.euid != kRootUser) {
     if (target.uid == id.euid && target.gid == id.egid && !id.secure) {
       out.more_rights_than_owner = id.capable;
       return out;
     }
-    out.refused = true;
-    out.failure = "--user " + user + ": only root can run as another account";
-    return out;
+    return Refused("--user " + Echo(user) + ": only root can run as another account");
   }
   // root takes the account whole, root's own too: its groups are then
   // root's, not whatever the process started with.
   err = accounts.BecomeAccount(target);
   if (!err.ok()) {
-    out.refused = true;
-    out.failure = "cannot take the account " + Named(target) + " named by --user: " + err.Reason();
-    return out;
+    return Refused("cannot take the account " + Named(target) +
+                   " named by --user: " + err.Reason());
   }
   out.stays_root = target.uid == kRootUser;
+  if (!out.stays_root) out.switched_to = target.name;
   // Said when the run is another user than the one who started it.
   if (!out.stays_root) out.note = "running as " + Named(target) + ", as --user names";
   out.more_rights_than_owner = out.stays_root || MoreRightsThanAnAccount(accounts.Identity());
@@ -114,7 +115,7 @@ AccountOutcome TakeNamedAccount(Accounts& accounts, const ProcessIdentity& id,
 AccountOutcome TakeBoardOwnersAccount(Accounts& accounts, FileSystem& files,
                                       Environment& environment, bool drives_unset) {
   if (drives_unset) {
-    return Refused(
+    return NoAccountToChoose(
         "FRESHET_DRIVES is not set, so drive C: is the host's root folder /, which belongs to "
         "root; set FRESHET_DRIVES to the board's folders, or give --user NAME" +
         std::string(kRootAloneWrites));
@@ -140,19 +141,19 @@ AccountOutcome TakeBoardOwnersAccount(Accounts& accounts, FileSystem& files,
     const std::string drive = DriveName(d);
     const HostError missing = drives.DriveProblem(d);
     if (!missing.ok()) {
-      return Refused("drive " + drive + "'s folder " + folder +
-                     " cannot be looked at: " + missing.Reason() + kGiveUser);
+      return NoAccountToChoose("drive " + drive + "'s folder " + folder +
+                               " cannot be looked at: " + missing.Reason() + kGiveUser);
     }
     const std::vector<WalkStep>& way = drives.DriveWay(d);
     const WayFault fault = FindWayFault(way);
     if (!fault.ok()) {
-      return Refused("the way to drive " + drive + "'s folder " + folder +
-                     " is not safe: " + WayFaultText(accounts, way, fault) + kGiveUser);
+      return NoAccountToChoose("the way to drive " + drive + "'s folder " + folder +
+                               " is not safe: " + WayFaultText(accounts, way, fault) + kGiveUser);
     }
     const uint32_t owner = drives.DrivePlace(d).info().owner;
     if (owner == kRootUser) {
-      return Refused("drive " + drive + "'s folder " + folder + " belongs to root" + kGiveUser +
-                     kRootAloneWrites);
+      return NoAccountToChoose("drive " + drive + "'s folder " + folder + " belongs to root" +
+                               kGiveUser + kRootAloneWrites);
     }
     owners.insert(owner);
     owned += std::string(owned.empty() ? "" : ", ") + drive + " " + folder + " to " +
@@ -161,7 +162,8 @@ AccountOutcome TakeBoardOwnersAccount(Accounts& accounts, FileSystem& files,
     ++drive_count;
   }
   if (owners.size() > 1) {
-    return Refused("the drives' folders belong to several accounts: " + owned + kGiveUser);
+    return NoAccountToChoose("the drives' folders belong to several accounts: " + owned +
+                             kGiveUser);
   }
   const uint32_t owner = *owners.begin();
   const int current = drives.current_drive();
@@ -171,18 +173,17 @@ AccountOutcome TakeBoardOwnersAccount(Accounts& accounts, FileSystem& files,
   if (!accounts.AccountOfUser(owner, &target).ok()) {
     // Without an account there are no groups to take for certain: the
     // sysop names the account.
-    return Refused("drive " + DriveName(current) + "'s folder " +
-                   drives.MappedDriveFolder(current) + " belongs to user id " +
-                   std::to_string(owner) + ", which no account has" + kGiveUser);
+    return NoAccountToChoose("drive " + DriveName(current) + "'s folder " +
+                             drives.MappedDriveFolder(current) + " belongs to user id " +
+                             std::to_string(owner) + ", which no account has" + kGiveUser);
   }
-  AccountOutcome out;
   HostError err = accounts.BecomeAccount(target);
   if (!err.ok()) {
-    out.refused = true;
-    out.failure =
-        "cannot take the account " + Named(target) + " that owns " + board + ": " + err.Reason();
-    return out;
+    return Refused("cannot take the account " + Named(target) + " that owns " + board + ": " +
+                   err.Reason());
   }
+  AccountOutcome out;
+  out.switched_to = target.name;
   out.note = "running as " + Named(target) + ", the owner of " + board;
   out.more_rights_than_owner = MoreRightsThanAnAccount(accounts.Identity());
   return out;

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "common/status.h"
 #include "platform/accounts.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
@@ -32,12 +33,15 @@
 namespace freshet {
 
 struct AccountOutcome {
-  // The run must not start: failure says why (a standard-error line's text).
-  bool refused = false;
-  std::string failure;
+  // Ok, or why the run must not start (a failure without a report: the run
+  // has no screen).
+  Status refusal = Status::Ok();
   std::vector<std::string> warnings;
   // What --verbose says of the account taken; "" when none was.
   std::string note;
+  // The name of the account the run switched to; "" when it switched to
+  // none (root that stays root switched to none).
+  std::string switched_to;
   // The run keeps root's rights: it follows no link of another account's.
   bool stays_root = false;
   // The run has more rights than the board's owner: it reads nothing

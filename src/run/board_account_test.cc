@@ -198,8 +198,11 @@ TEST_P(BoardAccountTest, TakesTheAccountThatMustBeTaken) {
   host.identity = c.identity;
   host.accounts = {{"bbs", kBbs, kBbs}, {"other", kOther, kOther}, {"root", 0, 0}};
   AccountOutcome out = TakeRunAccount(host, host, host, c.user);
-  EXPECT_EQ(out.refused, std::string(c.failure) != "");
-  EXPECT_EQ(out.failure, c.failure);
+  EXPECT_EQ(!out.refusal.ok(), std::string(c.failure) != "");
+  EXPECT_EQ(out.refusal.problem().reason, c.failure);
+  // What the run's failure lines name as the account it runs as: none for
+  // root that stays root.
+  EXPECT_EQ(out.switched_to, std::string(c.became) == "root" ? "" : c.became);
   if (std::string(c.became).empty()) {
     EXPECT_FALSE(host.became.has_value());
     EXPECT_EQ(out.note, "");
@@ -260,7 +263,7 @@ TEST(BoardAccount, TheNamedAccountIsTakenBeforeAnyFolderIsLookedAt) {
     test.accounts = {{"bbs", kBbs, kBbs}, {"root", 0, 0}};
     FaultHost host(test.host());
     AccountOutcome out = TakeRunAccount(host, host, test, user);
-    EXPECT_FALSE(out.refused) << out.failure;
+    EXPECT_TRUE(out.refusal.ok()) << out.refusal.problem().reason;
     ASSERT_EQ(host.calls().size(), 1u);
     EXPECT_EQ(host.calls()[0].function, "BecomeAccount");
     ASSERT_TRUE(test.became.has_value());

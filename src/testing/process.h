@@ -20,6 +20,9 @@ struct ProcessSpec {
   // The fake date through libfaketime, when it is installed; "" for none.
   std::string fake_date = "2026-12-20 12:00:00";
   int umask = 022;
+  // The supplementary groups it starts with (setgroups, which needs root);
+  // empty: the test process's own.
+  std::vector<unsigned> groups;
   // RLIMIT_FSIZE in bytes; 0 for none.
   long file_size_limit = 0;
   // RLIMIT_AS in bytes (as `ulimit -v` sets it, in KiB); 0 for none.
