@@ -141,6 +141,12 @@ ProcessOutcome RunProcess(const ProcessSpec& spec) {
       std::vector<gid_t> groups(spec.groups.begin(), spec.groups.end());
       if (setgroups(groups.size(), groups.data()) != 0) _exit(124);
     }
+    if (spec.uid >= 0) {
+      if (setgroups(0, nullptr) != 0 || setresgid(spec.gid, spec.gid, spec.gid) != 0 ||
+          setresuid(spec.uid, spec.uid, spec.uid) != 0) {
+        _exit(124);
+      }
+    }
     if (spec.file_size_limit > 0) {
       struct rlimit limit = {static_cast<rlim_t>(spec.file_size_limit),
                              static_cast<rlim_t>(spec.file_size_limit)};
