@@ -29,11 +29,12 @@ struct OutputCase {
   const char* output;
 };
 
-// The page is there (0600, the owner's) or is new; the run is the owner's
-// or root's, who gives the new page its owner.
+// The page is there (0600, the owner's) or is new; the run is the owner's,
+// or root's on a page of root's own (run by root, freshet-view replaces no
+// file of another account's).
 const OutputCase kCases[] = {
     {"ReplacedByItsOwner", kOwner, "/www/page.html"},
-    {"ReplacedByRoot", kRoot, "/www/page.html"},
+    {"ReplacedByRoot", kRoot, "/www/roots.html"},
     {"New", kOwner, "/www/new.html"},
 };
 
@@ -49,6 +50,9 @@ MemoryTree Disk() {
   memory.WriteFile(kBulletinPath, bulletin);
   memory.WriteFile("/www/page.html", "old page\n");
   memory.SetMode("/www/page.html", 0600);
+  memory.WriteFile("/www/roots.html", "root's old page\n");
+  memory.SetOwner("/www/roots.html", kRoot, kRoot);
+  memory.SetMode("/www/roots.html", 0640);
   memory.WriteFile("/www/.page.html.Killed12.tmp", "left by a killed run");
   memory.SyncEverything();
   return memory.tree();
