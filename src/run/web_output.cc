@@ -73,6 +73,16 @@ WebEntries WebOutput::List(RecordStore& store, const UploadList& uploads) const 
   return entries;
 }
 
+HostError OpenWebFolder(FileSystem& host, const std::string& path, HostFolder* folder,
+                        std::string* name) {
+  const size_t slash = path.find_last_of('/');
+  *name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string folder_path =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  if (name->empty() || *name == "." || *name == "..") return HostError::IsADirectory();
+  return folder->Open(host, kWorkingFolder, folder_path, folder_path);
+}
+
 Status WriteWebFile(FileSystem& host, const DosMachine& machine, const std::string& path,
                     const std::string& what, const std::function<bool(const WebSink&)>& render,
                     bool measure_only, std::vector<HostFolder>* folders, WrittenBulletin* written,
@@ -81,19 +91,13 @@ Status WriteWebFile(FileSystem& host, const DosMachine& machine, const std::stri
   written->dos_name = what;
   written->host_path = path;
   *kept = AttributeCopy();
-  const size_t slash = path.find_last_of('/');
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const std::string folder_path =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
   auto failed = [&](std::string action, HostError error, std::string reason = "") {
     return Status::Fatal(FailureNumberOf(error),
                          WebProblem(std::move(action), what, path, error, std::move(reason)));
   };
-  if (name.empty() || name == "." || name == "..") {
-    return failed("cannot create", HostError::IsADirectory());
-  }
   HostFolder folder;
-  HostError err = folder.Open(host, kWorkingFolder, folder_path, folder_path);
+  std::string name;
+  HostError err = OpenWebFolder(host, path, &folder, &name);
   if (!err.ok()) return failed("cannot create", err);
   OldFile old;
   err = ReplacingFile::Inspect(host, folder.fd(), name, &old);
@@ -113,6 +117,9 @@ Status WriteWebFile(FileSystem& host, const DosMachine& machine, const std::stri
   }
   written->replaces = old.exists;
   if (measure_only) {
+    // The temporary file made as the run makes it, and removed at once.
+    err = ReplacingFile(host).Try(folder.fd(), name, old, kept);
+    if (!err.ok()) return failed("cannot create", err);
     uint64_t bytes = 0;
     render([&bytes](std::string_view piece) {
       bytes += piece.size();
