@@ -112,7 +112,7 @@ HostError ReplacingFile::Write(const void* data, size_t n) {
 }
 
 HostError ReplacingFile::Sync() {
-  return host_.Sync(fd_);
+  return host_.Sync(fd_, SyncKind::kDataAndAttributes);
 }
 
 HostError ReplacingFile::Replace() {
