@@ -61,6 +61,11 @@ class ReplacingFile {
   // it old's attributes; *kept says what of the owner and group could be
   // kept. On failure nothing is left.
   HostError Begin(int folder, const std::string& name, const OldFile& old, AttributeCopy* kept);
+  // Tries what Begin does, for a check: creates the temporary file as Begin
+  // would, gives it old's attributes, and removes it again. The temporary
+  // files that a killed process left are left as they are: the try changes
+  // nothing. *kept says what of the owner and group a new file would keep.
+  HostError Try(int folder, const std::string& name, const OldFile& old, AttributeCopy* kept);
   HostError Write(const void* data, size_t n);
   // Makes what was written durable, and the attributes Begin gave: a
   // rename that outlasts a power cut must find them on the disk.
@@ -78,6 +83,8 @@ class ReplacingFile {
 
  private:
   void RemoveLeftovers(int folder, const std::string& name);
+  // The temporary file created, with old's attributes.
+  HostError Create(int folder, const std::string& name, const OldFile& old, AttributeCopy* kept);
 
   FileSystem& host_;
   int folder_ = -1;

@@ -277,10 +277,41 @@ const CallRow kCleanRun[] = {
     {"SeekEnd", "/c/WILDCAT/ALLFILES.DAT", After::kResultCode},
     {"MapForReading", "/c/WILDCAT/ALLFILES.DAT", After::kClean},
     {"MappingFailure", "/c/WILDCAT/ALLFILES.DAT", After::kResultCode},
+    // Before the scan, every output found on the host, to know that no two
+    // are one file: the RIP header noted as a file that the run reads, then
+    // each bulletin's name followed as its writing follows it. Only a look:
+    // a name that cannot be followed here is passed over, and its writing
+    // meets what there is then.
+    {"GetEntryInfo", "/c/WILDCAT/FRESHET.RIP", After::kClean},
+    {"OpenEntry", "/c/NEWS", After::kClean},
+    {"ReadLink", "/c/NEWS", After::kClean},
+    {"Close", "/c/NEWS", After::kClean},
+    {"OpenEntry", "/c/BBS", After::kClean},
+    {"OpenEntry", "/c/BBS/DISP", After::kClean},
+    {"GetEntryInfo", "/c/BBS/DISP/NEWFILES.BBS", After::kClean},
+    {"Close", "/c/BBS", After::kClean},
+    {"Close", "/c/BBS/DISP", After::kClean},
+    {"OpenEntry", "/c/NEWS", After::kClean},
+    {"ReadLink", "/c/NEWS", After::kClean},
+    {"Close", "/c/NEWS", After::kClean},
+    {"OpenEntry", "/c/BBS", After::kClean},
+    {"OpenEntry", "/c/BBS/DISP", After::kClean},
+    {"GetEntryInfo", "/c/BBS/DISP/NEWFILES.RIP", After::kClean},
+    {"Close", "/c/BBS", After::kClean},
+    {"Close", "/c/BBS/DISP", After::kClean},
+    {"OpenEntry", "/c/NEWS", After::kClean},
+    {"ReadLink", "/c/NEWS", After::kClean},
+    {"Close", "/c/NEWS", After::kClean},
+    {"OpenEntry", "/c/BBS", After::kClean},
+    {"OpenEntry", "/c/BBS/DISP", After::kClean},
+    {"GetEntryInfo", "/c/BBS/DISP/NEWFILES.TXT", After::kClean},
+    {"ListFolder", "/c/BBS/DISP", After::kClean},
+    {"GetEntryInfo", "/c/BBS/DISP/NewFiles.txt", After::kClean},
+    {"Close", "/c/BBS", After::kClean},
+    {"Close", "/c/BBS/DISP", After::kClean},
+    // The scan.
     {"MappingFailure", "/c/WILDCAT/ALLFILES.DAT", After::kResultCode, 0, kAllListed},
     {"SeekEnd", "/c/WILDCAT/ALLFILES.DAT", After::kResultCode, 0, kAllListed},
-    // The RIP header noted as a file that the run reads.
-    {"GetEntryInfo", "/c/WILDCAT/FRESHET.RIP", After::kClean},
     // NEWFILES.BBS: its name found (each folder on the way opened from the
     // one before, the link C:\NEWS read and followed, the last name looked
     // at), what the name is now looked at
@@ -981,20 +1012,33 @@ TEST(FaultSweep, EveryWebCallFailingInTurn) {
   ASSERT_EQ(clean.errors, "");
   ASSERT_NE(clean.board_folder.at("newfiles.html"), kOldPage);
   ASSERT_NE(clean.board_folder.at("newfiles.xml"), kOldFeed);
-  // The calls made for the page and the feed: from the first one in the web
-  // folder on.
-  int64_t first = 0;
+  // The calls made for the page and the feed: those in the web folder
+  // before the first bulletin is made, which only look at the web files
+  // (whether one is another output's file: a failure there passes over the
+  // look, and the run is the clean one), and every call from the first one
+  // in the web folder after the bulletins on.
+  auto in_web_folder = [](const HostCall& call) {
+    return call.path.find("/www") != std::string::npos;
+  };
+  int64_t first = 0, writing = 0, web_writing = 0;
   for (const HostCall& call : clean.calls) {
-    if (first == 0 && call.path.find("/www") != std::string::npos) first = call.number;
+    if (first == 0 && in_web_folder(call)) first = call.number;
+    if (writing == 0 && call.function == "CreateTemporary") writing = call.number;
+    if (writing != 0 && web_writing == 0 && in_web_folder(call)) web_writing = call.number;
   }
   ASSERT_GT(first, 0);
+  ASSERT_GT(writing, first);
+  ASSERT_GT(web_writing, writing);
   const int64_t m = static_cast<int64_t>(clean.calls.size());
   // What makes a web file and gives it its place: its failure must be said.
   const std::set<std::string> kMustBeSaid = {"OpenFolder", "CreateTemporary", "Write",
                                              "Sync",       "Rename",          "SyncFolder"};
-  int reports = 0;
+  int reports = 0, swept = 0;
   for (int64_t n = first; n <= m; ++n) {
-    const bool must_be_said = kMustBeSaid.count(clean.calls[n - 1].function) > 0;
+    const bool looking = n < writing;
+    if (looking ? !in_web_folder(clean.calls[n - 1]) : n < web_writing) continue;
+    ++swept;
+    const bool must_be_said = !looking && kMustBeSaid.count(clean.calls[n - 1].function) > 0;
     for (const ErrnoCase& e : kErrnoCases) {
       // In a child, as above: its run's exit status, then the problems.
       const std::string message = RunIsolated(
@@ -1002,6 +1046,7 @@ TEST(FaultSweep, EveryWebCallFailingInTurn) {
             Outcome o = RunWebBoard(n, e.err);
             std::string p = CheckWebRun(o, clean);
             if (must_be_said && o.status != 1) p += "the failure was not said; ";
+            if (looking && o.status != 0) p += "a failed look at the outputs changed the run; ";
             if (!p.empty()) p += "\n  standard error: " + o.errors;
             return std::to_string(o.status) + "\n" + p;
           },
@@ -1013,7 +1058,7 @@ TEST(FaultSweep, EveryWebCallFailingInTurn) {
       EXPECT_EQ(problems, "") << DescribeCall(clean.calls[n - 1]) << " failing with " << e.name;
     }
   }
-  std::cout << "web fault sweep: " << m - first + 1 << " host calls, " << reports
+  std::cout << "web fault sweep: " << swept << " host calls, " << reports
             << " faulted runs said a web file failed\n";
 }
 

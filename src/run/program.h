@@ -10,6 +10,7 @@
 #include "dos/record_store.h"
 #include "platform/host.h"
 #include "run/messages.h"
+#include "run/output_files.h"
 #include "run/standard_error.h"
 #include "run/web_output.h"
 
@@ -48,6 +49,10 @@ struct Program {
   // failed, the outputs it left as they were.
   std::vector<WrittenBulletin> written;
   std::vector<std::string> left;
+  // The bulletins as the host has them, found before the first is written.
+  OutputFiles outputs;
+  // In a check, what it found of each output it got to, in the run's order.
+  std::vector<CheckedOutput> checked;
   // What every failure line says besides its problem: whom the run runs
   // as, and whether drive C: is the host's root.
   FailureContext failure_context;

@@ -164,17 +164,21 @@ TEST_F(WebRun, WrittenAsABulletinIs) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);  // no set-id bit
   EXPECT_NE(ReadFileBytes(html_).find("ALPHA.ARJ"), std::string::npos);
   EXPECT_EQ(ListNames(www_), (std::vector<std::string>{"newfiles.html", "newfiles.xml"}));
-  // ALLFILES.DAT named as the page: refused, the feed and bulletins written.
+  // ALLFILES.DAT named as the page: refused before anything is written, the
+  // bulletins and the feed too.
   const std::string allfiles = board_.HostPath("WILDCAT/ALLFILES.DAT");
   const std::string before = ReadFileBytes(allfiles);
   unlink(atom_.c_str());
+  ASSERT_TRUE(board_.Remove("c/BBS/DISP/NEW.TXT"));
   ProcessOutcome refused = Run({"--html", allfiles, "--atom", atom_, "--feed-url", kFeedUrl});
-  EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.err, "freshet: cannot write web page: " + allfiles +
-                             ": it is C:\\WILDCAT\\ALLFILES.DAT, which this run reads\n");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err, "freshet: --html " + allfiles +
+                             " and C:\\WILDCAT\\ALLFILES.DAT, which this run reads, are one file: "
+                             "no file that the run reads is ever written; nothing was written\n");
   EXPECT_EQ(ReadFileBytes(allfiles), before);
-  EXPECT_TRUE(FileExists(atom_));
-  EXPECT_NE(DumpRow(refused.out, 12).find("Output files are complete."), std::string::npos);
+  EXPECT_FALSE(FileExists(atom_));
+  EXPECT_FALSE(board_.Exists("c/BBS/DISP/NEW.TXT"));
+  EXPECT_EQ(DumpRow(refused.out, 12).find("Output files are complete."), std::string::npos);
 }
 
 // A page that cannot be written does not stop the feed or the bulletins;
