@@ -43,6 +43,12 @@ class OpenFiles {
   // The file's length (a seek to its end).
   virtual HostError SeekEnd(int fd, uint64_t* size) = 0;
   virtual HostError Write(int fd, const void* data, size_t n) = 0;
+  // Starts writing to the disk what was written to the file open at fd, and
+  // returns without waiting for it: a Sync later has less to wait for. It
+  // makes nothing durable. Where the host cannot start it early (the call is
+  // missing, or a sandbox refuses it), it does nothing and Sync does it all;
+  // a failure is the disk's (EIO, ENOSPC), as a write's would be.
+  virtual HostError StartWriteback(int fd) = 0;
   // Makes what was written to the file open at fd durable, and with
   // kDataAndAttributes its mode, owner and group too.
   virtual HostError Sync(int fd, SyncKind kind) = 0;

@@ -381,6 +381,27 @@ HostError PosixFileSystem::Write(int fd, const void* data, size_t n) {
   return HostError();
 }
 
+HostError PosixFileSystem::StartWriteback(int fd) {
+  if (Interrupted()) return Errno(EINTR);
+#ifdef SYNC_FILE_RANGE_WRITE
+  // The whole file, without waiting for any of it.
+  while (sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) != 0) {
+    if (errno == EINTR && !Interrupted()) continue;
+    // A kernel without the call (ENOSYS), a sandbox that refuses it (EPERM,
+    // EACCES), a file or file system it is not for (EINVAL, ESPIPE,
+    // EOPNOTSUPP): nothing is started, and the sync writes it all.
+    if (errno == ENOSYS || errno == EPERM || errno == EACCES || errno == EINVAL ||
+        errno == ESPIPE || errno == EOPNOTSUPP) {
+      return HostError();
+    }
+    return LastError();
+  }
+#else
+  (void)fd;
+#endif
+  return HostError();
+}
+
 HostError PosixFileSystem::Sync(int fd, SyncKind kind) {
   if (Interrupted()) return Errno(EINTR);
   // fdatasync need not write the inode's mode or owner: only fsync makes an

@@ -111,6 +111,10 @@ HostError ReplacingFile::Write(const void* data, size_t n) {
   return host_.Write(fd_, data, n);
 }
 
+HostError ReplacingFile::StartWriteback() {
+  return host_.StartWriteback(fd_);
+}
+
 HostError ReplacingFile::Sync() {
   return host_.Sync(fd_, SyncKind::kDataAndAttributes);
 }

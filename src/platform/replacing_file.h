@@ -67,6 +67,9 @@ class ReplacingFile {
   // nothing. *kept says what of the owner and group a new file would keep.
   HostError Try(int folder, const std::string& name, const OldFile& old, AttributeCopy* kept);
   HostError Write(const void* data, size_t n);
+  // Starts writing what was written to the disk, without waiting for it:
+  // a caller with other work before the Sync has the disk write meanwhile.
+  HostError StartWriteback();
   // Makes what was written durable, and the attributes Begin gave: a
   // rename that outlasts a power cut must find them on the disk.
   HostError Sync();

@@ -7,13 +7,19 @@
 // rather than a test that never ends.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -485,6 +491,68 @@ TEST(HostileBoard, ReplacementIsDurable) {
   }
   EXPECT_EQ(order, (std::vector<std::string>{"Sync", "Rename", "Close", "Sync", "Rename", "Close",
                                              "SyncFolder"}));
+}
+
+// Makes every later sync_file_range of this process fail with err, as a
+// sandbox's system call filter does (systemd's SystemCallErrorNumber=), or
+// a kernel without the call (ENOSYS). "" when it is in place, else why not.
+std::string RefuseStartingWritebacks(int err) {
+#ifdef __NR_sync_file_range
+  struct sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_sync_file_range, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K,
+               SECCOMP_RET_ERRNO | (static_cast<uint32_t>(err) & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  struct sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+      prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+    return std::string("no system call filter here: ") + std::strerror(errno);
+  }
+  return "";
+#else
+  (void)err;
+  return "this machine has no sync_file_range";
+#endif
+}
+
+// Where a writeback cannot be started early (the call refused or missing),
+// the sync writes everything itself: the run is the same, and says nothing
+// of it.
+TEST(HostileHost, AWritebackThatCannotBeStartedIsLeftToTheSync) {
+  for (int err : {EPERM, ENOSYS}) {
+    SCOPED_TRACE(std::strerror(err));
+    TestBoard board;
+    board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEWFILES.TXT", "DAYSOLD=14"});
+    const std::string www = board.dir.MakeDir("www");
+    RunOptions options;
+    options.html = www + "/newfiles.html";
+    options.atom = www + "/newfiles.xml";
+    options.feed_url = "https://bbs.example.org/newfiles.xml";
+    const std::string problems = RunIsolated([&]() -> std::string {
+      const std::string refused = RefuseStartingWritebacks(err);
+      if (!refused.empty()) return "skip: " + refused;
+      // The filter works: the call itself fails.
+      const int fd = open(options.html.c_str(), O_WRONLY | O_CREAT, 0644);
+      const long direct = syscall(__NR_sync_file_range, fd, 0L, 0L, 2U);
+      const int direct_error = errno;
+      close(fd);
+      unlink(options.html.c_str());
+      if (direct != -1 || direct_error != err) return "the filter did not refuse the call";
+      std::string p;
+      const int status = RunFreshet(board.host, "", options);
+      if (status != 0) p += "status " + std::to_string(status) + "; ";
+      if (!board.host.errors.empty()) p += "standard error: " + board.host.errors + "; ";
+      if (board.Row(12) != FramedRow("Output file is complete.")) p += "no completion line; ";
+      if (ReadFileBytes(options.html).find("</html>") == std::string::npos) p += "no page; ";
+      if (ReadFileBytes(options.atom).find("</feed>") == std::string::npos) p += "no feed; ";
+      if (board.Bulletin("NEWFILES.TXT").empty()) p += "no bulletin; ";
+      return p;
+    });
+    if (problems.starts_with("skip: ")) GTEST_SKIP() << problems.substr(6);
+    EXPECT_EQ(problems, "");
+  }
 }
 
 }  // namespace

@@ -202,6 +202,11 @@ HostError FaultHost::Write(int fd, const void* data, size_t n) {
   return Finish(FileSystemWrapper::Write(fd, data, n));
 }
 
+HostError FaultHost::StartWriteback(int fd) {
+  if (Begin("StartWriteback", HostCallKind::kWrite, PathOf(fd), fd)) return fail_error_;
+  return Finish(FileSystemWrapper::StartWriteback(fd));
+}
+
 HostError FaultHost::Sync(int fd, SyncKind kind) {
   if (Begin("Sync", HostCallKind::kWrite, PathOf(fd), fd)) return fail_error_;
   return Finish(FileSystemWrapper::Sync(fd, kind));

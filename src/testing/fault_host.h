@@ -3,13 +3,13 @@
 // It wraps any host (the real disk through a TestHost, or a MemoryHost),
 // counts the file and directory calls of the program (open, the walk's
 // opens of each folder and link on a path, read, a link's text, seek,
-// write, rename, the removal of a left-over temporary file, close, the
-// directory searches and the switch to the board's account) with one
-// running counter over all of them, makes call number N fail with a chosen
-// errno value, and records every call with what it was made on, so that a
-// test can say which call failed and what the program was doing then.
-// Remove is neither counted nor failed: it is how the program's own
-// temporary file is cleaned up after a failure.
+// write, a writeback started, a sync, rename, the removal of a left-over
+// temporary file, close, the directory searches and the switch to the
+// board's account) with one running counter over all of them, makes call
+// number N fail with a chosen errno value, and records every call with what
+// it was made on, so that a test can say which call failed and what the
+// program was doing then. Remove is neither counted nor failed: it is how
+// the program's own temporary file is cleaned up after a failure.
 #ifndef FRESHET_TESTING_FAULT_HOST_H_
 #define FRESHET_TESTING_FAULT_HOST_H_
 
@@ -99,6 +99,7 @@ class FaultHost : public FileSystemWrapper, public Accounts {
   HostError MappingFailure(const uint8_t* data) override;
   HostError SeekEnd(int fd, uint64_t* size) override;
   HostError Write(int fd, const void* data, size_t n) override;
+  HostError StartWriteback(int fd) override;
   HostError Sync(int fd, SyncKind kind) override;
   // A failed close still releases the descriptor, as close(2) does on
   // Linux whatever it reports; only the error is what the program sees.

@@ -745,6 +745,12 @@ HostError MemoryHost::Write(int fd, const void* data, size_t n) {
   return HostError();
 }
 
+HostError MemoryHost::StartWriteback(int fd) {
+  const Descriptor* d = DescriptorOf(fd);
+  if (d == nullptr || d->access == Access::kLook) return Errno(EBADF);
+  return HostError();
+}
+
 HostError MemoryHost::Sync(int fd, SyncKind kind) {
   const Descriptor* d = DescriptorOf(fd);
   if (d == nullptr || d->access == Access::kLook) return Errno(EBADF);

@@ -217,6 +217,8 @@ class MemoryHost : public FileSystem {
   void ReleasePages(const uint8_t*, size_t) override {}
   HostError SeekEnd(int fd, uint64_t* size) override;
   HostError Write(int fd, const void* data, size_t n) override;
+  // Makes nothing durable: what a power cut finds is as it was.
+  HostError StartWriteback(int fd) override;
   // Makes the bytes durable, with kDataAndAttributes the mode, owner and
   // group too; on a folder, the changes of its names (as SyncFolder).
   HostError Sync(int fd, SyncKind kind) override;

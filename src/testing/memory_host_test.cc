@@ -361,6 +361,7 @@ class Transcript {
     Say("create", files_.CreateTemporary(base, ".file.", ".tmp", &name, &fd));
     Line("  made " + Describe(base, name));
     Say("write", files_.Write(fd, "new", 3));
+    Say("start its writeback", files_.StartWriteback(fd));
     AttributeCopy copy;
     Say("copy attributes", files_.CopyAttributes(base, "file", fd, &copy));
     Line("  kept owner " + std::to_string(copy.owner_kept) + " group " +
@@ -439,7 +440,11 @@ class Transcript {
     HostFileInfo info;
     HostError err = files_.OpenEntry(base, name, &fd, &info);
     Line("  entry " + (err.ok() ? Kind(info) : err.Reason()));
-    if (err.ok()) files_.Close(fd);
+    if (err.ok()) {
+      // Opened only to be looked at: nothing to write back.
+      Say("  start a writeback", files_.StartWriteback(fd));
+      files_.Close(fd);
+    }
     err = files_.GetEntryInfo(base, name, true, &info);
     Line("  through links " + (err.ok() ? Kind(info) : err.Reason()));
     std::string text;

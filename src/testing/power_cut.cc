@@ -404,6 +404,10 @@ HostError PowerCutHost::Write(int fd, const void* data, size_t n) {
                FileSystemWrapper::Write(fd, data, n));
 }
 
+HostError PowerCutHost::StartWriteback(int fd) {
+  return After("StartWriteback " + NameOf(fd), FileSystemWrapper::StartWriteback(fd));
+}
+
 HostError PowerCutHost::Sync(int fd, SyncKind kind) {
   return After(std::string(kind == SyncKind::kData ? "Sync (data) " : "Sync ") + NameOf(fd),
                FileSystemWrapper::Sync(fd, kind));

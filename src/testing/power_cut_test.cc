@@ -44,6 +44,7 @@ class Disk {
     EXPECT_TRUE(host.CopyAttributes(folder, "old", fd, &copy).ok());
     EXPECT_TRUE(copy.owner_kept && copy.group_kept);
   }
+  void StartWriteback() { EXPECT_TRUE(host.StartWriteback(fd).ok()); }
   void SyncAll() { EXPECT_TRUE(host.Sync(fd, SyncKind::kDataAndAttributes).ok()); }
   void SyncData() { EXPECT_TRUE(host.Sync(fd, SyncKind::kData).ok()); }
   void Rename() { EXPECT_TRUE(host.Rename(folder, temporary, "old").ok()); }
@@ -114,6 +115,12 @@ const StepsCase kSteps[] = {
      "absent"},
     {"ReplacedWithoutAnySync",
      {&Disk::CopyAttributes, &Disk::Rename, &Disk::SyncFolder},
+     " 0644 0:0",
+     "absent"},
+    // A writeback started (sync_file_range) waits for nothing, and so
+    // promises nothing: it is no sync.
+    {"WrittenBackButNotSynced",
+     {&Disk::CopyAttributes, &Disk::StartWriteback, &Disk::Rename, &Disk::SyncFolder},
      " 0644 0:0",
      "absent"},
     {"AnotherFolderSynced",
