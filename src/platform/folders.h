@@ -75,7 +75,8 @@ class Folders {
   // Renames the entry from to the name to, in the same folder.
   virtual HostError Rename(int folder, const std::string& from, const std::string& to) = 0;
   virtual HostError Remove(int folder, const std::string& name) = 0;
-  // Makes the renames in a folder durable.
+  // Makes the renames in a folder durable. Unlike every other call, made
+  // after a signal too (the run then still makes lasting what it renamed).
   virtual HostError SyncFolder(int folder) = 0;
 };
 

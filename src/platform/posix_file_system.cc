@@ -431,7 +431,9 @@ HostError PosixFileSystem::Remove(int folder, const std::string& name) {
 }
 
 HostError PosixFileSystem::SyncFolder(int folder) {
-  if (Interrupted()) return Errno(EINTR);
+  // Made after a signal too: the renames made before it are as good as
+  // done, and only this makes them last (a stop at shutdown is when the
+  // power goes next).
   // A folder the walk opened is open for nothing but its names (O_PATH),
   // which fsync does not take: it is opened for that.
   int f = openat(AtFolder(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -10,7 +10,8 @@ class Signals {
 
   // The number of the signal that asked the process to end (0 while none
   // has). Once one has, every file call fails with EINTR, so that the run
-  // ends along its normal path.
+  // ends along its normal path; only a folder's sync is still made, so that
+  // what was renamed before the signal lasts.
   virtual int PendingSignal() = 0;
 };
 

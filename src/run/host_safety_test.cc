@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -26,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix_cleanup.h"
+#include "platform/posix_file_system.h"
 #include "platform/posix_host.h"
 #include "run/run_sequence.h"
 #include "testing/fault_host.h"
@@ -553,6 +556,39 @@ TEST(HostileHost, AWritebackThatCannotBeStartedIsLeftToTheSync) {
     if (problems.starts_with("skip: ")) GTEST_SKIP() << problems.substr(6);
     EXPECT_EQ(problems, "");
   }
+}
+
+// After a signal every file call fails, so that the run ends along its
+// normal path, but for the sync of a folder: a file renamed before the
+// signal is made to last all the same (a stop at shutdown comes before the
+// power goes).
+TEST(HostileHost, AfterASignalWhatWasRenamedIsStillMadeDurable) {
+  TempDir folder;
+  folder.Write("file", "old");
+  const std::string problems = RunIsolated([&]() -> std::string {
+    InstallCleanupHandlers();
+    PosixFileSystem files;
+    int dir = -1, fd = -1;
+    std::string temporary;
+    if (!files.OpenFolder(kWorkingFolder, folder.path(), &dir).ok() ||
+        !files.CreateTemporary(dir, ".file.", ".tmp", &temporary, &fd).ok() ||
+        !files.Write(fd, "new", 3).ok() || !files.Sync(fd, SyncKind::kDataAndAttributes).ok() ||
+        !files.Rename(dir, temporary, "file").ok()) {
+      return "the file could not be replaced";
+    }
+    raise(SIGTERM);
+    std::string p;
+    if (posix_cleanup::PendingSignal() != SIGTERM) p += "no signal noted; ";
+    const HostError interrupted = HostError::FromErrno(EINTR);
+    if (files.Write(fd, "x", 1) != interrupted) p += "a write was made; ";
+    if (files.StartWriteback(fd) != interrupted) p += "a writeback was started; ";
+    if (files.Sync(fd, SyncKind::kDataAndAttributes) != interrupted) p += "a file was synced; ";
+    const HostError synced = files.SyncFolder(dir);
+    if (!synced.ok()) p += "the folder was not synced: " + synced.Reason() + "; ";
+    return p;
+  });
+  EXPECT_EQ(problems, "");
+  EXPECT_EQ(ReadFileBytes(folder.path() + "/file"), "new");
 }
 
 }  // namespace
