@@ -275,14 +275,9 @@ Status TextOutput::Commit(std::vector<HostFolder>* folders) {
   return Status::Ok();
 }
 
-Status SyncBulletinFolders(FileSystem& host, const std::vector<HostFolder>& folders) {
-  std::string failed;
-  HostError err = SyncFolders(host, folders, &failed);
-  if (!err.ok()) {
-    return Status::Fatal(FailureNumberOf(err),
-                         ProblemOf("cannot make durable", "bulletins' folder", "", failed, err));
-  }
-  return Status::Ok();
+Status BulletinFolderNotDurable(const std::string& folder, HostError error) {
+  return Status::Fatal(FailureNumberOf(error),
+                       ProblemOf("cannot make durable", "bulletins' folder", "", folder, error));
 }
 
 void TextOutput::Abandon() {

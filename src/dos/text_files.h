@@ -99,7 +99,7 @@ class TextOutput {
   Status EndLine();
   // Completes the file: it is made durable and takes the old file's place.
   // The rename is durable once its folder, handed to folders, is synced
-  // (SyncBulletinFolders).
+  // (SyncEachFolder, once the run has renamed all it writes).
   Status Commit(std::vector<HostFolder>* folders);
   // Drops the temporary file; the old file stays as it was.
   void Abandon();
@@ -133,9 +133,9 @@ class TextOutput {
   std::string buffer_;
 };
 
-// Makes the renames of the bulletins written into these folders durable:
-// each folder synced once.
-Status SyncBulletinFolders(FileSystem& host, const std::vector<HostFolder>& folders);
+// The failure of a sync of folder (its host path), into which bulletins
+// were renamed: their renames may yet be lost.
+Status BulletinFolderNotDurable(const std::string& folder, HostError error);
 
 }  // namespace freshet
 

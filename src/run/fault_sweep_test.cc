@@ -1016,9 +1016,15 @@ TEST(FaultSweep, EveryWebCallFailingInTurn) {
   // before the first bulletin is made, which only look at the web files
   // (whether one is another output's file: a failure there passes over the
   // look, and the run is the clean one), and every call from the first one
-  // in the web folder after the bulletins on.
+  // in the web folder after the bulletins on, but for those on the board's
+  // own folders (its bulletins' folder, synced once after every rename of
+  // the run, and ALLFILES.DAT, closed at the end), which the sweep above
+  // fails.
   auto in_web_folder = [](const HostCall& call) {
     return call.path.find("/www") != std::string::npos;
+  };
+  auto on_the_board = [&clean](const HostCall& call) {
+    return call.path.rfind(clean.root + "/c/", 0) == 0 || call.path == clean.root + "/c";
   };
   int64_t first = 0, writing = 0, web_writing = 0;
   for (const HostCall& call : clean.calls) {
@@ -1036,7 +1042,10 @@ TEST(FaultSweep, EveryWebCallFailingInTurn) {
   int reports = 0, swept = 0;
   for (int64_t n = first; n <= m; ++n) {
     const bool looking = n < writing;
-    if (looking ? !in_web_folder(clean.calls[n - 1]) : n < web_writing) continue;
+    if (looking ? !in_web_folder(clean.calls[n - 1])
+                : n < web_writing || on_the_board(clean.calls[n - 1])) {
+      continue;
+    }
     ++swept;
     const bool must_be_said = !looking && kMustBeSaid.count(clean.calls[n - 1].function) > 0;
     for (const ErrnoCase& e : kErrnoCases) {

@@ -14,8 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <iostream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "run/run_sequence.h"
 #include "testing/board_writer.h"
@@ -198,6 +204,217 @@ TEST_P(PowerCutSweepTest, EveryOutputIsOldOrNewWithItsAttributes) {
 
 INSTANTIATE_TEST_SUITE_P(Runs, PowerCutSweepTest, testing::ValuesIn(kSweptRuns),
                          [](const testing::TestParamInfo<SweptRun>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// --- When the run makes what it wrote durable.
+
+// A clean run as the board's owner on the board, the page and the feed at
+// these host paths; the calls it made.
+std::vector<HostCall> CallsOfARun(const std::string& html, const std::string& atom,
+                                  MemoryHost* memory) {
+  memory->uid = memory->gid = kBoardOwner;
+  FaultHost counting(memory);
+  TestHost host(&counting);
+  host.env["FRESHET_DRIVES"] = "C=/board/c";
+  host.working_directory = "/board/c/WILDCAT";
+  host.identity = {kBoardOwner, kBoardOwner, kBoardOwner, kBoardOwner, false, false};
+  RunOptions options;
+  options.html = html;
+  options.atom = atom;
+  EXPECT_EQ(RunFreshet(host, "", options), 0) << host.errors;
+  return counting.calls();
+}
+
+struct SyncCase {
+  const char* name;
+  const char* html;
+  const char* atom;
+  // Folders synced: each folder that a file was renamed in, once.
+  int folder_syncs;
+};
+
+const SyncCase kSyncCases[] = {
+    {"WebFilesBesideTheBulletins", "/board/c/BBS/DISP/newfiles.html",
+     "/board/c/BBS/DISP/newfiles.xml", 1},
+    {"WebFilesInAFolderOfTheirOwn", "/www/newfiles.html", "/www/newfiles.xml", 2},
+    {"PageBesideTheBulletinsFeedElsewhere", "/board/c/BBS/DISP/newfiles.html", "/www/newfiles.xml",
+     2},
+    // The same folder under another path: a link to it.
+    {"WebFilesThroughALinkToTheBulletinsFolder", "/disp/newfiles.html", "/disp/newfiles.xml", 1},
+};
+
+void PrintTo(const SyncCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class DurableOnce : public testing::TestWithParam<SyncCase> {};
+
+// Each bulletin is complete and renamed before the next is begun; the page
+// is handed to the disk before the feed is built, both are synced, then both
+// renamed; only then is each folder synced, once, however many files were
+// renamed in it.
+TEST_P(DurableOnce, EachFolderIsSyncedOnceAfterTheLastRename) {
+  const SyncCase& c = GetParam();
+  MemoryHost memory(Board());
+  memory.MakeSymlink("/board/c/BBS/DISP", "/disp");
+  memory.SetOwner("/disp", kBoardOwner, kBoardOwner);
+  memory.SyncEverything();
+  const std::vector<HostCall> calls = CallsOfARun(c.html, c.atom, &memory);
+  auto first = [&](const std::string& function, const std::string& part) -> int64_t {
+    for (const HostCall& call : calls) {
+      if (call.function == function && call.path.find(part) != std::string::npos) {
+        return call.number;
+      }
+    }
+    return 0;
+  };
+  auto last = [&](const std::string& function, const std::string& part) -> int64_t {
+    int64_t found = 0;
+    for (const HostCall& call : calls) {
+      if (call.function == function && call.path.find(part) != std::string::npos) {
+        found = call.number;
+      }
+    }
+    return found;
+  };
+  // The bulletins in their order, each renamed before the next is begun.
+  const char* bulletins[] = {".NEWFILES.BBS.", ".NEWFILES.RIP.", ".NewFiles.txt.",
+                             ".NEWFILES.ASC."};
+  for (size_t i = 0; i + 1 < std::size(bulletins); ++i) {
+    EXPECT_GT(first("Rename", bulletins[i]), 0) << bulletins[i];
+    EXPECT_LT(first("Rename", bulletins[i]), first("CreateTemporary", bulletins[i + 1]))
+        << bulletins[i];
+  }
+  const int64_t page_writeback = first("StartWriteback", ".newfiles.html.");
+  const int64_t feed_written = first("Write", ".newfiles.xml.");
+  const int64_t page_synced = first("Sync", ".newfiles.html.");
+  const int64_t feed_synced = first("Sync", ".newfiles.xml.");
+  const int64_t page_renamed = first("Rename", ".newfiles.html.");
+  const int64_t feed_renamed = first("Rename", ".newfiles.xml.");
+  ASSERT_GT(page_writeback, 0);
+  EXPECT_LT(last("Write", ".newfiles.html."), page_writeback);
+  EXPECT_LT(page_writeback, feed_written) << "the page's writeback waits for the feed";
+  EXPECT_LT(last("Write", ".newfiles.xml."), page_synced) << "the page is synced too soon";
+  EXPECT_LT(std::max(page_synced, feed_synced), std::min(page_renamed, feed_renamed));
+  const int64_t last_rename = last("Rename", "");
+  int syncs = 0;
+  for (const HostCall& call : calls) {
+    if (call.function != "SyncFolder") continue;
+    ++syncs;
+    EXPECT_GT(call.number, last_rename) << DescribeCall(call);
+  }
+  EXPECT_EQ(syncs, c.folder_syncs);
+  // And what the run made lasting is on the disk that a cut leaves now.
+  const MemoryHost cut(WorstDisk(memory.CutPower()));
+  for (const std::string& path :
+       {std::string(kDisp) + "NEWFILES.ASC", std::string(c.html), std::string(c.atom)}) {
+    EXPECT_TRUE(cut.ReadFile(path) == memory.ReadFile(path)) << path << " is not lasting";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, DurableOnce, testing::ValuesIn(kSyncCases),
+                         [](const testing::TestParamInfo<SyncCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A signal that comes while the run writes: from then on every file call
+// fails as it fails on the host after a signal, but for the sync of a
+// folder.
+class SignalAfter : public FileSystemWrapper, public Signals {
+ public:
+  // The signal comes as the rename of a file whose name holds part is made.
+  SignalAfter(FileSystem* files, std::string part)
+      : FileSystemWrapper(files), part_(std::move(part)) {}
+
+  int PendingSignal() override { return signal_; }
+  HostError CreateTemporary(int folder, const std::string& stem, const std::string& suffix,
+                            std::string* name, int* fd) override {
+    if (signal_ != 0) return HostError::FromErrno(EINTR);
+    return FileSystemWrapper::CreateTemporary(folder, stem, suffix, name, fd);
+  }
+  HostError Write(int fd, const void* data, size_t n) override {
+    if (signal_ != 0) return HostError::FromErrno(EINTR);
+    return FileSystemWrapper::Write(fd, data, n);
+  }
+  HostError StartWriteback(int fd) override {
+    if (signal_ != 0) return HostError::FromErrno(EINTR);
+    return FileSystemWrapper::StartWriteback(fd);
+  }
+  HostError Sync(int fd, SyncKind kind) override {
+    if (signal_ != 0) return HostError::FromErrno(EINTR);
+    return FileSystemWrapper::Sync(fd, kind);
+  }
+  HostError Rename(int folder, const std::string& from, const std::string& to) override {
+    if (signal_ != 0) return HostError::FromErrno(EINTR);
+    HostError err = FileSystemWrapper::Rename(folder, from, to);
+    if (from.find(part_) != std::string::npos) signal_ = SIGTERM;
+    return err;
+  }
+
+ private:
+  const std::string part_;
+  int signal_ = 0;
+};
+
+struct SignalCase {
+  const char* name;
+  const char* renamed_last;  // the rename that the signal comes with
+  // The outputs new after the run, and so after a cut at its end; the
+  // others are the old ones.
+  std::set<std::string> made_new;
+};
+
+const SignalCase kSignalCases[] = {
+    {"AfterTheFirstBulletin", ".NEWFILES.BBS.", {"/board/c/BBS/DISP/NEWFILES.BBS"}},
+    {"AfterThePage",
+     ".newfiles.html.",
+     {"/board/c/BBS/DISP/NEWFILES.BBS", "/board/c/BBS/DISP/NEWFILES.RIP",
+      "/board/c/BBS/DISP/NewFiles.txt", "/board/c/BBS/DISP/NEWFILES.ASC", "/www/newfiles.html"}},
+};
+
+void PrintTo(const SignalCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SignalWhileRenaming : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(SignalWhileRenaming, WhatWasRenamedBeforeItLasts) {
+  const SignalCase& c = GetParam();
+  MemoryHost memory(Board());
+  memory.uid = memory.gid = kBoardOwner;
+  SignalAfter signalled(&memory, c.renamed_last);
+  TestHost base(&signalled);
+  base.env["FRESHET_DRIVES"] = "C=/board/c";
+  base.working_directory = "/board/c/WILDCAT";
+  base.identity = {kBoardOwner, kBoardOwner, kBoardOwner, kBoardOwner, false, false};
+  const Host host{base, base, base, base, base, base, signalled};
+  RunOptions options;
+  options.html = std::string(kWww) + "newfiles.html";
+  options.atom = std::string(kWww) + "newfiles.xml";
+  RunFreshet(host, "", options);
+  // The signal's line last, and no failure beside it.
+  EXPECT_TRUE(
+      base.errors.ends_with("freshet: interrupted by SIGTERM; every bulletin is the old "
+                            "one or a complete new one\n"))
+      << base.errors;
+  EXPECT_EQ(base.errors.find("cannot"), std::string::npos) << base.errors;
+  const MemoryHost cut(WorstDisk(memory.CutPower()));
+  for (const OldOutput& output : kOutputs) {
+    const std::string now = memory.ReadFile(output.path);
+    const std::string old = output.bytes == nullptr ? "" : output.bytes;
+    if (c.made_new.count(output.path)) {
+      EXPECT_NE(now, old) << output.path << " was not renamed";
+      EXPECT_TRUE(cut.ReadFile(output.path) == now) << output.path << " is not lasting";
+    } else {
+      EXPECT_TRUE(now == old) << output.path << " was renamed";
+      EXPECT_TRUE(cut.ReadFile(output.path) == old) << output.path << " is not the old one";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileRenaming, testing::ValuesIn(kSignalCases),
+                         [](const testing::TestParamInfo<SignalCase>& info) {
                            return std::string(info.param.name);
                          });
 

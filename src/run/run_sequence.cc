@@ -274,7 +274,9 @@ void CheckedStop(Program& p, size_t failed, const Problem& problem) {
   }
 }
 
-Status OutputPhase(Program& p) {
+// The bulletins, each written, made durable and renamed before the next is
+// written; the folder of each one renamed goes to folders, for its sync.
+Status OutputPhase(Program& p, std::vector<HostFolder>* folders) {
   RunState& s = p.state;
   std::vector<EntryLayout> layout;
   const ListingSource source{
@@ -282,7 +284,6 @@ Status OutputPhase(Program& p) {
       layout, p.check};
   const std::vector<OutputSpec>& specs = s.settings.output_specs;
   int row = kOutputSeparatorRow;
-  std::vector<HostFolder> folders;
   PageBuffer page;
   for (size_t i = 0; i < specs.size(); ++i) {
     const OutputSpec& spec = specs[i];
@@ -297,13 +298,9 @@ Status OutputPhase(Program& p) {
     if (!p.outputs.WrittenBefore(i)) {
       WrittenFile written;
       Status status = WriteOutputFile(source, spec, s.uploads.stored,
-                                      s.uploads.longest_entry_length, page, &folders, &written);
+                                      s.uploads.longest_entry_length, page, folders, &written);
       if (!status.ok()) {
         if (p.check) CheckedStop(p, i, status.problem());
-        // The bulletins written before stay the new ones, durably where the
-        // disk lets them.
-        Status ignored = SyncBulletinFolders(p.host.files, folders);
-        (void)ignored;
         return status;
       }
       const int64_t listed = std::count_if(layout.begin(), layout.end(),
@@ -323,8 +320,36 @@ Status OutputPhase(Program& p) {
     p.screen.Print(ShownOnTheLine(std::string(kWritingPrefixLength, ' ') + name));
     p.screen.NewLine();
   }
-  // The renames durable: each bulletin folder synced once, after them all.
-  return SyncBulletinFolders(p.host.files, folders);
+  return Status::Ok();
+}
+
+// Every rename of the run made lasting, after the last one: each folder
+// synced once, whatever was renamed in it (the bulletins' folder that holds
+// the page and the feed too is synced once for them all). So also after a
+// signal, for what was renamed before it. A bulletins' folder that cannot
+// be synced is the run's failure (the first such one); a web file whose
+// folder cannot be is a failure of its own and not written.
+// Each folder is closed once synced.
+Status SyncRenamedFolders(Program& p, std::vector<HostFolder> bulletin_folders,
+                          std::vector<RenamedWebFile> web_files,
+                          std::vector<Problem>* web_failures) {
+  std::vector<HostFolder> folders = std::move(bulletin_folders);
+  const size_t bulletins = folders.size();
+  for (RenamedWebFile& file : web_files) folders.push_back(std::move(file.folder));
+  const std::vector<HostError> synced = SyncEachFolder(p.host.files, folders);
+  Status status = Status::Ok();
+  for (size_t i = 0; i < folders.size(); ++i) {
+    if (synced[i].ok()) continue;
+    if (i < bulletins) {
+      if (status.ok()) status = BulletinFolderNotDurable(folders[i].path(), synced[i]);
+      continue;
+    }
+    const RenamedWebFile& file = web_files[i - bulletins];
+    web_failures->push_back(WebFileNotDurable(file, synced[i]));
+    std::erase_if(p.written,
+                  [&](const WrittenBulletin& w) { return w.host_path == file.host_path; });
+  }
+  return status;
 }
 
 void ClosingScreen(Program& p) {
@@ -349,19 +374,81 @@ Status CloseDataFile(Program& p) {
   return Status::Ok();
 }
 
-// The sort, the bulletins, the closing screen.
-Status WriteBulletins(Program& p) {
+// In a check: what it found of the page and the feed, from what their
+// writing gave (each file is named by its host path).
+void CheckedWebFiles(Program& p, const std::vector<Problem>& failures) {
+  for (const std::string* path : {&p.web.html(), &p.web.atom()}) {
+    if (path->empty()) continue;
+    auto written = std::find_if(p.written.begin(), p.written.end(),
+                                [&](const WrittenBulletin& w) { return w.host_path == *path; });
+    if (written != p.written.end()) {
+      p.checked.push_back({CheckedOutput::Verdict::kWritten, *written, {}});
+      continue;
+    }
+    auto failed = std::find_if(failures.begin(), failures.end(),
+                               [&](const Problem& f) { return f.host_path == *path; });
+    if (failed != failures.end()) {
+      p.checked.push_back(
+          {CheckedOutput::Verdict::kFails, {failed->what, failed->host_path}, *failed});
+    }
+  }
+}
+
+// The page and the feed, after the bulletins whether they could be written
+// or not, from the same uploads; each file renamed goes to renamed. They
+// have no report: the screen shows how the bulletins' run ended. After a
+// signal every file call fails with EINTR (so that the run ends along its
+// normal path): such a failure is the signal's, which its own line says;
+// the others go to failures.
+void WriteWebFiles(Program& p, std::vector<RenamedWebFile>* renamed,
+                   std::vector<Problem>* failures) {
+  std::vector<Problem> problems;
+  try {
+    const WebListingHead head =
+        p.web.Head(p.state.board.board_name, p.state.settings.cutoff_date_text, p.host.clock.Now());
+    const WebEntries entries = p.web.List(p.store, p.state.uploads);
+    std::vector<std::string> warnings;
+    p.web.Write(p.host.files, p.machine, head, entries, p.check, &p.written, renamed, &problems,
+                &warnings);
+    for (const std::string& warning : warnings) p.Warn(warning);
+  } catch (const std::exception& e) {
+    problems.push_back(InternalFault(e).problem());
+  }
+  for (const Problem& problem : problems) {
+    if (p.host.signals.PendingSignal() != 0 && problem.host_error == HostError::FromErrno(EINTR))
+      continue;
+    failures->push_back(problem);
+  }
+  if (p.check) CheckedWebFiles(p, problems);
+}
+
+// The sort; the bulletins; the page and the feed (not after a signal), whose
+// failures go to web_failures; every rename made lasting; the closing
+// screen.
+Status WriteOutputs(Program& p, std::vector<Problem>* web_failures) {
   Status status = SortUploads(p);
   if (!status.ok()) return status;
   p.web.set_sorted(p.web.wanted() ? p.store.last_sort_order() : std::vector<uint16_t>());
-  status = OutputPhase(p);
+  std::vector<HostFolder> bulletin_folders;
+  try {
+    status = OutputPhase(p, &bulletin_folders);
+  } catch (const std::exception& e) {
+    status = InternalFault(e);
+  }
+  std::vector<RenamedWebFile> web_files;
+  if (p.host.signals.PendingSignal() == 0 && p.web.ready()) {
+    WriteWebFiles(p, &web_files, web_failures);
+  }
+  Status durable =
+      SyncRenamedFolders(p, std::move(bulletin_folders), std::move(web_files), web_failures);
   if (!status.ok()) return status;
+  if (!durable.ok()) return durable;
   ClosingScreen(p);
   return CloseDataFile(p);
 }
 
 // Every step in order; the first that fails ends the run with its status.
-Status TheRun(Program& p, const std::string& command_line) {
+Status TheRun(Program& p, const std::string& command_line, std::vector<Problem>* web_failures) {
   Status status = StartUp(p, command_line);
   if (!status.ok()) return status;
   status = ReadSettings(p);
@@ -374,7 +461,7 @@ Status TheRun(Program& p, const std::string& command_line) {
   if (!status.ok()) return status;
   status = InStep(kScanStep, [&] { return ScanUploads(p); });
   if (!status.ok()) return status;
-  return InStep(kOutputNote, [&] { return WriteBulletins(p); });
+  return InStep(kOutputNote, [&] { return WriteOutputs(p, web_failures); });
 }
 
 // The one way the program ends: releases the store, closes the board's data
@@ -396,52 +483,6 @@ void ExitProgram(Program& p) {
   p.screen.Locate(rows, kExitColumn);
   p.screen.SetColoursDirect(kPlainForeground, kPlainBackground);
   // The closing line end is written when the screen is finished.
-}
-
-// In a check: what it found of the page and the feed, from what their
-// writing gave (each file is named by its host path).
-void CheckedWebFiles(Program& p, const RunOptions& options, const std::vector<Problem>& failures) {
-  for (const std::string* path : {&options.html, &options.atom}) {
-    if (path->empty()) continue;
-    auto written = std::find_if(p.written.begin(), p.written.end(),
-                                [&](const WrittenBulletin& w) { return w.host_path == *path; });
-    if (written != p.written.end()) {
-      p.checked.push_back({CheckedOutput::Verdict::kWritten, *written, {}});
-      continue;
-    }
-    auto failed = std::find_if(failures.begin(), failures.end(),
-                               [&](const Problem& f) { return f.host_path == *path; });
-    if (failed != failures.end()) {
-      p.checked.push_back(
-          {CheckedOutput::Verdict::kFails, {failed->what, failed->host_path}, *failed});
-    }
-  }
-}
-
-// The page and the feed, after the bulletins whether they could be written
-// or not, from the same uploads. They have no report: the screen shows how
-// the bulletins' run ended. After a signal every file call fails with EINTR
-// (so that the run ends along its normal path): such a failure is the
-// signal's, which its own line says.
-void WriteWebFiles(Program& p, const RunOptions& options, RunOutcome* outcome) {
-  std::vector<Problem> failures;
-  try {
-    const WebListingHead head =
-        p.web.Head(p.state.board.board_name, p.state.settings.cutoff_date_text, p.host.clock.Now());
-    const WebEntries entries = p.web.List(p.store, p.state.uploads);
-    std::vector<std::string> warnings;
-    p.web.Write(p.host.files, p.machine, head, entries, options.check, &p.written, &failures,
-                &warnings);
-    for (const std::string& warning : warnings) p.Warn(warning);
-  } catch (const std::exception& e) {
-    failures.push_back(InternalFault(e).problem());
-  }
-  for (const Problem& problem : failures) {
-    if (p.host.signals.PendingSignal() != 0 && problem.host_error == HostError::FromErrno(EINTR))
-      continue;
-    outcome->Add(Status::Unreported(problem));
-  }
-  if (options.check) CheckedWebFiles(p, options, failures);
 }
 
 // What a failed run left as it was: the bulletins not written (a failure
@@ -486,13 +527,14 @@ RunOutcome RunProgram(Program& p, const std::string& command_line, const RunOpti
   p.machine.set_reads_beneath(account.more_rights_than_owner);
   p.started = true;
   p.screen.Begin();
-  Status status = TheRun(p, command_line);
+  std::vector<Problem> web_failures;
+  Status status = TheRun(p, command_line, &web_failures);
   // A signal ends the run along its normal path, with no report: the screen
   // stays as the run left it, and the failure it caused is the signal's.
   if (signalled()) status = Status::Ok();
   const bool bulletins_written = status.ok() && !signalled();
   outcome.Add(std::move(status));
-  if (!signalled() && p.web.ready()) WriteWebFiles(p, options, &outcome);
+  for (const Problem& problem : web_failures) outcome.Add(Status::Unreported(problem));
   if (!bulletins_written || !outcome.ok() || signalled()) NoteLeft(p, options);
   // One that comes while a report waits cuts the wait short.
   if (!signalled()) ShowReport(p.screen, outcome.report());

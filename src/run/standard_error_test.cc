@@ -1085,6 +1085,50 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
+// The page and the feed beside the bulletins: their folder is synced once,
+// after the last rename, and when that sync fails, every file renamed in it
+// is named as not yet durable, the bulletins first (their report is the
+// screen's).
+TEST(DiskFailure, AFolderSyncThatFailsNamesEverythingRenamedInIt) {
+  TestBoard board;
+  board.WriteAllfiles({NewUpload("A.ZIP")});
+  board.WriteConfig(
+      {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "OUTFILE=C:\\BBS\\DISP\\NEW.BBS", "DAYSOLD=14"});
+  RunOptions web;
+  web.html = board.HostPath("BBS/DISP/new.html");
+  web.atom = board.HostPath("BBS/DISP/new.xml");
+  // The run with these options whose one folder sync fails; its screen.
+  auto failing_sync = [&](const RunOptions& options) {
+    int64_t at = 0, syncs = 0;
+    FaultHost clean(board.host);
+    EXPECT_EQ(RunFreshet(clean, "", options), 0) << board.host.errors;
+    for (const HostCall& call : clean.calls()) {
+      if (call.function != "SyncFolder") continue;
+      ++syncs;
+      at = call.number;
+    }
+    EXPECT_EQ(syncs, 1) << "the one folder synced once";
+    board.host.errors.clear();
+    board.host.output.clear();
+    FaultHost host(board.host);
+    host.FailCall(at, EIO);
+    EXPECT_EQ(RunFreshet(host, "", options), 1);
+    return board.host.output;
+  };
+  const std::string screen = failing_sync(web);
+  EXPECT_EQ(board.host.errors,
+            WithRoot("freshet: cannot make durable bulletins' folder: <root>/c/BBS/DISP: "
+                     "Input/output error\n"
+                     "freshet: cannot make durable web page: <root>/c/BBS/DISP/new.html: "
+                     "Input/output error\n"
+                     "freshet: cannot make durable Atom feed: <root>/c/BBS/DISP/new.xml: "
+                     "Input/output error\n",
+                     board.root()));
+  // The bulletins' report on the screen, as without the web files.
+  EXPECT_NE(DumpRow(screen, 12), FramedRow("Output files are complete."));
+  EXPECT_EQ(failing_sync(RunOptions()), screen);
+}
+
 // A real full disk: the bulletins' folder a tmpfs too small for the
 // bulletin. Needs root, and a host that lets it mount one.
 TEST(DiskFailure, AFullTmpfsNamesTheBulletin) {

@@ -1,6 +1,7 @@
 #include "run/web_output.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "bbs/day_number.h"
 #include "common/blanks.h"
@@ -86,75 +87,127 @@ HostError OpenWebFolder(DosMachine& machine, const std::string& path, HostFolder
   return err;
 }
 
-Status WriteWebFile(FileSystem& host, DosMachine& machine, const std::string& path,
-                    const std::string& what, const std::function<bool(const WebSink&)>& render,
-                    bool measure_only, std::vector<HostFolder>* folders, WrittenBulletin* written,
-                    AttributeCopy* kept) {
-  *written = WrittenBulletin();
-  written->dos_name = what;
-  written->host_path = path;
-  *kept = AttributeCopy();
-  auto failed = [&](std::string action, HostError error, std::string reason = "") {
+Problem WebFileNotDurable(const RenamedWebFile& file, HostError error) {
+  return WebProblem("cannot make durable", file.what, file.host_path, error);
+}
+
+namespace {
+
+// One web file on its way to its place, through the one replace path, its
+// folder found by OpenWebFolder.
+class WebFile {
+ public:
+  WebFile(FileSystem& host, const std::string& path, const std::string& what)
+      : host_(host), path_(path), what_(what), file_(host) {
+    written_.dos_name = what;
+    written_.host_path = path;
+  }
+
+  // Makes the temporary file, writes the document that render makes into it
+  // and starts its writeback. In a check, makes the temporary file and
+  // removes it again, and only measures the document. A file the run reads,
+  // a folder, a FIFO, device or socket there is refused.
+  Status Write(DosMachine& machine, const std::function<bool(const WebSink&)>& render,
+               bool measure_only);
+  // Makes it durable, its bytes and its attributes.
+  Status Sync();
+  // Puts it in the old file's place; its folder goes to renamed.
+  Status Replace(std::vector<RenamedWebFile>* renamed);
+
+  const WrittenBulletin& written() const { return written_; }
+  const AttributeCopy& kept() const { return kept_; }
+
+ private:
+  // Drops the new file (the old one stays as it was) and returns the
+  // failure.
+  Status Fail(std::string action, HostError error) {
+    Drop();
     return Status::Fatal(FailureNumberOf(error),
-                         WebProblem(std::move(action), what, path, error, std::move(reason)));
-  };
-  HostFolder folder;
+                         WebProblem(std::move(action), what_, path_, error));
+  }
+  Status Refuse(std::string reason) {
+    Drop();
+    return Status::Fatal(FailureNumber::kPermissionDenied,
+                         WebProblem("cannot write", what_, path_, HostError(), std::move(reason)));
+  }
+  void Drop() {
+    file_.Abandon();
+    folder_.Close();
+  }
+
+  FileSystem& host_;
+  const std::string path_;
+  const std::string what_;
+  HostFolder folder_;
+  ReplacingFile file_;
+  WrittenBulletin written_;
+  AttributeCopy kept_;
+};
+
+Status WebFile::Write(DosMachine& machine, const std::function<bool(const WebSink&)>& render,
+                      bool measure_only) {
   std::string name;
-  HostError err = OpenWebFolder(machine, path, &folder, &name);
-  if (!err.ok()) return failed("cannot create", err);
+  HostError err = OpenWebFolder(machine, path_, &folder_, &name);
+  if (!err.ok()) return Fail("cannot create", err);
   OldFile old;
-  err = ReplacingFile::Inspect(host, folder.fd(), name, &old);
-  if (!err.ok()) return failed("cannot create", err);
+  err = ReplacingFile::Inspect(host_, folder_.fd(), name, &old);
+  if (!err.ok()) return Fail("cannot create", err);
   if (old.leads_to_file) {
     if (const std::string* read_as = machine.ReadAs(old.identity)) {
-      return Status::Fatal(FailureNumber::kPermissionDenied,
-                           WebProblem("cannot write", what, path, HostError(),
-                                      "it is " + *read_as + ", which this run reads"));
+      return Refuse("it is " + *read_as + ", which this run reads");
     }
   }
-  if (old.is_directory) return failed("cannot create", HostError::IsADirectory());
-  if (old.is_special) {
-    return Status::Fatal(
-        FailureNumber::kPermissionDenied,
-        WebProblem("cannot write", what, path, HostError(), "it is not a regular file"));
-  }
-  written->replaces = old.exists;
+  if (old.is_directory) return Fail("cannot create", HostError::IsADirectory());
+  if (old.is_special) return Refuse("it is not a regular file");
+  written_.replaces = old.exists;
   if (measure_only) {
     // The temporary file made as the run makes it, and removed at once.
-    err = ReplacingFile(host).Try(folder.fd(), name, old, kept);
-    if (!err.ok()) return failed("cannot create", err);
+    err = file_.Try(folder_.fd(), name, old, &kept_);
+    if (!err.ok()) return Fail("cannot create", err);
+    folder_.Close();
     uint64_t bytes = 0;
     render([&bytes](std::string_view piece) {
       bytes += piece.size();
       return true;
     });
-    written->bytes = bytes;
+    written_.bytes = bytes;
     return Status::Ok();
   }
-  ReplacingFile file(host);
-  err = file.Begin(folder.fd(), name, old, kept);
-  if (!err.ok()) return failed("cannot create", err);
+  err = file_.Begin(folder_.fd(), name, old, &kept_);
+  if (!err.ok()) return Fail("cannot create", err);
   uint64_t bytes = 0;
   HostError write_error;
   const bool whole = render([&](std::string_view piece) {
-    write_error = file.Write(piece.data(), piece.size());
+    write_error = file_.Write(piece.data(), piece.size());
     bytes += piece.size();
     return write_error.ok();
   });
-  if (!whole || !write_error.ok()) return failed("cannot write", write_error);
-  err = file.Sync();
-  if (!err.ok()) return failed("cannot write", err);
-  err = file.Replace();
-  if (!err.ok()) return failed("cannot replace", err);
-  written->bytes = bytes;
-  folders->push_back(std::move(folder));
+  if (!whole || !write_error.ok()) return Fail("cannot write", write_error);
+  written_.bytes = bytes;
+  err = file_.StartWriteback();
+  if (!err.ok()) return Fail("cannot write", err);
   return Status::Ok();
 }
 
+Status WebFile::Sync() {
+  HostError err = file_.Sync();
+  if (!err.ok()) return Fail("cannot write", err);
+  return Status::Ok();
+}
+
+Status WebFile::Replace(std::vector<RenamedWebFile>* renamed) {
+  HostError err = file_.Replace();
+  if (!err.ok()) return Fail("cannot replace", err);
+  renamed->push_back({std::move(folder_), what_, path_});
+  return Status::Ok();
+}
+
+}  // namespace
+
 void WebOutput::Write(FileSystem& host, DosMachine& machine, const WebListingHead& listing,
                       const WebEntries& entries, bool measure_only,
-                      std::vector<WrittenBulletin>* written, std::vector<Problem>* failures,
-                      std::vector<std::string>* warnings) const {
+                      std::vector<WrittenBulletin>* written, std::vector<RenamedWebFile>* renamed,
+                      std::vector<Problem>* failures, std::vector<std::string>* warnings) const {
   struct Target {
     const std::string& path;
     const char* what;
@@ -166,35 +219,33 @@ void WebOutput::Write(FileSystem& host, DosMachine& machine, const WebListingHea
       {atom_, "Atom feed",
        [&](const WebSink& sink) { return WriteAtomFeed(listing, entries, sink); }},
   };
-  // The folders of the files written, each synced once at the end so that
-  // the renames last; beside each, the file written in it.
-  std::vector<HostFolder> folders;
-  std::vector<const Target*> in_folder;
+  // Each file written in its turn and its writeback started, so that the
+  // disk writes the page while the feed is built; then those that got so
+  // far made durable, then renamed. A file that fails drops out, with its
+  // problem.
+  std::deque<WebFile> files;
+  std::vector<WebFile*> going;
+  auto failed = [&](const Status& status) {
+    if (!status.ok()) failures->push_back(status.problem());
+    return !status.ok();
+  };
   for (const Target& target : targets) {
     if (target.path.empty()) continue;
-    WrittenBulletin file;
-    AttributeCopy kept;
-    const size_t had = folders.size();
-    Status status = WriteWebFile(host, machine, target.path, target.what, target.render,
-                                 measure_only, &folders, &file, &kept);
-    if (folders.size() > had) in_folder.push_back(&target);
-    if (!status.ok()) {
-      failures->push_back(status.problem());
-      continue;
-    }
-    file.uploads = static_cast<int64_t>(entries.size());
-    written->push_back(file);
-    if (!kept.owner_kept || !kept.group_kept) {
-      warnings->push_back(AttributesNotKept(target.what, target.path, kept));
-    }
+    WebFile& file = files.emplace_back(host, target.path, target.what);
+    if (!failed(file.Write(machine, target.render, measure_only))) going.push_back(&file);
   }
-  // A file whose folder could not be synced may yet lose its rename.
-  const std::vector<HostError> synced = SyncEachFolder(host, folders);
-  for (size_t i = 0; i < folders.size(); ++i) {
-    if (synced[i].ok()) continue;
-    const Target& target = *in_folder[i];
-    failures->push_back(WebProblem("cannot make durable", target.what, target.path, synced[i]));
-    std::erase_if(*written, [&](const WrittenBulletin& w) { return w.host_path == target.path; });
+  if (!measure_only) {
+    std::erase_if(going, [&](WebFile* file) { return failed(file->Sync()); });
+    std::erase_if(going, [&](WebFile* file) { return failed(file->Replace(renamed)); });
+  }
+  for (const WebFile* file : going) {
+    WrittenBulletin done = file->written();
+    done.uploads = static_cast<int64_t>(entries.size());
+    const AttributeCopy& kept = file->kept();
+    if (!kept.owner_kept || !kept.group_kept) {
+      warnings->push_back(AttributesNotKept(done.dos_name, done.host_path, kept));
+    }
+    written->push_back(std::move(done));
   }
 }
 

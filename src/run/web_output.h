@@ -4,7 +4,8 @@
 // the sysop names. Each file is written as a bulletin is, through the one
 // replace path (platform/replacing_file.h): a temporary file beside it, the
 // old file's mode, owner and group kept, made durable, renamed over the old
-// one, its folder synced; never a file that the run reads.
+// one; never a file that the run reads. Its folder is the run's to sync,
+// once for every file the run renamed in it.
 #ifndef FRESHET_RUN_WEB_OUTPUT_H_
 #define FRESHET_RUN_WEB_OUTPUT_H_
 
@@ -26,6 +27,18 @@
 #include "run/messages.h"
 
 namespace freshet {
+
+// A web file renamed into its place: the rename lasts once its folder is
+// synced.
+struct RenamedWebFile {
+  HostFolder folder;
+  std::string what;  // "web page"
+  std::string host_path;
+};
+
+// A renamed web file whose folder could not be synced: it may yet lose its
+// rename.
+Problem WebFileNotDurable(const RenamedWebFile& file, HostError error);
 
 class WebOutput {
  public:
@@ -58,13 +71,17 @@ class WebOutput {
   // made ready once for both.
   WebEntries List(RecordStore& store, const UploadList& uploads) const;
 
-  // Writes the page and then the feed (in a check, measures them): each
-  // file written, or what would be, goes to written; what failed goes to
-  // failures, one problem each, and the other file is written all the same;
-  // what the sysop should know, to warnings.
+  // Writes the page and then the feed (in a check, measures them): the
+  // page's writeback is started before the feed is built, so that the disk
+  // writes the one while the other is made; then both are made durable and
+  // renamed into their places. Each file written, or what would be, goes to
+  // written and, once renamed, to renamed (whose folders the caller syncs);
+  // what failed goes to failures, one problem each, and the other file is
+  // written all the same; what the sysop should know, to warnings.
   void Write(FileSystem& host, DosMachine& machine, const WebListingHead& listing,
              const WebEntries& entries, bool measure_only, std::vector<WrittenBulletin>* written,
-             std::vector<Problem>* failures, std::vector<std::string>* warnings) const;
+             std::vector<RenamedWebFile>* renamed, std::vector<Problem>* failures,
+             std::vector<std::string>* warnings) const;
 
  private:
   std::string html_;
@@ -85,18 +102,6 @@ class WebOutput {
 // the way.
 HostError OpenWebFolder(DosMachine& machine, const std::string& path, HostFolder* folder,
                         std::string* name);
-
-// Writes the document that render makes to the host path (what: "web page")
-// through the one replace path, its folder found by OpenWebFolder; in a
-// check, makes its temporary file and removes it again, and only measures
-// the document. A file the run
-// reads, a folder, a FIFO, device or socket there is refused. The folder of
-// a file that took its place goes to folders: its rename lasts once that
-// folder is synced (SyncFolders).
-Status WriteWebFile(FileSystem& host, DosMachine& machine, const std::string& path,
-                    const std::string& what, const std::function<bool(const WebSink&)>& render,
-                    bool measure_only, std::vector<HostFolder>* folders, WrittenBulletin* written,
-                    AttributeCopy* kept);
 
 }  // namespace freshet
 
