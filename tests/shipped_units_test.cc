@@ -11,10 +11,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <string>
 
 #include "bbs/day_number.h"
 #include "testing/process.h"
 #include "testing/test_board.h"
+#include "unit_sandbox.h"
 
 namespace freshet {
 namespace {
@@ -180,6 +183,56 @@ INSTANTIATE_TEST_SUITE_P(
                       // does lose the group, so the case above can fail.
                       UnitCase{"WithoutTheOwnershipCalls", "SystemCallFilter=~@chown\n", false}),
     [](const ::testing::TestParamInfo<UnitCase>& info) { return info.param.name; });
+
+// The unit's own filter, as systemd would build it, lets through every call
+// that makes a written file durable: a refused writeback would cost nothing
+// but time (the sync then writes it all), and so would go unseen by the run
+// above.
+struct FilterCase {
+  const char* name;
+  const char* extra_lines;  // added at the end of the [Service] section
+  std::map<std::string, bool> allowed;
+};
+
+class ShippedFilter : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(ShippedFilter, LetsThroughTheCallsThatMakeFilesDurable) {
+  const FilterCase& c = GetParam();
+  ProcessOutcome listing = RunTool("/usr/bin/systemd-analyze", {"syscall-filter", "--no-pager"});
+  if (!listing.exited || listing.status != 0 ||
+      listing.out.find("@system-service") == std::string::npos) {
+    GTEST_SKIP() << "systemd-analyze is not installed (Debian: systemd): the groups of the "
+                    "unit's system call filter are not known";
+  }
+  const std::string unit =
+      ReadFileBytes(std::string(FRESHET_UNITS_DIR) + "/freshet@.service") + c.extra_lines;
+  ServiceSettings settings;
+  std::string error;
+  ASSERT_TRUE(ReadServiceSettings(unit, &settings, &error)) << error;
+  SyscallFilter filter;
+  ASSERT_TRUE(ResolveSyscallFilter(settings, ParseSyscallGroups(listing.out), &filter, &error))
+      << error;
+  for (const auto& [call, allowed] : c.allowed) {
+    auto listed = filter.listed.find(call);
+    SeccompAction action = filter.allow_list ? filter.refused : AllowAction();
+    if (listed != filter.listed.end()) action = listed->second;
+    EXPECT_EQ(action == AllowAction(), allowed) << call;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, ShippedFilter,
+    ::testing::Values(
+        FilterCase{
+            "AsShipped",
+            "",
+            {{"fsync", true}, {"fdatasync", true}, {"sync_file_range", true}, {"fchown", true}}},
+        // The control: a filter without the writeback call is seen to refuse
+        // it.
+        FilterCase{"WithoutTheWriteback",
+                   "SystemCallFilter=~sync_file_range\n",
+                   {{"fsync", true}, {"sync_file_range", false}}}),
+    [](const ::testing::TestParamInfo<FilterCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace freshet

@@ -165,8 +165,8 @@ TEST(CompiledFilter, RefusesWhatTheUnitRefusesAndNothingElse) {
 
 TEST(SyscallNumbers, KnowsTheCallsFreshetMakes) {
   const auto& numbers = NativeSyscallNumbers();
-  for (const char* call : {"fchown", "fsync", "fdatasync", "flock", "renameat2", "openat",
-                           "fsetxattr", "rt_sigaction", "execve"}) {
+  for (const char* call : {"fchown", "fsync", "fdatasync", "sync_file_range", "flock", "renameat2",
+                           "openat", "fsetxattr", "rt_sigaction", "execve"}) {
     EXPECT_EQ(numbers.count(call), 1u) << call;
   }
   EXPECT_EQ(numbers.at("fchown"), SYS_fchown);
