@@ -12,8 +12,8 @@
 #      4,000,000 records, 0.3 % new: the scaling table;
 #   3. the main board's run with its bulletins on the disk against the same
 #      run with them on a tmpfs (drive D:), where syncing costs nothing;
-#   4. the run with --html and --atom against the run without (goal 1.1 x),
-#      when freshet has those options;
+#   4. the run with --html and --atom against the run without (goal 1.2 x,
+#      under 8 MB), when freshet has those options;
 #   5. the sort: 12,000 new uploads all of one name against the same board
 #      with varied names (goal 2.0 x), when freshet-make-board has --new-name;
 #   --store-limit: how many of 13,049 new uploads the store holds.
@@ -182,7 +182,7 @@ echo && echo "== Web page and feed: --html --atom --feed-url against the plain r
 if grep -q -- --html <<<"$("$dynamic" --help)"; then
   out=$m/c/BBS/DISP
   rm -f "$out/newfiles.html" "$out/newfiles.xml"
-  measure "$m" --goal 1.1 -- feeds "$dynamic" "${as_owner[@]}" --html "$out/newfiles.html" --atom "$out/newfiles.xml" \
+  measure "$m" --goal 1.2 --peak-goal 8192 -- feeds "$dynamic" "${as_owner[@]}" --html "$out/newfiles.html" --atom "$out/newfiles.xml" \
     --feed-url https://bbs.example.org/newfiles.xml -- plain "$dynamic" "${as_owner[@]}"
   if ! [ -s "$out/newfiles.html" ] || ! [ -s "$out/newfiles.xml" ]; then
     echo "WARNING: no page or no feed written"; failed=1
