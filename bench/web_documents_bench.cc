@@ -90,11 +90,10 @@ class ListedBoard {
   bool Scan() {
     if (!ScanIntoStore(posix_.host(), kCutoffDay, store_, uploads_, &uploads_.facts)) return false;
     if (uploads_.stored != kUploads) return false;
-    web_.NoteElements(store_, uploads_.stored);
     int32_t last = uploads_.stored;
     int16_t number = kUploadStore, order = 0, key_start = 1, key_length = 12, code = 0;
     store_.StoreSort(last, number, order, key_start, key_length, code);
-    web_.set_sorted();
+    web_.set_sorted(store_.last_sort_order());
     return code == kStoreOk;
   }
 
