@@ -47,11 +47,12 @@ class FileHandles {
   // stay until the next call on the handle. The bytes are those of the
   // read-ahead window, which gives the same bytes and the same end as
   // reading the host file directly: the file is mapped kMapChunk bytes at a
-  // time and read where it lies, a window of at most kReadWindow bytes
-  // (more only for a longer view) held at once, the pages behind it let go;
-  // where a file cannot be mapped (no room for the mapping, a file system
-  // that cannot), the window is read into a buffer of its size instead. So
-  // memory and address space stay bounded whatever the file's size.
+  // time and read where it lies, the window being the stretch of kMapWindow
+  // bytes that holds the view (on to the view's end for one that crosses
+  // into the next stretch), the stretches behind it let go; where a file cannot be mapped (no room for
+  // the mapping, a file system that cannot), kReadWindow bytes at a time
+  // (more only for a longer view) are read into a buffer instead. So memory
+  // and address space stay bounded whatever the file's size.
   DosError View(int16_t handle, const uint64_t* at, size_t n, const uint8_t** data, size_t* got) {
     // The scan looks at every record through here: a view that the window
     // holds is served without a call.
@@ -77,13 +78,20 @@ class FileHandles {
   // failure at once.
   DosError Read(int16_t handle, const uint64_t* at, uint8_t* buffer, size_t n, size_t* got);
 
-  // The bytes that a read-ahead window takes at most (see the scan
-  // benchmark for how it was chosen).
-  static constexpr size_t kReadWindow = 1 << 20;
-  static constexpr size_t kPrefetchSteps = 16;
   // How much of a file is mapped at once: mapping it a window at a time
   // costs more than reading it (see the scan benchmark).
   static constexpr size_t kMapChunk = 16 << 20;
+  // The stretch of a mapping held at once, from a multiple of its size in
+  // the file: a huge page, in which the kernel may keep a file's pages and
+  // map them with one entry. Letting go of part of one splits it into small
+  // pages, each then mapped and let go on its own (see the scan benchmark).
+  static constexpr size_t kMapWindow = 2 << 20;
+  static_assert(kMapChunk % kMapWindow == 0);
+  // The bytes read at once where a file cannot be mapped.
+  static constexpr size_t kReadWindow = 1 << 20;
+  // How many views ahead a view asks memory for the bytes it will look at,
+  // so that they are there when it does (see the scan benchmark).
+  static constexpr size_t kPrefetchSteps = 128;
 
  private:
   struct OpenFile {
@@ -113,6 +121,9 @@ class FileHandles {
                            size_t* got);
   // A page of the mapping that could not be read is the failure.
   DosError CheckMapping(OpenFile& f);
+  // Moves the window of the mapping to the view of n bytes at pos, which
+  // the mapping holds, and lets go of the stretches before it.
+  void MoveWindow(OpenFile& f, uint64_t pos, size_t n);
   // Lets the window go.
   void Unmap(OpenFile& f);
 
