@@ -50,22 +50,25 @@ void BlankLineBreaks(std::string& text, size_t from) {
   }
 }
 
-// The upload entry of a selected record.
-std::string UploadEntryOf(std::string_view record) {
+// The upload entry of a selected record, into entry (its room kept from one
+// record to the next).
+void MakeUploadEntry(std::string_view record, std::string& entry) {
   using namespace allfiles;
-  uint16_t upload_day = ReadFixed16(record, kUploadDayOffset);
-  std::string entry(ReadCountedText(record, kNameOffset, kNameMaximum));
+  entry.clear();
+  entry.append(ReadCountedText(record, kNameOffset, kNameMaximum));
   entry.resize(kEntryNameWidth, ' ');
   BlankLineBreaks(entry, 0);
-  std::string size = FormatGrouped(FileSize(record));
-  entry += size.substr(size.size() - kEntrySizeWidth);
-  entry += upload_day == kNoDate ? "00/00/00" : DayNumberToText(upload_day);
-  std::string downloads = FormatGrouped(ReadFixed16(record, kDownloadsOffset));
-  entry += downloads.substr(downloads.size() - kEntryDownloadsWidth);
+  AppendGroupedColumns(FileSize(record), kEntrySizeWidth, &entry);
+  const uint16_t upload_day = ReadFixed16(record, kUploadDayOffset);
+  if (upload_day == kNoDate) {
+    entry.append("00/00/00");
+  } else {
+    AppendDayNumberText(upload_day, &entry);
+  }
+  AppendGroupedColumns(ReadFixed16(record, kDownloadsOffset), kEntryDownloadsWidth, &entry);
   const size_t description_at = entry.size();
-  entry += ReadCountedText(record, kDescriptionOffset, kDescriptionMaximum);
+  entry.append(ReadCountedText(record, kDescriptionOffset, kDescriptionMaximum));
   BlankLineBreaks(entry, description_at);
-  return entry;
 }
 
 UploadFacts FactsOf(std::string_view record) {
@@ -78,8 +81,9 @@ UploadFacts FactsOf(std::string_view record) {
 
 std::string SelectRecord(std::string_view record, int32_t cutoff_day,
                          const ExcludedAreas& excluded_areas) {
-  if (!IsSelected(record, cutoff_day, excluded_areas)) return "";
-  return UploadEntryOf(record);
+  std::string entry;
+  if (IsSelected(record, cutoff_day, excluded_areas)) MakeUploadEntry(record, entry);
+  return entry;
 }
 
 Status OpenFileDatabase(DosServices& dos, BoardFiles& board) {
@@ -131,6 +135,7 @@ Status ScanFileDatabase(DosServices& dos, RecordStore& store, const Settings& se
   // machine's read-ahead window: only a selected record is copied, into its
   // upload entry.
   std::string_view record;
+  std::string entry;
   for (uint64_t at = static_cast<uint64_t>(record_length);; at += record_length) {
     if (at > kLargestPosition) {
       // The file may go on where no DOS read reaches: learn from the host
@@ -176,7 +181,7 @@ Status ScanFileDatabase(DosServices& dos, RecordStore& store, const Settings& se
       ++uploads.left_out;
       continue;
     }
-    std::string entry = UploadEntryOf(record);
+    MakeUploadEntry(record, entry);
     int16_t upload_store = kUploadStore;
     store.StorePut(upload_store, next_element, entry, code);
     // A full store ends the scan as the capacity does: the entry that found no
