@@ -15,6 +15,11 @@ constexpr uint16_t kNoDate = 65535;
 // A DOS file position is an unsigned 32-bit offset: a record that begins
 // past this cannot be read.
 constexpr uint64_t kLargestPosition = 0xFFFFFFFFu;
+// The records looked at in one view of the window at most (it holds a few
+// thousand), and how many records ahead of the one looked at the scan asks
+// memory for the next (see the scan benchmark).
+constexpr uint64_t kMostRecordsAtOnce = 1 << 20;
+constexpr int32_t kPrefetchRecords = 128;
 
 // Whether a record is selected. Every test only rejects, so their order does
 // not change the outcome: the one that passes most records over comes first.
@@ -131,12 +136,45 @@ Status ScanFileDatabase(DosServices& dos, RecordStore& store, const Settings& se
   int64_t records_read = 0;
   int16_t code = 0;
   Status status = Status::Ok();
-  // One positioned look at one record at a time, where it lies in the DOS
-  // machine's read-ahead window: only a selected record is copied, into its
-  // upload entry.
-  std::string_view record;
   std::string entry;
-  for (uint64_t at = static_cast<uint64_t>(record_length);; at += record_length) {
+  // A selected record into the store; false when the scan ends with status.
+  auto take = [&](std::string_view record) {
+    if (!storing) {
+      ++uploads.left_out;
+      return true;
+    }
+    MakeUploadEntry(record, entry);
+    int16_t upload_store = kUploadStore;
+    store.StorePut(upload_store, next_element, entry, code);
+    // A full store ends the scan as the capacity does: the entry that found
+    // no room is not listed.
+    if (code == kStoreFull) {
+      code = 0;
+      storing = false;
+      uploads.store_full = true;
+      ++uploads.left_out;
+      return true;
+    }
+    if (code > 0) {
+      status = CheckStoreResult(code, "cannot store an upload in the record store");
+      return false;
+    }
+    if (static_cast<int32_t>(entry.size()) > uploads.longest_entry_length) {
+      uploads.longest_entry_length = static_cast<int32_t>(entry.size());
+    }
+    if (facts != nullptr) facts->push_back(FactsOf(record));
+    ++next_element;
+    if (next_element - 1 >= uploads.store_capacity) {
+      storing = false;
+      uploads.at_capacity = true;
+    }
+    return true;
+  };
+  // Each record looked at where it lies in the DOS machine's read-ahead
+  // window, as many at once as the window holds: only a selected record is
+  // copied, into its upload entry.
+  std::string_view run;
+  for (uint64_t at = static_cast<uint64_t>(record_length);;) {
     if (at > kLargestPosition) {
       // The file may go on where no DOS read reaches: learn from the host
       // how much of it is left, so that it is not cut short in silence. A
@@ -163,7 +201,10 @@ Status ScanFileDatabase(DosServices& dos, RecordStore& store, const Settings& se
     }
     int32_t position = static_cast<int32_t>(static_cast<uint32_t>(at));
     int16_t count = static_cast<int16_t>(record_length);
-    dos.ViewBlock(handle, position, count, record, code);
+    // None that begins past where a DOS position reaches.
+    int32_t records = static_cast<int32_t>(std::min<uint64_t>(
+        (kLargestPosition - at) / static_cast<uint64_t>(record_length) + 1, kMostRecordsAtOnce));
+    dos.ViewRecords(handle, position, count, records, run, code);
     if (code != 0) {
       if (!storing) {
         code = 0;
@@ -171,41 +212,27 @@ Status ScanFileDatabase(DosServices& dos, RecordStore& store, const Settings& se
         break;
       }
       status = dos.Check(code, "cannot read", kDatabaseName);
-      if (!status.ok()) break;
-    }
-    // A short read is the end of the file; a partial last record is ignored.
-    if (count < static_cast<int16_t>(record_length)) break;
-    ++records_read;
-    if (!IsSelected(record, cutoff_day, excluded_areas)) continue;
-    if (!storing) {
-      ++uploads.left_out;
-      continue;
-    }
-    MakeUploadEntry(record, entry);
-    int16_t upload_store = kUploadStore;
-    store.StorePut(upload_store, next_element, entry, code);
-    // A full store ends the scan as the capacity does: the entry that found no
-    // room is not listed.
-    if (code == kStoreFull) {
-      code = 0;
-      storing = false;
-      uploads.store_full = true;
-      ++uploads.left_out;
-      continue;
-    }
-    if (code > 0) {
-      status = CheckStoreResult(code, "cannot store an upload in the record store");
       break;
     }
-    if (static_cast<int32_t>(entry.size()) > uploads.longest_entry_length) {
-      uploads.longest_entry_length = static_cast<int32_t>(entry.size());
+    // A short read is the end of the file; a partial last record is ignored.
+    if (records == 0) break;
+    at += static_cast<uint64_t>(records) * static_cast<uint64_t>(record_length);
+    const char* const first = run.data();
+    const size_t step = static_cast<size_t>(record_length);
+    bool going_on = true;
+    for (int32_t k = 0; k < records; ++k) {
+      const char* here = first + static_cast<size_t>(k) * step;
+      // The record kPrefetchRecords ahead is asked of memory now, so that
+      // it is there when it is looked at.
+      if (k + kPrefetchRecords < records) __builtin_prefetch(here + kPrefetchRecords * step);
+      ++records_read;
+      const std::string_view record(here, step);
+      if (IsSelected(record, cutoff_day, excluded_areas) && !take(record)) {
+        going_on = false;
+        break;
+      }
     }
-    if (facts != nullptr) facts->push_back(FactsOf(record));
-    ++next_element;
-    if (next_element - 1 >= uploads.store_capacity) {
-      storing = false;
-      uploads.at_capacity = true;
-    }
+    if (!going_on) break;
   }
   uploads.records_read += records_read;
   uploads.stored = next_element - 1;
