@@ -127,8 +127,10 @@ class Status {
   }
 
   // An Ok status holds nothing: it costs next to nothing to make, which
-  // counts where one is returned for each line of a bulletin.
-  Status() = default;
+  // counts where one is returned for each line of a bulletin. (Not
+  // "= default": Status() would then zero the whole room of a failure
+  // first.)
+  Status() {}
   Status(Report report, Problem problem)
       : failure_(Failure{std::move(report), std::move(problem)}) {}
 
