@@ -56,13 +56,33 @@ namespace {
 // Appends the count characters from position `from` of the entry padded
 // with blanks.
 void AppendPadded(std::string& out, std::string_view entry, size_t from, size_t count) {
+  if (from + count <= entry.size()) {
+    out.append(entry.data() + from, count);
+    return;
+  }
   if (from < entry.size()) {
-    const size_t there = std::min(count, entry.size() - from);
+    const size_t there = entry.size() - from;
     out.append(entry.data() + from, there);
     count -= there;
   }
   out.append(count, ' ');
 }
+
+// The fixed texts of an entry's two lines, between its fields, with a
+// bulletin's colour codes: made once for all its entries.
+struct EntryTexts {
+  explicit EntryTexts(const ColourCodeSet& codes)
+      : name(codes.yellow),
+        size(codes.green + " Size: "),
+        description(codes.red + " | " + codes.yellow),
+        date(codes.cyan + "Date: "),
+        downloads("  " + codes.white + "DL's: ") {}
+  std::string name;         // before the name
+  std::string size;         // before the size
+  std::string description;  // before each part of the description
+  std::string date;         // before the date
+  std::string downloads;    // before the download count
+};
 
 // How an entry, padded with blanks to `padded` characters, is laid out.
 EntryLayout LayOut(std::string_view entry, size_t padded) {
@@ -85,6 +105,7 @@ EntryLayout LayOut(std::string_view entry, size_t padded) {
 Status WriteListing(const ListingSource& source, const OutputSpec& spec, int32_t stored,
                     int32_t longest_entry, PageBuffer& page, TextOutput& output) {
   ColourCodeSet codes = ChooseColourCodes(spec.colour_codes);
+  const EntryTexts texts(codes);
   WriteHead(source, codes, page);
   Status status = FlushPage(page, output);
   if (!status.ok()) return status;
@@ -107,20 +128,20 @@ Status WriteListing(const ListingSource& source, const OutputSpec& spec, int32_t
     const EntryLayout& layout = layouts[static_cast<size_t>(i - 1)];
     if (!layout.listed) continue;
     std::string& a = output.line();
-    a.append(codes.yellow);
+    a.append(texts.name);
     AppendPadded(a, entry, kEntryNameAt, kEntryNameWidth);
-    a.append(codes.green).append(" Size: ");
+    a.append(texts.size);
     AppendPadded(a, entry, kEntrySizeAt, kEntrySizeWidth);
-    a.append(codes.red).append(" | ").append(codes.yellow);
+    a.append(texts.description);
     AppendPadded(a, entry, kEntryDescriptionAt, layout.split.part1_length);
     status = output.EndLine();
     if (!status.ok()) return status;
     std::string& b = output.line();
-    b.append(codes.cyan).append("Date: ");
+    b.append(texts.date);
     AppendPadded(b, entry, kEntryDateAt, kEntryDateWidth);
-    b.append("  ").append(codes.white).append("DL's: ");
+    b.append(texts.downloads);
     AppendPadded(b, entry, kEntryDownloadsAt, kEntryDownloadsWidth);
-    b.append(codes.red).append(" | ").append(codes.yellow);
+    b.append(texts.description);
     AppendPadded(b, entry, kEntryDescriptionAt + layout.split.part2_start,
                  description_length - layout.split.part2_start);
     status = output.EndLine();
