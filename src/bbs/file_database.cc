@@ -20,13 +20,23 @@ constexpr uint64_t kLargestPosition = 0xFFFFFFFFu;
 // memory for the next (see the scan benchmark).
 constexpr uint64_t kMostRecordsAtOnce = 1 << 20;
 constexpr int32_t kPrefetchRecords = 128;
+// The records whose upload days are looked at before any of them is looked
+// at in full.
+constexpr int32_t kBatchRecords = 256;
+constexpr size_t kCacheLine = 64;
+
+// Whether a record may be selected: the test that passes most records over,
+// and the only one that looks past the record's first bytes.
+inline bool IsRecent(std::string_view record, int32_t cutoff_day) {
+  return ReadFixed16(record, allfiles::kUploadDayOffset) >= cutoff_day;
+}
 
 // Whether a record is selected. Every test only rejects, so their order does
-// not change the outcome: the one that passes most records over comes first.
+// not change the outcome.
 inline bool IsSelected(std::string_view record, int32_t cutoff_day,
                        const ExcludedAreas& excluded_areas) {
   using namespace allfiles;
-  if (ReadFixed16(record, kUploadDayOffset) < cutoff_day) return false;
+  if (!IsRecent(record, cutoff_day)) return false;
   // Only a record whose status is 0 counts (one too short to hold its status
   // holds no name either).
   static_assert(kStatusWidth == 4);
@@ -217,20 +227,38 @@ Status ScanFileDatabase(DosServices& dos, RecordStore& store, const Settings& se
     // A short read is the end of the file; a partial last record is ignored.
     if (records == 0) break;
     at += static_cast<uint64_t>(records) * static_cast<uint64_t>(record_length);
-    const char* const first = run.data();
     const size_t step = static_cast<size_t>(record_length);
+    // A batch at a time: first the upload day of each record, the recent
+    // ones' other fields asked of memory at once; then the recent ones in
+    // full, their fields there by then.
     bool going_on = true;
-    for (int32_t k = 0; k < records; ++k) {
-      const char* here = first + static_cast<size_t>(k) * step;
-      // The record kPrefetchRecords ahead is asked of memory now, so that
-      // it is there when it is looked at.
-      if (k + kPrefetchRecords < records) __builtin_prefetch(here + kPrefetchRecords * step);
-      ++records_read;
-      const std::string_view record(here, step);
-      if (IsSelected(record, cutoff_day, excluded_areas) && !take(record)) {
-        going_on = false;
-        break;
+    for (int32_t batch = 0; going_on && batch < records; batch += kBatchRecords) {
+      const int32_t end = std::min(records, batch + kBatchRecords);
+      int32_t recent[kBatchRecords];
+      int32_t recent_count = 0;
+      for (int32_t k = batch; k < end; ++k) {
+        const char* here = run.data() + static_cast<size_t>(k) * step;
+        // The record kPrefetchRecords ahead is asked of memory now, so that
+        // it is there when it is looked at.
+        if (k + kPrefetchRecords < records) __builtin_prefetch(here + kPrefetchRecords * step);
+        if (!IsRecent(std::string_view(here, step), cutoff_day)) continue;
+        recent[recent_count++] = k;
+        for (size_t line = kCacheLine; line < allfiles::kFieldsEnd; line += kCacheLine) {
+          __builtin_prefetch(here + line);
+        }
+        __builtin_prefetch(here + allfiles::kFieldsEnd - 1);
       }
+      int32_t looked_at = end;
+      for (int32_t i = 0; i < recent_count; ++i) {
+        const std::string_view record(run.data() + static_cast<size_t>(recent[i]) * step, step);
+        if (IsSelected(record, cutoff_day, excluded_areas) && !take(record)) {
+          // The scan ends at this record: the ones after it are not read.
+          looked_at = recent[i] + 1;
+          going_on = false;
+          break;
+        }
+      }
+      records_read += looked_at - batch;
     }
     if (!going_on) break;
   }
