@@ -86,6 +86,14 @@ class Status {
   }
   // A failure without a report of its own (see Report::Kind::kNone).
   static Status Unreported(Problem problem) { return Status(Report(), std::move(problem)); }
+  // What the command line asks for cannot be done, and was found so before
+  // anything was written (two outputs that are one file): no report, and the
+  // run ends as a refused option does.
+  static Status Refused(Problem problem) {
+    Status status = Unreported(std::move(problem));
+    status.failure_->refused = true;
+    return status;
+  }
 
   // Names the fatal report's context line, unless the failure has named its
   // own already: a step says what the report shows of every failure in it,
@@ -106,6 +114,7 @@ class Status {
   }
 
   bool ok() const { return !failure_.has_value(); }
+  bool refused() const { return failure_ && failure_->refused; }
   // A failure's report and problem; an Ok status has no report and an empty
   // problem.
   const Report& report() const { return failure_ ? failure_->report : NoFailure().report; }
@@ -120,6 +129,7 @@ class Status {
   struct Failure {
     Report report;
     Problem problem;
+    bool refused = false;
   };
   static const Failure& NoFailure() {
     static const Failure none;
