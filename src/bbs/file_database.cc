@@ -25,8 +25,8 @@ constexpr int32_t kPrefetchRecords = 128;
 constexpr int32_t kBatchRecords = 256;
 constexpr size_t kCacheLine = 64;
 
-// Whether a record may be selected: the test that passes most records over,
-// and the only one that looks past the record's first bytes.
+// Whether a record may be selected: its upload day, the test that passes
+// most records over, read from the record's first 64 bytes.
 inline bool IsRecent(std::string_view record, int32_t cutoff_day) {
   return ReadFixed16(record, allfiles::kUploadDayOffset) >= cutoff_day;
 }

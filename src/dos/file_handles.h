@@ -50,13 +50,14 @@ class FileHandles {
   // reading the host file directly: the file is mapped kMapChunk bytes at a
   // time and read where it lies, the window being the stretch of kMapWindow
   // bytes that holds the view (on to the view's end for one that crosses
-  // into the next stretch), the stretches behind it let go; where a file cannot be mapped (no room
-  // for the mapping, a file system that cannot), kReadWindow bytes at a time (more only for a
-  // longer view) are read into a buffer instead. So memory and address space stay bounded whatever
-  // the file's size.
+  // into the next stretch), the stretches behind it let go; where a file
+  // cannot be mapped (no room for the mapping, a file system that cannot),
+  // kReadWindow bytes at a time (more only for a longer view) are read into
+  // a buffer instead. So memory and address space stay bounded whatever the
+  // file's size.
   DosError View(int16_t handle, const uint64_t* at, size_t n, const uint8_t** data, size_t* got) {
-    // The scan looks at every stretch through here: a view that the window
-    // holds is served without a call.
+    // The scan looks at each window's records through here: a view that
+    // the window holds is served without a call.
     unsigned i = static_cast<unsigned>(handle - kFirstHandle);
     if (i < static_cast<unsigned>(kHandleCount) && files_[i].open && n > 0) {
       OpenFile& f = files_[i];
