@@ -9,13 +9,13 @@
 
 #include "bbs/allfiles_format.h"
 #include "bbs/file_database.h"
+#include "board_writer/board_writer.h"
 #include "common/run_state.h"
 #include "dos/dos_machine.h"
 #include "dos/dos_memory.h"
 #include "dos/dos_services.h"
 #include "dos/record_store.h"
 #include "platform/posix_host.h"
-#include "testing/board_writer.h"
 #include "testing/test_board.h"
 #include "testing/test_host.h"
 

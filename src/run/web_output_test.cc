@@ -97,18 +97,22 @@ TEST_F(WebRun, PageAndFeedListTheBulletinsUploadsAndPassTheirReaders) {
     // bytes as text, the line breaks as blanks.
     EXPECT_EQ(feed.entries[1].summary, "<script>alert(1)</script> & ]]> \u263A\u2302\u00DF    end");
   }
+}
 
-  // The page: every upload, in that order, and nothing that runs.
+// The page in a browser: every upload, in that order, and nothing that runs.
+TEST_F(WebRun, ChromiumShowsThePagesUploadsInTheBulletinsOrder) {
+  ProcessOutcome run = Run(WebArgs());
+  ASSERT_TRUE(run.exited);
+  ASSERT_EQ(run.status, 0) << run.err;
   WebCheck dom = DumpDom(html_, board_.dir.path());
-  if (dom.ran()) {
-    ASSERT_TRUE(dom.passed()) << dom.problem;
-    EXPECT_EQ(CellTexts(dom.output, "File"),
-              (std::vector<std::string>{"ALPHA.ARJ", "HOSTILE.ZIP", "ZULU.ZIP"}));
-    EXPECT_EQ(dom.output.find("<script>"), std::string::npos);
-    WebCheck shot = CheckScreenshotShowsSomething(html_, board_.dir.path() + "/page.png", 412, 915,
-                                                  "#fbfbf7", board_.dir.path());
-    EXPECT_TRUE(shot.passed()) << shot.problem;
-  }
+  if (!dom.ran()) GTEST_SKIP() << dom.skipped;
+  ASSERT_TRUE(dom.passed()) << dom.problem;
+  EXPECT_EQ(CellTexts(dom.output, "File"),
+            (std::vector<std::string>{"ALPHA.ARJ", "HOSTILE.ZIP", "ZULU.ZIP"}));
+  EXPECT_EQ(dom.output.find("<script>"), std::string::npos);
+  WebCheck shot = CheckScreenshotShowsSomething(html_, board_.dir.path() + "/page.png", 412, 915,
+                                                "#fbfbf7", board_.dir.path());
+  EXPECT_TRUE(shot.passed()) << shot.problem;
 }
 
 // A feed reader that has read yesterday's feed shows only the new upload as

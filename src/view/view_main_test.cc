@@ -67,18 +67,6 @@ std::string FileMode(const std::string& path) {
   return text;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 // A coloured bulletin as the listing writer lays it out, with "@CLS@" and
 // "@PAUSE@" lines.
 std::string SampleBulletin() {
@@ -251,10 +239,14 @@ TEST_F(ViewProgram, FifoAndDevicesAreRefusedAtOnce) {
 
 // Showing a bulletin takes memory of about its size, not many times it:
 // files of the largest size, made of what costs the renderers most, shown
-// in an address space of 640 MiB. Needs a build without AddressSanitizer,
-// which reserves terabytes of address space for itself.
-TEST_F(ViewProgram, LargestBulletinsShowInBoundedMemory) {
-  if (kAddressSanitizer) GTEST_SKIP() << "address space limits do not work with AddressSanitizer";
+// in an address space of 640 MiB, by a freshet-view built without the
+// sanitizers.
+TEST_F(ViewProgram, LargestBulletinsShowInABoundedAddressSpace) {
+  const std::string viewer = UnsanitizedProgram("freshet-view");
+  if (viewer.empty()) {
+    GTEST_SKIP() << "needs freshet-view built without the sanitizers; in a sanitized build the "
+                    "slow tier runs this test against the Release build (scripts/test.sh --slow)";
+  }
   std::string prlimit = FindProgram("prlimit");
   if (prlimit.empty()) GTEST_SKIP() << "prlimit is not installed";
   const size_t size = kMaxBulletinBytes;
@@ -268,7 +260,7 @@ TEST_F(ViewProgram, LargestBulletinsShowInBoundedMemory) {
   for (const auto& [name, bytes] : files) {
     std::string path = folder_.Write(name, bytes);
     for (bool html : {true, false}) {
-      std::vector<std::string> argv = {prlimit, "--as=671088640", "--", kViewer};
+      std::vector<std::string> argv = {prlimit, "--as=671088640", "--", viewer};
       if (html) argv.push_back("--html");
       argv.push_back("--output=/dev/null");
       argv.push_back(path);
