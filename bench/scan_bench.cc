@@ -47,8 +47,8 @@ class ScanBoard {
 };
 
 // One scan as the run does it: open, scan, close. False on any failure.
-bool ScanOnce(Host& host, int64_t* selected) {
-  DosMachine machine(host);
+bool ScanOnce(const Host& host, int64_t* selected) {
+  DosMachine machine(host.files, host.environment);
   DosServices dos(machine);
   DosMemory memory(kMaximumStoreParagraphs);
   RecordStore store(memory);
@@ -80,7 +80,7 @@ void BM_Scan(benchmark::State& state) {
   PosixHost host;
   int64_t selected = 0;
   for (auto _ : state) {
-    if (!ScanOnce(host, &selected)) {
+    if (!ScanOnce(host.host(), &selected)) {
       state.SkipWithError("the scan failed");
       return;
     }

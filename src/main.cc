@@ -10,20 +10,22 @@
 
 int main(int argc, char** argv) {
   using namespace freshet;
-  PosixHost host;
+  PosixHost posix;
+  const Host host = posix.host();
   CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!line.refused.empty()) {
-    StandardError(host).Write(
-        Priority::kFailure,
-        MessageLine(line.refused) + "Try 'freshet --help' for more information.\n");
+    StandardError(host.errors, host.environment)
+        .Write(Priority::kFailure,
+               MessageLine(line.refused) + "Try 'freshet --help' for more information.\n");
     return kExitUsage;
   }
   if (line.help || line.version) {
     std::string text = line.help ? UsageText() : std::string("freshet ") + FRESHET_VERSION + "\n";
-    HostError written = host.WriteOutput(text);
+    HostError written = host.terminal.WriteOutput(text);
     if (!written.ok()) {
-      StandardError(host).Write(
-          Priority::kFailure, MessageLine("cannot write to standard output: " + written.Reason()));
+      StandardError(host.errors, host.environment)
+          .Write(Priority::kFailure,
+                 MessageLine("cannot write to standard output: " + written.Reason()));
       return kExitFailure;
     }
     return kExitSuccess;
@@ -40,6 +42,6 @@ int main(int argc, char** argv) {
   int status = RunFreshet(host, line.dos_command_line, options);
   // A signal that asked the run to end ends the process now that the run has
   // cleaned up, as it would have ended it.
-  if (int signal = host.PendingSignal()) EndBySignal(signal);
+  if (int signal = host.signals.PendingSignal()) EndBySignal(signal);
   return status;
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host.h"
+#include "common/civil_date.h"
 
 namespace freshet {
 

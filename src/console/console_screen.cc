@@ -45,17 +45,21 @@ void AppendCursorPosition(int r, int c, std::string* out) {
 
 }  // namespace
 
-bool ConsoleScreen::CanDrawOn(Host& host) {
-  if (!host.OutputIsTerminal()) return false;
-  std::optional<std::string> term = host.GetEnv("TERM");
+bool ConsoleScreen::CanDrawOn(Terminal& terminal, Environment& environment) {
+  if (!terminal.OutputIsTerminal()) return false;
+  std::optional<std::string> term = environment.GetEnv("TERM");
   if (!TerminalTakesEscapes(term)) return false;
-  return host.TerminalColumns() >= kScreenColumns && host.TerminalRows() >= kDumpRows;
+  return terminal.TerminalColumns() >= kScreenColumns && terminal.TerminalRows() >= kDumpRows;
 }
 
-ConsoleScreen::ConsoleScreen(Host& host, bool shown)
-    : host_(host), printed_(shown), terminal_(shown && CanDrawOn(host)), colour_(true) {
+ConsoleScreen::ConsoleScreen(Terminal& terminal, Clock& clock, Environment& environment, bool shown)
+    : terminal_out_(terminal),
+      clock_(clock),
+      printed_(shown),
+      terminal_(shown && CanDrawOn(terminal, environment)),
+      colour_(true) {
   // NO_COLOR set, in any form, turns colour off.
-  colour_ = terminal_ ? !host_.GetEnv("NO_COLOR").has_value() : true;
+  colour_ = terminal_ ? !environment.GetEnv("NO_COLOR").has_value() : true;
   int probed = ProbeVideo().rows;
   rows_ = probed < 2 ? kFallbackRows : probed;
   if (rows_ > 200) rows_ = 200;
@@ -64,7 +68,7 @@ ConsoleScreen::ConsoleScreen(Host& host, bool shown)
 }
 
 void ConsoleScreen::Begin() {
-  host_.BeginScreen(terminal_);
+  terminal_out_.BeginScreen(terminal_);
   if (!terminal_) return;
   Write("\x1b[0m\x1b[H\x1b[2J");
   shown_ = cells_;
@@ -82,19 +86,19 @@ HostError ConsoleScreen::Finish() {
   } else if (printed_) {
     Write(Dump());
   }
-  host_.EndScreen();
+  terminal_out_.EndScreen();
   return write_error_;
 }
 
 void ConsoleScreen::Write(const std::string& bytes) {
-  HostError err = host_.WriteOutput(bytes);
+  HostError err = terminal_out_.WriteOutput(bytes);
   if (write_error_.ok()) write_error_ = err;
 }
 
 VideoProbe ConsoleScreen::ProbeVideo() {
   VideoProbe probe;
   if (terminal_) {
-    probe.rows = static_cast<int16_t>(std::min(host_.TerminalRows(), 32767));
+    probe.rows = static_cast<int16_t>(std::min(terminal_out_.TerminalRows(), 32767));
     probe.flags = colour_ ? kColourStartupMode : 0;
     probe.mode = colour_ ? 3 : 7;
   }
@@ -152,14 +156,14 @@ void ConsoleScreen::TimedWait(int16_t seconds) {
   int steps = seconds * 10;
   if (steps < 1 || !terminal_) return;
   Render();
-  host_.WaitForKey(static_cast<int64_t>(seconds) * 1000);
+  terminal_out_.WaitForKey(static_cast<int64_t>(seconds) * 1000);
 }
 
 void ConsoleScreen::Beep(int16_t /*frequency*/) {
   if (!terminal_) return;
   Render();
   Write("\a");
-  host_.SleepMilliseconds(kToneMilliseconds);
+  clock_.SleepMilliseconds(kToneMilliseconds);
 }
 
 void ConsoleScreen::DrawFrame(const Banner& banner) {

@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "common/cp437.h"
-#include "platform/host.h"
+#include "platform/clock.h"
+#include "platform/environment.h"
+#include "platform/terminal.h"
 
 namespace freshet {
 
@@ -57,11 +59,13 @@ class ConsoleScreen {
  public:
   // shown false: the screen is kept but never written to standard output,
   // neither drawn nor printed (and so there is nothing to wait for).
-  explicit ConsoleScreen(Host& host, bool shown = true);
+  // Drawn on (or printed to) the terminal; tones last by the clock; TERM
+  // and NO_COLOR from the environment.
+  ConsoleScreen(Terminal& terminal, Clock& clock, Environment& environment, bool shown = true);
 
   // Whether the screen is drawn on the terminal at the host's standard
   // output as the program goes.
-  static bool CanDrawOn(Host& host);
+  static bool CanDrawOn(Terminal& terminal, Environment& environment);
 
   // Starts drawing on a terminal; Finish ends it.
   void Begin();
@@ -119,7 +123,8 @@ class ConsoleScreen {
   void Render();
   void Write(const std::string& bytes);
 
-  Host& host_;
+  Terminal& terminal_out_;
+  Clock& clock_;
   bool printed_;
   bool terminal_;
   bool colour_;

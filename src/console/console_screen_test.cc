@@ -40,7 +40,7 @@ class SetColoursTest : public ::testing::TestWithParam<ColourCase> {};
 TEST_P(SetColoursTest, Adapts) {
   const ColourCase& c = GetParam();
   TerminalHost host(25, c.colour);
-  ConsoleScreen screen(host);
+  ConsoleScreen screen(host, host, host);
   int16_t fg = c.fg, bg = c.bg;
   screen.SetColours(fg, bg);
   EXPECT_EQ(fg, c.want_fg);
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConsoleScreen, ADumpIsAlwaysAColourScreenOf25Rows) {
   TestHost host;
-  ConsoleScreen screen(host);
+  ConsoleScreen screen(host, host, host);
   EXPECT_EQ(screen.ProbeVideo().rows, 25);
   EXPECT_EQ(screen.ProbeVideo().flags & kColourStartupMode, kColourStartupMode);
   int16_t fg = 15, bg = 0;
@@ -83,7 +83,7 @@ TEST(ConsoleScreen, CentreMessageColumns) {
   } cases[] = {{76, 2}, {80, 2}, {5, 38}, {6, 37}, {0, 40}, {1, 40}};
   for (const Case& c : cases) {
     TestHost host;
-    ConsoleScreen screen(host);
+    ConsoleScreen screen(host, host, host);
     screen.Locate(7, 1);
     std::string text(c.length, 'x');
     screen.CentreMessage(text);
@@ -111,7 +111,7 @@ TEST(ConsoleScreen, FrameFollowsTheRowsAndTheBanner) {
   };
   for (const Case& c : cases) {
     TerminalHost host(c.terminal_rows, true);
-    ConsoleScreen screen(host);
+    ConsoleScreen screen(host, host, host);
     screen.DrawFrame(c.banner);
     EXPECT_EQ(screen.cell(1, 1).ch, 0xC9);
     EXPECT_EQ(screen.cell(1, 79).ch, 0xBB);
@@ -130,7 +130,7 @@ TEST(ConsoleScreen, FrameFollowsTheRowsAndTheBanner) {
 
 TEST(ConsoleScreen, ClearRowsAndBlankFrameLine) {
   TestHost host;
-  ConsoleScreen screen(host);
+  ConsoleScreen screen(host, host, host);
   screen.DrawFrame({"T", "", ""});
   screen.Locate(10, 1);
   screen.Print(std::string(79, 'x'));
@@ -159,7 +159,7 @@ TEST(ConsoleScreen, TimedWaitAndBeepOnALiveScreen) {
   TestHost host;
   host.terminal = true;
   host.env["TERM"] = "xterm";
-  ConsoleScreen screen(host);
+  ConsoleScreen screen(host, host, host);
   screen.Begin();
   screen.TimedWait(0);
   EXPECT_TRUE(host.waits.empty());
@@ -194,7 +194,7 @@ TEST(ConsoleScreen, NoWaitAndNoToneWithoutALiveScreen) {
     if (c.term != nullptr) host.env["TERM"] = c.term;
     host.terminal_columns = c.columns;
     host.terminal_rows = c.rows;
-    ConsoleScreen screen(host);
+    ConsoleScreen screen(host, host, host);
     screen.Begin();
     screen.TimedWait(15);
     screen.Beep(660);
@@ -206,7 +206,7 @@ TEST(ConsoleScreen, NoWaitAndNoToneWithoutALiveScreen) {
 
 TEST(ConsoleScreen, DumpShowsGlyphsAndTrimsBlanks) {
   TestHost host;
-  ConsoleScreen screen(host);
+  ConsoleScreen screen(host, host, host);
   screen.Locate(3, 5);
   screen.Print(std::string("\x01\x1B\x00\xDB  ", 6));
   std::string row3 = "    " + Cp437ToUtf8(std::string("\x01\x1B", 2)) + " " + Cp437ToUtf8("\xDB");
@@ -220,7 +220,7 @@ TEST(ConsoleScreen, TerminalGetsNoRawControlBytes) {
   for (bool colour : {true, false}) {
     TerminalHost host(25, colour);
     {
-      ConsoleScreen screen(host);
+      ConsoleScreen screen(host, host, host);
       screen.Begin();
       screen.DrawFrame({"Title", "", ""});
       std::string hostile;

@@ -27,7 +27,7 @@ class FatalReportTest : public ::testing::TestWithParam<ReportCase> {};
 TEST_P(FatalReportTest, Rows) {
   const ReportCase& c = GetParam();
   TestHost host;
-  ConsoleScreen screen(host);
+  ConsoleScreen screen(host, host, host);
   ReportNotes notes;
   notes.failure_note = c.failure_note;
   notes.step_note = c.step_note;
@@ -45,7 +45,7 @@ TEST_P(FatalReportTest, WaitsOnALiveScreen) {
   TestHost host;
   host.terminal = true;
   host.env["TERM"] = "xterm";
-  ConsoleScreen screen(host);
+  ConsoleScreen screen(host, host, host);
   screen.Begin();
   ReportNotes notes;
   notes.failure_note = c.failure_note;
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ResultCodeReport, ShowsTheCodeAndElementAtOnce) {
   TestHost host;
-  ConsoleScreen screen(host);
+  ConsoleScreen screen(host, host, host);
   ReportNotes notes;
   notes.step_note = "not shown";
   ShowResultCodeReport(screen, notes, 258, 1);

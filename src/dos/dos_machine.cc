@@ -115,7 +115,7 @@ DosError DosMachine::Fail(DosError error, std::string_view dos_name, const std::
 }
 
 std::string DosMachine::UnmappedDrive(char letter) const {
-  std::optional<std::string> map = host_.GetEnv("FRESHET_DRIVES");
+  std::optional<std::string> map = DriveMapVariable();
   std::string text = std::string("drive ") + UpperCase(letter) + ": is not mapped (";
   if (!map || map->empty()) return text + "FRESHET_DRIVES is not set, so only C: is, as /)";
   return text + "FRESHET_DRIVES=" + *map + ")";
@@ -126,7 +126,8 @@ DosError DosMachine::FailOnHost(HostError host_error, std::string_view dos_name,
   return Fail(DosErrorOf(host_error), dos_name, host_path, host_error);
 }
 
-DosMachine::DosMachine(Host& host) : host_(host), handles_(host, last_failure_) {
+DosMachine::DosMachine(FileSystem& files, Environment& environment)
+    : host_(files), environment_(environment), handles_(files, last_failure_) {
   ReadDriveMap();
   // The drive folders as they are on the disk: given through a symlink,
   // or with "." or "..", they still hold the working directory.
@@ -140,7 +141,7 @@ DosMachine::DosMachine(Host& host) : host_(host), handles_(host, last_failure_) 
 }
 
 void DosMachine::ReadDriveMap() {
-  std::optional<std::string> map = host_.GetEnv("FRESHET_DRIVES");
+  std::optional<std::string> map = DriveMapVariable();
   if (!map || map->empty()) {
     drives_[3] = Drive{true, "", "", -1, HostError()};
     return;
@@ -239,7 +240,11 @@ DosError DosMachine::CurrentDirectory(int drive, std::string* directory) const {
 }
 
 std::optional<std::string> DosMachine::PathVariable() const {
-  return host_.GetEnv("FRESHET_PATH");
+  return environment_.GetEnv("FRESHET_PATH");
+}
+
+std::optional<std::string> DosMachine::DriveMapVariable() const {
+  return environment_.GetEnv("FRESHET_DRIVES");
 }
 
 HostError DosMachine::FindEntry(const std::string& directory, std::string_view name,

@@ -20,7 +20,8 @@
 #include "common/status.h"
 #include "dos/dos_failure.h"
 #include "dos/file_handles.h"
-#include "platform/host.h"
+#include "platform/environment.h"
+#include "platform/file_system.h"
 
 namespace freshet {
 
@@ -50,12 +51,16 @@ struct ResolvedName {
 
 class DosMachine {
  public:
-  explicit DosMachine(Host& host);
+  // The machine's drives are the host's files; its settings
+  // (FRESHET_DRIVES, FRESHET_PATH) come from the environment.
+  DosMachine(FileSystem& files, Environment& environment);
   ~DosMachine();
   DosMachine(const DosMachine&) = delete;
   DosMachine& operator=(const DosMachine&) = delete;
 
-  Host& host() { return host_; }
+  FileSystem& files() { return host_; }
+  // FRESHET_DRIVES as the environment gives it.
+  std::optional<std::string> DriveMapVariable() const;
 
   // Empty when FRESHET_DRIVES was understood; otherwise what is wrong with it,
   // as the screen shows it, and with the entry it is about.
@@ -161,7 +166,8 @@ class DosMachine {
   DosError FailOnHost(HostError host_error, std::string_view dos_name,
                       const std::string& host_path);
 
-  Host& host_;
+  FileSystem& host_;
+  Environment& environment_;
   std::array<Drive, 27> drives_;  // 1 = A: ... 26 = Z:
   std::string drive_map_problem_;
   std::string drive_map_detail_;

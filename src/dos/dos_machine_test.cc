@@ -7,7 +7,7 @@
 #include <map>
 
 #include "common/failure_codes.h"
-#include "platform/host_wrapper.h"
+#include "platform/file_system_wrapper.h"
 #include "testing/memory_host.h"
 #include "testing/test_host.h"
 
@@ -35,7 +35,7 @@ TEST(DosMachine, DriveMapProblems) {
     MemoryHost files;
     TestHost host(&files);
     host.env["FRESHET_DRIVES"] = c.map;
-    DosMachine machine(host);
+    DosMachine machine(host, host);
     EXPECT_EQ(machine.drive_map_problem(), c.problem) << c.map;
   }
 }
@@ -46,7 +46,7 @@ TEST(DosMachine, CurrentDirectoryFromTheLongestMappedPrefix) {
   TestHost host(&files);
   host.env["FRESHET_DRIVES"] = "C=/board/c;D=/board/c/bbs";
   host.working_directory = "/board/c/bbs/wildcat";
-  DosMachine machine(host);
+  DosMachine machine(host, host);
   EXPECT_EQ(machine.current_drive(), 4);
   std::string current;
   EXPECT_EQ(machine.CurrentDirectory(0, &current), DosError::kNone);
@@ -63,7 +63,7 @@ TEST(DosMachine, ResolveIgnoresCaseAndKeepsNewNames) {
   TestHost host(&files);
   host.env["FRESHET_DRIVES"] = "C=/board/c";
   host.working_directory = "/board/c/Bbs";
-  DosMachine machine(host);
+  DosMachine machine(host, host);
   ResolvedName r;
   ASSERT_EQ(machine.Resolve("C:\\BBS\\DISP\\NEWFILES.BBS", &r), DosError::kNone);
   EXPECT_TRUE(r.exists);
@@ -90,7 +90,7 @@ TEST(DosMachine, ExactSpellingWinsThenByteOrder) {
   files.WriteFile("/board/c/X.CFG", "upper");
   TestHost host(&files);
   host.env["FRESHET_DRIVES"] = "C=/board/c";
-  DosMachine machine(host);
+  DosMachine machine(host, host);
   ResolvedName r;
   ASSERT_EQ(machine.Resolve("C:\\x.cfg", &r), DosError::kNone);
   EXPECT_EQ(r.entry_name, "x.cfg");

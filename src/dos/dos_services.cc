@@ -95,7 +95,7 @@ std::string CurrentDirectoryShown(DosMachine& machine) {
 
 std::string WhereLooked(DosMachine& machine) {
   std::string text = "looked in the current directory " + CurrentDirectoryShown(machine);
-  std::optional<std::string> drives = machine.host().GetEnv("FRESHET_DRIVES");
+  std::optional<std::string> drives = machine.DriveMapVariable();
   const std::string unmapped =
       !drives || drives->empty()
           ? "; FRESHET_DRIVES is not set, so drive C: is the host's root folder /"

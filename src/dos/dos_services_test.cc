@@ -23,7 +23,7 @@ class DosServicesTest : public ::testing::Test {
   }
   DosServices& Services() {
     if (!machine_) {
-      machine_ = std::make_unique<DosMachine>(host_);
+      machine_ = std::make_unique<DosMachine>(host_, host_);
       services_ = std::make_unique<DosServices>(*machine_);
     }
     return *services_;

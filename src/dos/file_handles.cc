@@ -7,7 +7,7 @@
 
 namespace freshet {
 
-FileHandles::FileHandles(Host& host, DosFailure& last_failure)
+FileHandles::FileHandles(OpenFiles& host, DosFailure& last_failure)
     : host_(host), last_failure_(last_failure) {}
 
 FileHandles::~FileHandles() {

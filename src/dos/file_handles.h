@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "dos/dos_failure.h"
-#include "platform/host.h"
+#include "platform/open_files.h"
 
 namespace freshet {
 
@@ -22,7 +22,7 @@ class FileHandles {
   static constexpr int kHandleCount = 15;
 
   // Failures are recorded in last_failure, the machine's.
-  FileHandles(Host& host, DosFailure& last_failure);
+  FileHandles(OpenFiles& host, DosFailure& last_failure);
   ~FileHandles();
   FileHandles(const FileHandles&) = delete;
   FileHandles& operator=(const FileHandles&) = delete;
@@ -123,7 +123,7 @@ class FileHandles {
   OpenFile* File(int16_t handle);
   const OpenFile* File(int16_t handle) const;
 
-  Host& host_;
+  OpenFiles& host_;
   DosFailure& last_failure_;
   std::array<OpenFile, kHandleCount> files_;
 };

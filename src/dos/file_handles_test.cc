@@ -11,7 +11,7 @@
 #include <map>
 
 #include "dos/dos_machine.h"
-#include "platform/host_wrapper.h"
+#include "platform/file_system_wrapper.h"
 #include "testing/memory_host.h"
 #include "testing/test_host.h"
 
@@ -32,7 +32,7 @@ TEST(FileHandles, ReadAheadGivesTheSameBytesAndEnd) {
   files.WriteFile("/board/c/big.dat", data);
   TestHost host(&files);
   host.env["FRESHET_DRIVES"] = "C=/board/c";
-  DosMachine machine(host);
+  DosMachine machine(host, host);
   int16_t handle = 0;
   ResolvedName file;
   ASSERT_EQ(machine.Resolve("C:\\BIG.DAT", &file), DosError::kNone);
@@ -58,13 +58,13 @@ TEST(FileHandles, ReadAheadGivesTheSameBytesAndEnd) {
 // Records how many bytes of files are mapped at once, and of them how many
 // are held (not let go), and fails every mapping with map_error when it is
 // set.
-class MappingRecorder : public HostWrapper {
+class MappingRecorder : public FileSystemWrapper {
  public:
-  explicit MappingRecorder(Host* target) : HostWrapper(target) {}
+  explicit MappingRecorder(FileSystem* target) : FileSystemWrapper(target) {}
   HostError MapForReading(int fd, uint64_t pos, size_t n, const uint8_t** data) override {
     ++maps;
     if (!map_error.ok()) return map_error;
-    HostError err = HostWrapper::MapForReading(fd, pos, n, data);
+    HostError err = FileSystemWrapper::MapForReading(fd, pos, n, data);
     if (err.ok()) {
       live[*data] = {n, 0};
       Measure();
@@ -77,15 +77,15 @@ class MappingRecorder : public HostWrapper {
         m.released_to = std::max(m.released_to, static_cast<size_t>(data + n - start));
       }
     }
-    HostWrapper::ReleasePages(data, n);
+    FileSystemWrapper::ReleasePages(data, n);
   }
   void Unmap(const uint8_t* data) override {
     live.erase(data);
-    HostWrapper::Unmap(data);
+    FileSystemWrapper::Unmap(data);
   }
   HostError ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) override {
     ++reads;
-    return HostWrapper::ReadAt(fd, pos, buffer, n, got);
+    return FileSystemWrapper::ReadAt(fd, pos, buffer, n, got);
   }
   // What a reader at pos in the mapping at start holds: from where it let
   // go to pos (and the record it looks at).
@@ -129,7 +129,7 @@ TEST(FileHandles, ViewsMapAChunkAtATimeHoldAWindowAndNothingOnceTheEndIsSeen) {
     TestHost test_host(&files);
     test_host.env["FRESHET_DRIVES"] = "C=/board/c";
     MappingRecorder host(&test_host);
-    DosMachine machine(host);
+    DosMachine machine(host, test_host);
     int16_t handle = 0;
     ResolvedName file;
     ASSERT_EQ(machine.Resolve("C:\\BIG.DAT", &file), DosError::kNone);
@@ -164,7 +164,7 @@ TEST(FileHandles, AFileThatCannotBeMappedIsReadAWindowAtATime) {
     test_host.env["FRESHET_DRIVES"] = "C=/board/c";
     MappingRecorder host(&test_host);
     host.map_error = HostError::FromErrno(err);
-    DosMachine machine(host);
+    DosMachine machine(host, test_host);
     int16_t handle = 0;
     ResolvedName file;
     ASSERT_EQ(machine.Resolve("C:\\BIG.DAT", &file), DosError::kNone);

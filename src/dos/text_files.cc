@@ -277,7 +277,7 @@ Status TextOutput::Commit(std::vector<HostFolder>* folders) {
   return Status::Ok();
 }
 
-Status SyncBulletinFolders(Host& host, const std::vector<HostFolder>& folders) {
+Status SyncBulletinFolders(FileSystem& host, const std::vector<HostFolder>& folders) {
   std::string failed;
   HostError err = SyncFolders(host, folders, &failed);
   if (!err.ok()) {

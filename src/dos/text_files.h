@@ -40,7 +40,7 @@ constexpr size_t kMaximumLineLength = 64 * 1024;
 
 class TextInput {
  public:
-  explicit TextInput(DosMachine& machine) : machine_(machine), host_(machine.host()) {}
+  explicit TextInput(DosMachine& machine) : machine_(machine), host_(machine.files()) {}
   ~TextInput();
   TextInput(const TextInput&) = delete;
   TextInput& operator=(const TextInput&) = delete;
@@ -61,7 +61,7 @@ class TextInput {
   Status Failed(std::string action, HostError error) const;
 
   DosMachine& machine_;
-  Host& host_;
+  FileSystem& host_;
   std::string dos_name_;
   std::string host_path_;
   std::string what_;
@@ -82,7 +82,7 @@ class TextOutput {
   // every check of the file made), then the lines are only counted: no file
   // is created, written or replaced.
   explicit TextOutput(DosMachine& machine, bool measure_only = false)
-      : machine_(machine), host_(machine.host()), file_(machine.host()), measure_(measure_only) {}
+      : machine_(machine), host_(machine.files()), file_(machine.files()), measure_(measure_only) {}
   ~TextOutput();
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
@@ -119,7 +119,7 @@ class TextOutput {
   Status Refuse(const std::string& host_path, std::string reason);
 
   DosMachine& machine_;
-  Host& host_;
+  FileSystem& host_;
   std::string dos_name_;
   std::string what_;
   std::string final_path_;
@@ -134,7 +134,7 @@ class TextOutput {
 
 // Makes the renames of the bulletins written into these folders durable:
 // each folder synced once.
-Status SyncBulletinFolders(Host& host, const std::vector<HostFolder>& folders);
+Status SyncBulletinFolders(FileSystem& host, const std::vector<HostFolder>& folders);
 
 }  // namespace freshet
 

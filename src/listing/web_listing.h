@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/civil_date.h"
 #include "common/local_time.h"
-#include "platform/host.h"
 
 namespace freshet {
 

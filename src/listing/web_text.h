@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/civil_date.h"
 #include "common/local_time.h"
-#include "platform/host.h"
 
 namespace freshet {
 

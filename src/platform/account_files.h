@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/accounts.h"
 
 namespace freshet {
 

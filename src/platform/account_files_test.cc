@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix_host.h"
+#include "platform/posix_accounts.h"
 #include "testing/process.h"
 #include "testing/test_host.h"
 
@@ -119,7 +119,7 @@ TEST(AccountFiles, TheHostTakesAccountsAndGroupsFromTheFiles) {
   const std::string group = dir.Write("group", "bbs:x:5555:other,board\nstaff:x:6666:other\n");
   const std::string message = RunIsolated([&]() -> std::string {
     UseAccountFiles(passwd, group);
-    PosixHost host;
+    PosixAccounts host;
     Account account;
     if (!host.FindAccount("board", &account).ok()) return "board not found";
     if (account.uid != 4321 || account.gid != 4321) return "board's ids wrong";

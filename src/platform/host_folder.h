@@ -5,14 +5,14 @@
 #include <string>
 #include <utility>
 
-#include "platform/host.h"
+#include "platform/file_system.h"
 
 namespace freshet {
 
 class HostFolder {
  public:
   HostFolder() = default;
-  explicit HostFolder(Host& host) : host_(&host) {}
+  explicit HostFolder(FileSystem& host) : host_(&host) {}
   ~HostFolder() { Close(); }
   HostFolder(HostFolder&& other) noexcept { *this = std::move(other); }
   HostFolder& operator=(HostFolder&& other) noexcept {
@@ -29,7 +29,7 @@ class HostFolder {
 
   // Opens the folder at path, taken in base (kWorkingFolder, or another open
   // folder); shown_path is the host path to name it by.
-  HostError Open(Host& host, int base, const std::string& path, Reach reach,
+  HostError Open(FileSystem& host, int base, const std::string& path, Reach reach,
                  const std::string& shown_path) {
     Close();
     host_ = &host;
@@ -40,7 +40,7 @@ class HostFolder {
     return err;
   }
   // Takes over a folder descriptor that the caller opened.
-  void Adopt(Host& host, int fd, const std::string& shown_path) {
+  void Adopt(FileSystem& host, int fd, const std::string& shown_path) {
     Close();
     host_ = &host;
     fd_ = fd;
@@ -60,7 +60,7 @@ class HostFolder {
   const std::string& path() const { return path_; }
 
  private:
-  Host* host_ = nullptr;
+  FileSystem* host_ = nullptr;
   int fd_ = -1;
   std::string path_;
 };

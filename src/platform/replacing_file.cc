@@ -28,7 +28,8 @@ bool IsTemporaryOf(const std::string& candidate, const std::string& name) {
   return true;
 }
 
-HostError ReplacingFile::Inspect(Host& host, int folder, const std::string& name, OldFile* old) {
+HostError ReplacingFile::Inspect(FileSystem& host, int folder, const std::string& name,
+                                 OldFile* old) {
   *old = OldFile();
   HostFileInfo itself;
   HostError err = host.GetEntryInfo(folder, name, false, &itself);
@@ -132,7 +133,7 @@ void ReplacingFile::Abandon() {
   temporary_.clear();
 }
 
-std::vector<HostError> SyncEachFolder(Host& host, const std::vector<HostFolder>& folders) {
+std::vector<HostError> SyncEachFolder(FileSystem& host, const std::vector<HostFolder>& folders) {
   std::vector<HostError> results(folders.size());
   // The folders synced so far, and the result of each.
   std::vector<std::pair<FileIdentity, HostError>> synced;
@@ -156,7 +157,8 @@ std::vector<HostError> SyncEachFolder(Host& host, const std::vector<HostFolder>&
   return results;
 }
 
-HostError SyncFolders(Host& host, const std::vector<HostFolder>& folders, std::string* failed) {
+HostError SyncFolders(FileSystem& host, const std::vector<HostFolder>& folders,
+                      std::string* failed) {
   const std::vector<HostError> results = SyncEachFolder(host, folders);
   for (size_t i = 0; i < folders.size(); ++i) {
     if (!results[i].ok()) {

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/file_system.h"
 #include "platform/host_folder.h"
 
 namespace freshet {
@@ -46,13 +46,13 @@ bool IsTemporaryOf(const std::string& candidate, const std::string& name);
 
 class ReplacingFile {
  public:
-  explicit ReplacingFile(Host& host) : host_(host) {}
+  explicit ReplacingFile(FileSystem& host) : host_(host) {}
   ~ReplacingFile() { Abandon(); }
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
   // What is at name in folder now.
-  static HostError Inspect(Host& host, int folder, const std::string& name, OldFile* old);
+  static HostError Inspect(FileSystem& host, int folder, const std::string& name, OldFile* old);
 
   // Starts the new file for name in folder (which must stay open until
   // Replace or Abandon): removes the temporary files of name that a killed
@@ -77,7 +77,7 @@ class ReplacingFile {
  private:
   void RemoveLeftovers(int folder, const std::string& name);
 
-  Host& host_;
+  FileSystem& host_;
   int folder_ = -1;
   std::string name_;
   std::string temporary_;
@@ -87,10 +87,11 @@ class ReplacingFile {
 // Makes the renames in these folders durable: each one synced once (the same
 // folder reached under two paths counts once), going on past a failure. The
 // result for each folder, in their order.
-std::vector<HostError> SyncEachFolder(Host& host, const std::vector<HostFolder>& folders);
+std::vector<HostError> SyncEachFolder(FileSystem& host, const std::vector<HostFolder>& folders);
 // The same, with the first failure returned and *failed set to that folder's
 // path.
-HostError SyncFolders(Host& host, const std::vector<HostFolder>& folders, std::string* failed);
+HostError SyncFolders(FileSystem& host, const std::vector<HostFolder>& folders,
+                      std::string* failed);
 
 }  // namespace freshet
 

@@ -22,16 +22,17 @@ bool MoreRightsThan(const ProcessIdentity& id, uint32_t owner) {
 
 }  // namespace
 
-AccountOutcome TakeBoardAccount(Host& host, const DosMachine& machine, const std::string& user) {
+AccountOutcome TakeBoardAccount(Accounts& accounts, Folders& files, const DosMachine& machine,
+                                const std::string& user) {
   AccountOutcome out;
-  const ProcessIdentity id = host.Identity();
+  const ProcessIdentity id = accounts.Identity();
   const bool root = id.euid == kRoot;
   // The board is the folder of the current drive; a drive map that cannot
   // be read leaves none (and the run ends at its report, reading nothing).
   const std::string drive = std::string(1, DriveLetter(machine.current_drive())) + ":";
   const std::string folder =
       machine.drive_map_problem().empty() ? machine.RealDriveFolder(machine.current_drive()) : "";
-  const std::optional<std::string> drives = host.GetEnv("FRESHET_DRIVES");
+  const std::optional<std::string> drives = machine.DriveMapVariable();
   if (root && (!drives || drives->empty())) {
     out.warnings.push_back(
         "running as root with FRESHET_DRIVES unset: drive C: is the host's root folder /, so the "
@@ -40,7 +41,7 @@ AccountOutcome TakeBoardAccount(Host& host, const DosMachine& machine, const std
   HostFileInfo info;
   bool owner_known = false;
   if (!folder.empty()) {
-    HostError err = host.GetFileInfo(folder, &info);
+    HostError err = files.GetFileInfo(folder, &info);
     owner_known = err.ok();
     if (!err.ok() && root && user.empty()) {
       out.refused = true;
@@ -53,7 +54,7 @@ AccountOutcome TakeBoardAccount(Host& host, const DosMachine& machine, const std
 
   Account target;
   if (!user.empty()) {
-    HostError err = host.FindAccount(user, &target);
+    HostError err = accounts.FindAccount(user, &target);
     if (!err.ok()) {
       out.refused = true;
       out.failure =
@@ -75,7 +76,7 @@ AccountOutcome TakeBoardAccount(Host& host, const DosMachine& machine, const std
       out.more_rights_than_owner = MoreRightsThan(id, owner);
       return out;
     }
-    if (!host.AccountOfUser(owner, &target).ok()) {
+    if (!accounts.AccountOfUser(owner, &target).ok()) {
       // Without an account there are no groups to take for certain: the
       // sysop names the account.
       out.refused = true;
@@ -84,7 +85,7 @@ AccountOutcome TakeBoardAccount(Host& host, const DosMachine& machine, const std
       return out;
     }
   }
-  HostError err = host.BecomeAccount(target);
+  HostError err = accounts.BecomeAccount(target);
   if (!err.ok()) {
     out.refused = true;
     out.failure = "cannot take the account " + Named(target) +
@@ -96,7 +97,7 @@ AccountOutcome TakeBoardAccount(Host& host, const DosMachine& machine, const std
   out.note = "running as " + Named(target) +
              (user.empty() ? ", the owner of the board's folder, drive " + drive + " " + folder
                            : std::string(", as --user names"));
-  out.more_rights_than_owner = MoreRightsThan(host.Identity(), owner);
+  out.more_rights_than_owner = MoreRightsThan(accounts.Identity(), owner);
   return out;
 }
 

@@ -17,7 +17,8 @@
 #include <vector>
 
 #include "dos/dos_machine.h"
-#include "platform/host.h"
+#include "platform/accounts.h"
+#include "platform/folders.h"
 
 namespace freshet {
 
@@ -33,7 +34,8 @@ struct AccountOutcome {
 };
 
 // Takes the board's account when the run must (user: --user's NAME, or "").
-AccountOutcome TakeBoardAccount(Host& host, const DosMachine& machine, const std::string& user);
+AccountOutcome TakeBoardAccount(Accounts& accounts, Folders& files, const DosMachine& machine,
+                                const std::string& user);
 
 }  // namespace freshet
 

@@ -46,8 +46,8 @@ TEST_P(BoardAccountTest, TakesTheAccountThatMustBeTaken) {
   host.identity = c.identity;
   host.accounts = {{"bbs", kBbs, kBbs}, {"other", kOther, kOther}, {"root", 0, 0}};
   host.owners[c.drives_set ? "/srv/bbs/c" : "/"] = c.owner;
-  DosMachine machine(host);
-  AccountOutcome out = TakeBoardAccount(host, machine, c.user);
+  DosMachine machine(host, host);
+  AccountOutcome out = TakeBoardAccount(host, host, machine, c.user);
   EXPECT_EQ(out.refused, c.refused);
   EXPECT_EQ(out.failure, c.failure);
   if (std::string(c.became).empty()) {
@@ -100,8 +100,8 @@ TEST(BoardAccount, RootRefusesABoardFolderItCannotLookAt) {
   host.env["FRESHET_DRIVES"] = "C=/srv/bbs/c";
   host.working_directory = "/srv/elsewhere";
   host.identity = kRoot;
-  DosMachine machine(host);
-  AccountOutcome out = TakeBoardAccount(host, machine, "");
+  DosMachine machine(host, host);
+  AccountOutcome out = TakeBoardAccount(host, host, machine, "");
   EXPECT_TRUE(out.refused);
   EXPECT_EQ(out.failure,
             "cannot find the board's folder, drive C: /srv/bbs/c: No such file or directory; a "
@@ -118,8 +118,8 @@ TEST(BoardAccount, SaysWhomItRunsAs) {
   host.identity = kRoot;
   host.accounts = {{"bbs", kBbs, 100}};
   host.owners["/srv/bbs/c"] = kBbs;
-  DosMachine machine(host);
-  AccountOutcome out = TakeBoardAccount(host, machine, "");
+  DosMachine machine(host, host);
+  AccountOutcome out = TakeBoardAccount(host, host, machine, "");
   EXPECT_EQ(out.note,
             "running as bbs (user id 5000, group id 100), the owner of the board's folder, drive "
             "C: /srv/bbs/c");

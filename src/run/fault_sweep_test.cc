@@ -137,7 +137,7 @@ Outcome RunBoard(int64_t fail_at, int err, bool with_rip_header = true) {
   SetUpBoard(board, with_rip_header);
   TestHost disk;
   SeeAsTheBoard(board, &disk);
-  FaultHost host(&disk);
+  FaultHost host(disk);
   host.FailCall(fail_at, err);
   Outcome out;
   out.status = RunFreshet(host, "");
@@ -707,7 +707,7 @@ TEST(FaultSweep, ARootRunTakesTheBoardsAccountOrDoesNotStart) {
     disk.identity = {0, 0, 0, 0, false, true};
     disk.accounts = {{"bbs", 5000, 5000}};
     disk.owners[board.HostPath("").substr(0, board.HostPath("").size() - 1)] = 5000;
-    FaultHost host(&disk);
+    FaultHost host(disk);
     host.FailCall(fail_at, err);
     int status = RunFreshet(host, "");
     *calls = host.calls();
@@ -769,7 +769,7 @@ TEST(FaultSweep, ALeftoverThatCannotBeRemovedIsLeftAlone) {
     SetUpBoard(board, true);
     const char kLeftover[] = "c/BBS/DISP/.NEWFILES.BBS.Killed12.tmp";
     board.dir.Write(kLeftover, "left by a killed run");
-    FaultHost counting(&board.host);
+    FaultHost counting(board.host);
     ASSERT_EQ(RunFreshet(counting, ""), 0);
     ASSERT_FALSE(board.Exists(kLeftover)) << "the clean run removes it";
     board.dir.Write(kLeftover, "left by a killed run");
@@ -779,7 +779,7 @@ TEST(FaultSweep, ALeftoverThatCannotBeRemovedIsLeftAlone) {
     }
     ASSERT_GT(at, 0);
     board.host.output.clear();
-    FaultHost host(&board.host);
+    FaultHost host(board.host);
     host.FailCall(at, e.err);
     EXPECT_EQ(RunFreshet(host, ""), 0);
     EXPECT_EQ(board.Row(12), FramedRow(kCompletion));
@@ -801,7 +801,7 @@ Outcome RunWebBoard(int64_t fail_at, int err) {
   board.dir.Write("www/newfiles.xml", kOldFeed);
   TestHost disk;
   SeeAsTheBoard(board, &disk);
-  FaultHost host(&disk);
+  FaultHost host(disk);
   host.FailCall(fail_at, err);
   RunOptions options;
   options.html = www + "/newfiles.html";

@@ -481,7 +481,7 @@ TEST(HostileBoard, LeftoverTemporaryFilesNeverBlockABulletin) {
 TEST(HostileBoard, ReplacementIsDurable) {
   TestBoard board;
   board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\A.TXT", "OUTFILE=C:\\BBS\\DISP\\B.TXT"});
-  FaultHost host(&board.host);
+  FaultHost host(board.host);
   ASSERT_EQ(RunFreshet(host, ""), 0);
   std::vector<std::string> order;
   for (const HostCall& call : host.calls()) {

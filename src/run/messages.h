@@ -12,7 +12,7 @@
 #include "common/number_text.h"
 #include "common/run_state.h"
 #include "common/status.h"
-#include "platform/host.h"
+#include "platform/file_info.h"
 
 namespace freshet {
 

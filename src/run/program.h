@@ -23,18 +23,18 @@ enum class FailureRegime { kNone, kConfiguration, kFatal };
 struct Program {
   // With check set, the run writes nothing: the bulletins are made to be
   // measured, and neither they nor the screen are written out.
-  Program(Host& h, bool screen_shown, bool check_only, WebOutput web_output)
+  Program(const Host& h, bool screen_shown, bool check_only, WebOutput web_output)
       : host(h),
         check(check_only),
         web(std::move(web_output)),
-        errors(h),
-        machine(h),
+        errors(h.errors, h.environment),
+        machine(h.files, h.environment),
         dos(machine),
-        screen(h, screen_shown && !check_only),
+        screen(h.terminal, h.clock, h.environment, screen_shown && !check_only),
         memory(0),
         store(memory) {}
 
-  Host& host;
+  const Host host;
   const bool check;
   // The web page and the feed, when asked for.
   WebOutput web;

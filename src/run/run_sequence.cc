@@ -183,7 +183,7 @@ Status OutputPhase(Program& p) {
     if (!status.ok()) {
       // The bulletins written before stay the new ones, durably where the
       // disk lets them.
-      Status ignored = SyncBulletinFolders(p.host, folders);
+      Status ignored = SyncBulletinFolders(p.host.files, folders);
       (void)ignored;
       return status;
     }
@@ -203,7 +203,7 @@ Status OutputPhase(Program& p) {
     p.screen.NewLine();
   }
   // The renames durable: each bulletin folder synced once, after them all.
-  return SyncBulletinFolders(p.host, folders);
+  return SyncBulletinFolders(p.host.files, folders);
 }
 
 void ClosingScreen(Program& p) {
@@ -231,8 +231,8 @@ Status CloseDataFile(Program& p) {
 // Every step in order; the first that fails ends the run with its status.
 Status TheRun(Program& p, const std::string& command_line) {
   RunState& s = p.state;
-  Status status =
-      PrepareRecordStore(p.host.GetEnv("FRESHET_HEAP"), p.screen, p.memory, p.store, s.uploads);
+  Status status = PrepareRecordStore(p.host.environment.GetEnv("FRESHET_HEAP"), p.screen, p.memory,
+                                     p.store, s.uploads);
   if (!status.ok()) return status;
   StartScreen(p);
   if (p.machine.drive_map_problem().empty()) {
@@ -251,7 +251,7 @@ Status TheRun(Program& p, const std::string& command_line) {
   if (!status.ok()) return status;
 
   p.regime = FailureRegime::kConfiguration;
-  CivilDate date = p.host.Today();
+  CivilDate date = p.host.clock.Today();
   int32_t today = DayNumberOfDate(date.year, date.month, date.day);
   std::vector<std::string> warnings;
   status = ReadConfiguration(p.machine, p.screen, s.config_file_name, today, s.settings, s.notes,
@@ -363,13 +363,14 @@ bool HasRefusedExtension(const std::string& name) {
   return std::string(kRefusedExtensions).find(name.substr(dot)) != std::string::npos;
 }
 
-int RunFreshet(Host& host, const std::string& command_line, const RunOptions& options) {
-  const int64_t started = host.NowMilliseconds();
+int RunFreshet(const Host& host, const std::string& command_line, const RunOptions& options) {
+  const int64_t started = host.clock.NowMilliseconds();
   Program program(host, !options.quiet, options.check,
                   WebOutput(options.html, options.atom, options.feed_url));
   StandardError& errors = program.errors;
   // Who the run is, before any board file is opened.
-  AccountOutcome account = TakeBoardAccount(host, program.machine, options.user);
+  AccountOutcome account =
+      TakeBoardAccount(host.accounts, host.files, program.machine, options.user);
   for (const std::string& warning : account.warnings) {
     errors.Write(Priority::kWarning, WarningLine(warning));
   }
@@ -391,19 +392,19 @@ int RunFreshet(Host& host, const std::string& command_line, const RunOptions& op
   // A signal ends the run along its normal path, with no report: the screen
   // stays as the run left it. One that comes while a report waits cuts the
   // wait short.
-  bool interrupted = host.PendingSignal() != 0;
+  bool interrupted = host.signals.PendingSignal() != 0;
   // The page and the feed after the bulletins, whether they could be
   // written or not, from the same uploads.
   std::vector<Problem> web_failures;
   if (!interrupted && program.web.ready()) {
     const WebListing listing =
         program.web.List(program.store, program.state.uploads, program.state.board.board_name,
-                         program.state.settings.cutoff_date_text, host.Now());
+                         program.state.settings.cutoff_date_text, host.clock.Now());
     std::vector<std::string> warnings;
-    program.web.Write(host, program.machine, listing, options.check, &program.written,
+    program.web.Write(host.files, program.machine, listing, options.check, &program.written,
                       &web_failures, &warnings);
     for (const std::string& warning : warnings) program.Warn(warning);
-    interrupted = host.PendingSignal() != 0;
+    interrupted = host.signals.PendingSignal() != 0;
   }
   if (!interrupted) ShowReport(program, status);
   program.regime = FailureRegime::kNone;
@@ -419,15 +420,16 @@ int RunFreshet(Host& host, const std::string& command_line, const RunOptions& op
     if (!left_out.empty()) program.Warn(left_out);
   }
   if (options.check) {
-    HostError reported =
-        host.WriteOutput(CheckReport(program.written, program.warnings, status.ok() && web_ok));
+    HostError reported = host.terminal.WriteOutput(
+        CheckReport(program.written, program.warnings, status.ok() && web_ok));
     if (shown.ok()) shown = reported;
   }
   if (options.verbose) {
-    errors.Write(Priority::kInfo, SummaryLine(program.state.uploads, program.written,
-                                              host.NowMilliseconds() - started, options.check));
+    errors.Write(Priority::kInfo,
+                 SummaryLine(program.state.uploads, program.written,
+                             host.clock.NowMilliseconds() - started, options.check));
   }
-  const int signal = host.PendingSignal();
+  const int signal = host.signals.PendingSignal();
   if (signal != 0) errors.Write(Priority::kFailure, InterruptedLine(SignalName(signal)));
   if (!shown.ok()) {
     errors.Write(Priority::kFailure, ScreenNotWrittenLine(shown));

@@ -28,7 +28,7 @@ struct RunOptions {
 
 // Runs the program on a host with its DOS command line as one text; returns
 // the exit status (0 after a successful run, 1 after every failure).
-int RunFreshet(Host& host, const std::string& command_line, const RunOptions& options = {});
+int RunFreshet(const Host& host, const std::string& command_line, const RunOptions& options = {});
 
 // The configuration file's name from the command line: "FRESHET.CFG" unless
 // "/CFG=" names another.

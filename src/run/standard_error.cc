@@ -28,8 +28,8 @@ bool NamesJournalStream(const std::string& journal_stream, const FileIdentity& i
          inode == identity.inode;
 }
 
-StandardError::StandardError(Host& host) : host_(host) {
-  std::optional<std::string> stream = host.GetEnv("JOURNAL_STREAM");
+StandardError::StandardError(ErrorStream& host, Environment& environment) : host_(host) {
+  std::optional<std::string> stream = environment.GetEnv("JOURNAL_STREAM");
   FileIdentity identity;
   to_journal_ =
       stream && host.ErrorStreamIdentity(&identity).ok() && NamesJournalStream(*stream, identity);

@@ -8,7 +8,8 @@
 
 #include <string>
 
-#include "platform/host.h"
+#include "platform/environment.h"
+#include "platform/error_stream.h"
 
 namespace freshet {
 
@@ -20,7 +21,8 @@ enum class Priority {
 
 class StandardError {
  public:
-  explicit StandardError(Host& host);
+  // JOURNAL_STREAM from the environment tells whether it is the journal.
+  StandardError(ErrorStream& stream, Environment& environment);
 
   // Writes lines (each ended by a line end; "" writes nothing).
   void Write(Priority priority, const std::string& lines);
@@ -28,7 +30,7 @@ class StandardError {
   bool to_journal() const { return to_journal_; }
 
  private:
-  Host& host_;
+  ErrorStream& host_;
   bool to_journal_ = false;
 };
 

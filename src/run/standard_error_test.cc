@@ -511,13 +511,13 @@ TEST(Journal, KnownByTheDeviceAndInodeOfStandardError) {
   TestHost host(nullptr);
   host.error_stream = stream;
   host.env["JOURNAL_STREAM"] = "2049:1234567";
-  StandardError journal(host);
+  StandardError journal(host, host);
   EXPECT_TRUE(journal.to_journal());
   journal.Write(Priority::kFailure, "freshet: one\nTry two\n");
   journal.Write(Priority::kInfo, "");
   EXPECT_EQ(host.errors, "<3>freshet: one\n<3>Try two\n");
   host.env.erase("JOURNAL_STREAM");
-  EXPECT_FALSE(StandardError(host).to_journal());
+  EXPECT_FALSE(StandardError(host, host).to_journal());
 }
 
 TEST(Journal, EachLineStartsWithItsPriority) {
@@ -572,7 +572,7 @@ TEST_P(DiskFailureTest, NamesTheBulletinItsPathAndTheReason) {
   board.Write("c/BBS/DISP/NEW.TXT", "old");
   int64_t at = 0;
   {
-    FaultHost clean(&board.host);
+    FaultHost clean(board.host);
     ASSERT_EQ(RunFreshet(clean, ""), 0);
     for (const HostCall& call : clean.calls()) {
       if (call.function == c.function && call.path.find("/BBS/DISP") != std::string::npos) {
@@ -583,7 +583,7 @@ TEST_P(DiskFailureTest, NamesTheBulletinItsPathAndTheReason) {
   }
   ASSERT_GT(at, 0) << c.function;
   board.host.errors.clear();
-  FaultHost host(&board.host);
+  FaultHost host(board.host);
   host.FailCall(at, c.err);
   EXPECT_EQ(RunFreshet(host, ""), 1);
   EXPECT_EQ(board.host.errors, WithRoot(c.error, board.root()));

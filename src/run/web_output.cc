@@ -84,7 +84,7 @@ WebListing WebOutput::List(RecordStore& store, const UploadList& uploads,
   return listing;
 }
 
-Status WriteWebFile(Host& host, const DosMachine& machine, const std::string& path,
+Status WriteWebFile(FileSystem& host, const DosMachine& machine, const std::string& path,
                     const std::string& what, const std::function<bool(const WebSink&)>& render,
                     bool measure_only, std::vector<HostFolder>* folders, WrittenBulletin* written,
                     AttributeCopy* kept) {
@@ -152,7 +152,7 @@ Status WriteWebFile(Host& host, const DosMachine& machine, const std::string& pa
   return Status::Ok();
 }
 
-void WebOutput::Write(Host& host, const DosMachine& machine, const WebListing& listing,
+void WebOutput::Write(FileSystem& host, const DosMachine& machine, const WebListing& listing,
                       bool measure_only, std::vector<WrittenBulletin>* written,
                       std::vector<Problem>* failures, std::vector<std::string>* warnings) const {
   struct Target {

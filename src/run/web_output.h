@@ -20,7 +20,7 @@
 #include "dos/record_store.h"
 #include "listing/chunked_output.h"
 #include "listing/web_listing.h"
-#include "platform/host.h"
+#include "platform/file_system.h"
 #include "platform/host_folder.h"
 #include "run/messages.h"
 
@@ -49,9 +49,9 @@ class WebOutput {
   // file written, or what would be, goes to written; what failed goes to
   // failures, one problem each, and the other file is written all the same;
   // what the sysop should know, to warnings.
-  void Write(Host& host, const DosMachine& machine, const WebListing& listing, bool measure_only,
-             std::vector<WrittenBulletin>* written, std::vector<Problem>* failures,
-             std::vector<std::string>* warnings) const;
+  void Write(FileSystem& host, const DosMachine& machine, const WebListing& listing,
+             bool measure_only, std::vector<WrittenBulletin>* written,
+             std::vector<Problem>* failures, std::vector<std::string>* warnings) const;
 
  private:
   std::string html_;
@@ -70,7 +70,7 @@ class WebOutput {
 // reads, a folder, a FIFO, device or socket there is refused. The folder of
 // a file that took its place goes to folders: its rename lasts once that
 // folder is synced (SyncFolders).
-Status WriteWebFile(Host& host, const DosMachine& machine, const std::string& path,
+Status WriteWebFile(FileSystem& host, const DosMachine& machine, const std::string& path,
                     const std::string& what, const std::function<bool(const WebSink&)>& render,
                     bool measure_only, std::vector<HostFolder>* folders, WrittenBulletin* written,
                     AttributeCopy* kept);

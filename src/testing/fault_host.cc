@@ -86,7 +86,7 @@ HostError FaultHost::Finish(HostError result) {
 HostError FaultHost::OpenFolder(int base, const std::string& path, Reach reach, int* folder) {
   const std::string shown = PathIn(base, path);
   if (Begin("OpenFolder", HostCallKind::kOpen, shown, -1)) return fail_error_;
-  HostError err = HostWrapper::OpenFolder(base, path, reach, folder);
+  HostError err = FileSystemWrapper::OpenFolder(base, path, reach, folder);
   if (err.ok()) open_files_[*folder] = shown;
   return Finish(err);
 }
@@ -95,7 +95,7 @@ HostError FaultHost::OpenForReading(int folder, const std::string& path, Reach r
                                     HostFileInfo* info) {
   const std::string shown = PathIn(folder, path);
   if (Begin("OpenForReading", HostCallKind::kOpen, shown, -1)) return fail_error_;
-  HostError err = HostWrapper::OpenForReading(folder, path, reach, fd, info);
+  HostError err = FileSystemWrapper::OpenForReading(folder, path, reach, fd, info);
   if (err.ok()) open_files_[*fd] = shown;
   return Finish(err);
 }
@@ -103,7 +103,7 @@ HostError FaultHost::OpenForReading(int folder, const std::string& path, Reach r
 HostError FaultHost::OpenDeviceForWriting(int folder, const std::string& path, int* fd) {
   const std::string shown = PathIn(folder, path);
   if (Begin("OpenDeviceForWriting", HostCallKind::kOpen, shown, -1)) return fail_error_;
-  HostError err = HostWrapper::OpenDeviceForWriting(folder, path, fd);
+  HostError err = FileSystemWrapper::OpenDeviceForWriting(folder, path, fd);
   if (err.ok()) open_files_[*fd] = shown;
   return Finish(err);
 }
@@ -113,7 +113,7 @@ HostError FaultHost::GetEntryInfo(int folder, const std::string& name, bool foll
   if (Begin("GetEntryInfo", HostCallKind::kDirectorySearch, PathIn(folder, name), -1)) {
     return fail_error_;
   }
-  return Finish(HostWrapper::GetEntryInfo(folder, name, follow_link, info));
+  return Finish(FileSystemWrapper::GetEntryInfo(folder, name, follow_link, info));
 }
 
 HostError FaultHost::ListFolder(int folder, std::vector<HostDirEntry>* entries) {
@@ -121,7 +121,7 @@ HostError FaultHost::ListFolder(int folder, std::vector<HostDirEntry>* entries) 
     entries->clear();
     return fail_error_;
   }
-  return Finish(HostWrapper::ListFolder(folder, entries));
+  return Finish(FileSystemWrapper::ListFolder(folder, entries));
 }
 
 HostError FaultHost::CreateTemporary(int folder, const std::string& stem, const std::string& suffix,
@@ -129,7 +129,7 @@ HostError FaultHost::CreateTemporary(int folder, const std::string& stem, const 
   if (Begin("CreateTemporary", HostCallKind::kOpen, PathIn(folder, stem), -1)) {
     return fail_error_;
   }
-  HostError err = HostWrapper::CreateTemporary(folder, stem, suffix, name, fd);
+  HostError err = FileSystemWrapper::CreateTemporary(folder, stem, suffix, name, fd);
   if (err.ok()) open_files_[*fd] = PathIn(folder, *name);
   return Finish(err);
 }
@@ -139,7 +139,7 @@ HostError FaultHost::RemoveAbandoned(int folder, const std::string& name, bool* 
     *removed = false;
     return fail_error_;
   }
-  return Finish(HostWrapper::RemoveAbandoned(folder, name, removed));
+  return Finish(FileSystemWrapper::RemoveAbandoned(folder, name, removed));
 }
 
 HostError FaultHost::CopyAttributes(int folder, const std::string& name, int fd,
@@ -148,19 +148,19 @@ HostError FaultHost::CopyAttributes(int folder, const std::string& name, int fd,
     *copy = AttributeCopy();
     return fail_error_;
   }
-  return Finish(HostWrapper::CopyAttributes(folder, name, fd, copy));
+  return Finish(FileSystemWrapper::CopyAttributes(folder, name, fd, copy));
 }
 
 HostError FaultHost::ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) {
   if (Begin("ReadAt", HostCallKind::kRead, PathOf(fd), fd, pos, n)) return fail_error_;
-  HostError err = HostWrapper::ReadAt(fd, pos, buffer, n, got);
+  HostError err = FileSystemWrapper::ReadAt(fd, pos, buffer, n, got);
   if (err.ok()) calls_.back().got = *got;
   return Finish(err);
 }
 
 HostError FaultHost::MapForReading(int fd, uint64_t pos, size_t n, const uint8_t** data) {
   if (Begin("MapForReading", HostCallKind::kRead, PathOf(fd), fd, pos, n)) return fail_error_;
-  HostError err = HostWrapper::MapForReading(fd, pos, n, data);
+  HostError err = FileSystemWrapper::MapForReading(fd, pos, n, data);
   if (err.ok()) {
     mapped_[*data] = fd;
     calls_.back().got = n;
@@ -172,27 +172,27 @@ HostError FaultHost::MappingFailure(const uint8_t* data) {
   auto it = mapped_.find(data);
   int fd = it == mapped_.end() ? -1 : it->second;
   if (Begin("MappingFailure", HostCallKind::kRead, PathOf(fd), fd)) return fail_error_;
-  return Finish(HostWrapper::MappingFailure(data));
+  return Finish(FileSystemWrapper::MappingFailure(data));
 }
 
 HostError FaultHost::SeekEnd(int fd, uint64_t* size) {
   if (Begin("SeekEnd", HostCallKind::kSeek, PathOf(fd), fd)) return fail_error_;
-  return Finish(HostWrapper::SeekEnd(fd, size));
+  return Finish(FileSystemWrapper::SeekEnd(fd, size));
 }
 
 HostError FaultHost::Write(int fd, const void* data, size_t n) {
   if (Begin("Write", HostCallKind::kWrite, PathOf(fd), fd, 0, n)) return fail_error_;
-  return Finish(HostWrapper::Write(fd, data, n));
+  return Finish(FileSystemWrapper::Write(fd, data, n));
 }
 
 HostError FaultHost::Sync(int fd) {
   if (Begin("Sync", HostCallKind::kWrite, PathOf(fd), fd)) return fail_error_;
-  return Finish(HostWrapper::Sync(fd));
+  return Finish(FileSystemWrapper::Sync(fd));
 }
 
 HostError FaultHost::Close(int fd) {
   bool fail = Begin("Close", HostCallKind::kClose, PathOf(fd), fd);
-  HostError err = HostWrapper::Close(fd);
+  HostError err = FileSystemWrapper::Close(fd);
   open_files_.erase(fd);
   if (fail) return fail_error_;
   return Finish(err);
@@ -202,22 +202,22 @@ HostError FaultHost::Rename(int folder, const std::string& from, const std::stri
   if (Begin("Rename", HostCallKind::kRename, PathIn(folder, from) + " -> " + to, -1)) {
     return fail_error_;
   }
-  return Finish(HostWrapper::Rename(folder, from, to));
+  return Finish(FileSystemWrapper::Rename(folder, from, to));
 }
 
 HostError FaultHost::SyncFolder(int folder) {
   if (Begin("SyncFolder", HostCallKind::kWrite, PathOf(folder), folder)) return fail_error_;
-  return Finish(HostWrapper::SyncFolder(folder));
+  return Finish(FileSystemWrapper::SyncFolder(folder));
 }
 
 HostError FaultHost::BecomeAccount(const Account& account) {
   if (Begin("BecomeAccount", HostCallKind::kIdentity, account.name, -1)) return fail_error_;
-  return Finish(HostWrapper::BecomeAccount(account));
+  return Finish(accounts_->BecomeAccount(account));
 }
 
 HostError FaultHost::RealPath(const std::string& path, std::string* resolved) {
   if (Begin("RealPath", HostCallKind::kDirectorySearch, path, -1)) return fail_error_;
-  return Finish(HostWrapper::RealPath(path, resolved));
+  return Finish(FileSystemWrapper::RealPath(path, resolved));
 }
 
 HostError FaultHost::ListDirectory(const std::string& path, std::vector<HostDirEntry>* entries) {
@@ -225,12 +225,12 @@ HostError FaultHost::ListDirectory(const std::string& path, std::vector<HostDirE
     entries->clear();
     return fail_error_;
   }
-  return Finish(HostWrapper::ListDirectory(path, entries));
+  return Finish(FileSystemWrapper::ListDirectory(path, entries));
 }
 
 HostError FaultHost::GetFileInfo(const std::string& path, HostFileInfo* info) {
   if (Begin("GetFileInfo", HostCallKind::kDirectorySearch, path, -1)) return fail_error_;
-  return Finish(HostWrapper::GetFileInfo(path, info));
+  return Finish(FileSystemWrapper::GetFileInfo(path, info));
 }
 
 }  // namespace freshet

@@ -14,10 +14,12 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/host_wrapper.h"
+#include "platform/file_system_wrapper.h"
+#include "platform/host.h"
 
 namespace freshet {
 
@@ -50,9 +52,21 @@ const char* HostCallKindName(HostCallKind kind);
 // "#12 ReadAt fd 7 (/tmp/.../ALLFILES.DAT) at 0 -> EIO (faulted)".
 std::string DescribeCall(const HostCall& call);
 
-class FaultHost : public HostWrapper {
+class FaultHost : public FileSystemWrapper, public Accounts {
  public:
-  explicit FaultHost(Host* target) : HostWrapper(target) {}
+  // Over the files and accounts of base; the rest of base as it is.
+  explicit FaultHost(const Host& base)
+      : FileSystemWrapper(&base.files), accounts_(&base.accounts), base_(base) {}
+  // Over a file system alone (a TestHost over it gives the rest).
+  explicit FaultHost(FileSystem* files) : FileSystemWrapper(files) {}
+
+  // The whole host, for a run: base with these files and accounts. Only for
+  // a fault host made over a whole host.
+  Host host() {
+    return {*this,         *this,         base_->clock, base_->terminal, base_->environment,
+            base_->errors, base_->signals};
+  }
+  operator Host() { return host(); }
 
   // Call number n (1-based) fails with err; n = 0 makes no call fail.
   void FailCall(int64_t n, int err) {
@@ -91,6 +105,13 @@ class FaultHost : public HostWrapper {
   HostError ListDirectory(const std::string& path, std::vector<HostDirEntry>* entries) override;
   HostError GetFileInfo(const std::string& path, HostFileInfo* info) override;
   HostError RealPath(const std::string& path, std::string* resolved) override;
+  ProcessIdentity Identity() override { return accounts_->Identity(); }
+  HostError FindAccount(const std::string& name, Account* account) override {
+    return accounts_->FindAccount(name, account);
+  }
+  HostError AccountOfUser(uint32_t uid, Account* account) override {
+    return accounts_->AccountOfUser(uid, account);
+  }
   HostError BecomeAccount(const Account& account) override;
 
  private:
@@ -102,6 +123,8 @@ class FaultHost : public HostWrapper {
   // The path of name in a folder, as far as this host saw the folder opened.
   std::string PathIn(int folder, const std::string& name) const;
 
+  Accounts* accounts_ = nullptr;
+  std::optional<Host> base_;
   int64_t fail_at_ = 0;
   HostError fail_error_;
   std::vector<HostCall> calls_;

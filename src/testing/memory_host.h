@@ -12,9 +12,8 @@
 // sort. Failures are the host's errno values (ENOENT, ENOTDIR, EEXIST,
 // EISDIR, EBADF).
 //
-// Everything else (the environment, the clock, the terminal) is a plain
-// stand-in: wrap the MemoryHost in a TestHost for a fake date, clock and
-// screen.
+// Only the files: wrap the MemoryHost in a TestHost for an environment, a
+// fake date, clock and screen.
 #ifndef FRESHET_TESTING_MEMORY_HOST_H_
 #define FRESHET_TESTING_MEMORY_HOST_H_
 
@@ -24,11 +23,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/file_system.h"
 
 namespace freshet {
 
-class MemoryHost : public Host {
+class MemoryHost : public FileSystem {
  public:
   MemoryHost();
 
@@ -93,33 +92,6 @@ class MemoryHost : public Host {
   // There are no symlinks in memory: the path itself, when it is there.
   HostError RealPath(const std::string& path, std::string* resolved) override;
 
-  std::optional<std::string> GetEnv(const std::string&) override { return std::nullopt; }
-  // An ordinary user without an account, whom nothing ever switches.
-  ProcessIdentity Identity() override { return {1000, 1000, 1000, 1000, false, false}; }
-  HostError FindAccount(const std::string&, Account*) override { return HostError::NoSuchFile(); }
-  HostError AccountOfUser(uint32_t, Account*) override { return HostError::NoSuchFile(); }
-  HostError BecomeAccount(const Account&) override { return HostError::FromErrno(EPERM); }
-  CivilDate Today() override { return {2026, 12, 20}; }
-  LocalTime Now() override { return {2026, 12, 20, 4, 30, 0, 60}; }
-  int64_t NowMilliseconds() override { return clock_ms_; }
-  void SleepMilliseconds(int64_t ms) override { clock_ms_ += ms; }
-  int PendingSignal() override { return 0; }
-  bool OutputIsTerminal() override { return false; }
-  bool InputIsTerminal() override { return false; }
-  int TerminalRows() override { return 0; }
-  int TerminalColumns() override { return 0; }
-  void BeginScreen(bool) override {}
-  void EndScreen() override {}
-  // The program's output goes nowhere: a test host over this one keeps it.
-  HostError WriteOutput(const std::string&) override { return HostError(); }
-  void WriteError(const std::string&) override {}
-  HostError ErrorStreamIdentity(FileIdentity*) override { return HostError::FromErrno(EBADF); }
-  bool WaitForKey(int64_t ms) override {
-    clock_ms_ += ms;
-    return false;
-  }
-  int ReadRawKey() override { return -1; }
-
  private:
   // A file: its bytes, its inode number, whether it is a regular file.
   struct Node {
@@ -160,7 +132,6 @@ class MemoryHost : public Host {
   int next_fd_ = 3;
   uint64_t next_inode_ = 1;
   int next_temporary_ = 1;
-  int64_t clock_ms_ = 0;
 };
 
 }  // namespace freshet

@@ -18,15 +18,16 @@
 
 namespace freshet {
 
-TestHost::TestHost() : TestHost(std::make_unique<PosixHost>()) {}
+TestHost::TestHost() : FileSystemWrapper(nullptr) {
+  disk_ = std::make_unique<PosixFileSystem>();
+  disk_accounts_ = std::make_unique<PosixAccounts>();
+  set_target(disk_.get());
+}
 
-TestHost::TestHost(std::unique_ptr<PosixHost> disk)
-    : HostWrapper(disk.get()), disk_(std::move(disk)) {}
-
-TestHost::TestHost(Host* files) : HostWrapper(files) {}
+TestHost::TestHost(FileSystem* files) : FileSystemWrapper(files) {}
 
 HostError TestHost::WorkingDirectory(std::string* path) {
-  if (working_directory.empty()) return HostWrapper::WorkingDirectory(path);
+  if (working_directory.empty()) return FileSystemWrapper::WorkingDirectory(path);
   *path = working_directory;
   return HostError();
 }
@@ -44,7 +45,8 @@ HostError TestHost::FindAccount(const std::string& name, Account* account) {
       return HostError();
     }
   }
-  return HostWrapper::FindAccount(name, account);
+  if (disk_accounts_) return disk_accounts_->FindAccount(name, account);
+  return HostError::NoSuchFile();
 }
 
 HostError TestHost::AccountOfUser(uint32_t uid, Account* account) {
@@ -54,11 +56,12 @@ HostError TestHost::AccountOfUser(uint32_t uid, Account* account) {
       return HostError();
     }
   }
-  return HostWrapper::AccountOfUser(uid, account);
+  if (disk_accounts_) return disk_accounts_->AccountOfUser(uid, account);
+  return HostError::NoSuchFile();
 }
 
 HostError TestHost::GetFileInfo(const std::string& path, HostFileInfo* info) {
-  HostError err = HostWrapper::GetFileInfo(path, info);
+  HostError err = FileSystemWrapper::GetFileInfo(path, info);
   auto it = owners.find(path);
   if (err.ok() && it != owners.end()) info->owner = it->second;
   return err;

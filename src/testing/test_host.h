@@ -10,17 +10,29 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_wrapper.h"
-#include "platform/posix_host.h"
+#include "platform/file_system_wrapper.h"
+#include "platform/host.h"
+#include "platform/posix_accounts.h"
+#include "platform/posix_file_system.h"
 
 namespace freshet {
 
-class TestHost : public HostWrapper {
+class TestHost : public FileSystemWrapper,
+                 public Accounts,
+                 public Clock,
+                 public Terminal,
+                 public Environment,
+                 public ErrorStream,
+                 public Signals {
  public:
-  // Over the real file system.
+  // Over the real file system (and the real accounts, after those below).
   TestHost();
-  // Over another host's files and directories.
-  explicit TestHost(Host* files);
+  // Over another file system, with no accounts but those below.
+  explicit TestHost(FileSystem* files);
+
+  // The whole host, for a run.
+  Host host() { return {*this, *this, *this, *this, *this, *this, *this}; }
+  operator Host() { return host(); }
 
   // The environment that the program sees (nothing of the process's own).
   std::map<std::string, std::string> env;
@@ -88,11 +100,13 @@ class TestHost : public HostWrapper {
   bool WaitForKey(int64_t ms) override;
   // No terminal: no key can come.
   int ReadRawKey() override { return -1; }
+  // No signal ever comes.
+  int PendingSignal() override { return 0; }
 
  private:
-  explicit TestHost(std::unique_ptr<PosixHost> disk);
-  // The real file system, when the test host is over it.
-  std::unique_ptr<PosixHost> disk_;
+  // The real file system and accounts, when the test host is over them.
+  std::unique_ptr<PosixFileSystem> disk_;
+  std::unique_ptr<PosixAccounts> disk_accounts_;
 };
 
 // A folder that is removed with everything in it at the end of the test.

@@ -99,7 +99,8 @@ TEST(ViewCaseLookupRelative, RelativePathStartsInWorkingFolder) {
   MemoryHost memory;
   memory.WriteFile("/board/c/BBS/DISP/NEWFILES.BBS", "x");
   memory.working_directory = "/board/c";
-  ViewerHost viewer(memory);
+  TestHost over_memory(&memory);
+  ViewerHost viewer(over_memory);
   std::optional<std::string> found = FindIgnoringCase(viewer, "bbs/disp/newfiles.bbs");
   EXPECT_EQ(found.value_or("(nothing)"), "BBS/DISP/NEWFILES.BBS");
   EXPECT_EQ(FindIgnoringCase(viewer, "./Bbs/../bbs/DISP/NewFiles.Bbs").value_or("(nothing)"),

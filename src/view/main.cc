@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   // output file not yet complete is removed, the terminal's modes restored.
   InstallCleanupHandlers();
   PosixHost host;
-  ViewerHost viewer(host);
+  ViewerHost viewer(host.host());
   ViewOutcome outcome = RunViewer(viewer, std::vector<std::string>(argv + 1, argv + argc));
   if (outcome.end_by_signal != 0) EndBySignal(outcome.end_by_signal);
   return outcome.exit_status;

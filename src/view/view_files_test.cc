@@ -62,7 +62,8 @@ TEST(ViewFiles, SpecialFilesAreNamedForWhatTheyAre) {
   for (const auto& [kind, reason] : cases) {
     MemoryHost memory;
     memory.MakeSpecialFile("/bbs/NEWFILES.BBS", kind);
-    ViewerHost viewer(memory);
+    TestHost over_memory(&memory);
+    ViewerHost viewer(over_memory);
     std::string bytes;
     std::string error;
     EXPECT_FALSE(ReadBulletinFile(viewer, "/bbs/NEWFILES.BBS", &bytes, &error));

@@ -33,7 +33,7 @@ const char kBulletin[] =
 // wait (or be there from the start).
 class TerminalHost : public TestHost {
  public:
-  explicit TerminalHost(Host* files) : TestHost(files) {}
+  explicit TerminalHost(FileSystem* files) : TestHost(files) {}
 
   bool output_terminal = true;
   bool input_terminal = true;

@@ -15,12 +15,13 @@ ViewerRead ViewerHost::ReadWholeFile(const std::string& path, size_t max_bytes,
   ViewerRead result;
   int fd = -1;
   HostFileInfo info;
-  HostError err = host_.OpenForReading(kWorkingFolder, path, Reach::kAnywhere, &fd, &info);
+  HostError err = host_.files.OpenForReading(kWorkingFolder, path, Reach::kAnywhere, &fd, &info);
   if (err == HostError::NotRegularFile()) {
     // Only looked at again to say what it is; it is not opened.
     result.not_regular = true;
     HostFileInfo what;
-    if (host_.GetEntryInfo(kWorkingFolder, path, true, &what).ok()) result.kind = what.special;
+    if (host_.files.GetEntryInfo(kWorkingFolder, path, true, &what).ok())
+      result.kind = what.special;
     return result;
   }
   if (!err.ok()) {
@@ -37,8 +38,8 @@ ViewerRead ViewerHost::ReadWholeFile(const std::string& path, size_t max_bytes,
     // One byte past the limit is enough to tell a file that has grown.
     size_t room = max_bytes + 1 - bytes->size();
     size_t got = 0;
-    err =
-        host_.ReadAt(fd, bytes->size(), buffer, room < sizeof buffer ? room : sizeof buffer, &got);
+    err = host_.files.ReadAt(fd, bytes->size(), buffer, room < sizeof buffer ? room : sizeof buffer,
+                             &got);
     if (!err.ok()) {
       result.error = err;
       break;
@@ -47,7 +48,7 @@ ViewerRead ViewerHost::ReadWholeFile(const std::string& path, size_t max_bytes,
     bytes->append(buffer, got);
     if (bytes->size() > max_bytes) result.too_large = true;
   }
-  HostError closed = host_.Close(fd);
+  HostError closed = host_.files.Close(fd);
   if (result.ok() && !closed.ok()) result.error = closed;
   if (!result.ok()) {
     bytes->clear();
@@ -57,16 +58,16 @@ ViewerRead ViewerHost::ReadWholeFile(const std::string& path, size_t max_bytes,
 }
 
 HostError ViewerHost::LookAt(const std::string& path, HostFileInfo* info) {
-  return host_.GetEntryInfo(kWorkingFolder, path, /*follow_link=*/true, info);
+  return host_.files.GetEntryInfo(kWorkingFolder, path, /*follow_link=*/true, info);
 }
 
 HostError ViewerHost::ListNames(const std::string& folder, std::vector<std::string>* names) {
   names->clear();
   HostFolder opened;
-  HostError err = opened.Open(host_, kWorkingFolder, folder, Reach::kAnywhere, folder);
+  HostError err = opened.Open(host_.files, kWorkingFolder, folder, Reach::kAnywhere, folder);
   if (!err.ok()) return err;
   std::vector<HostDirEntry> entries;
-  err = host_.ListFolder(opened.fd(), &entries);
+  err = host_.files.ListFolder(opened.fd(), &entries);
   if (!err.ok()) return err;
   for (HostDirEntry& entry : entries) names->push_back(std::move(entry.name));
   return HostError();

@@ -34,7 +34,7 @@ struct ViewerRead {
 
 class ViewerHost {
  public:
-  explicit ViewerHost(Host& host) : host_(host) {}
+  explicit ViewerHost(const Host& host) : host_(host) {}
   ViewerHost(const ViewerHost&) = delete;
   ViewerHost& operator=(const ViewerHost&) = delete;
 
@@ -51,19 +51,21 @@ class ViewerHost {
   HostError ListNames(const std::string& folder, std::vector<std::string>* names);
 
   // --- Standard output and standard error, the terminal, the environment.
-  HostError WriteOutput(const std::string& bytes) { return host_.WriteOutput(bytes); }
-  void WriteError(const std::string& text) { host_.WriteError(text); }
-  bool OutputIsTerminal() { return host_.OutputIsTerminal(); }
-  bool InputIsTerminal() { return host_.InputIsTerminal(); }
-  // One key, read raw (see Host::ReadRawKey); -1 when none can come.
-  int ReadRawKey() { return host_.ReadRawKey(); }
-  std::optional<std::string> GetEnv(const std::string& name) { return host_.GetEnv(name); }
+  HostError WriteOutput(const std::string& bytes) { return host_.terminal.WriteOutput(bytes); }
+  void WriteError(const std::string& text) { host_.errors.WriteError(text); }
+  bool OutputIsTerminal() { return host_.terminal.OutputIsTerminal(); }
+  bool InputIsTerminal() { return host_.terminal.InputIsTerminal(); }
+  // One key, read raw (see Terminal::ReadRawKey); -1 when none can come.
+  int ReadRawKey() { return host_.terminal.ReadRawKey(); }
+  std::optional<std::string> GetEnv(const std::string& name) {
+    return host_.environment.GetEnv(name);
+  }
   // The signal that asked the viewer to end, 0 while none has.
-  int PendingSignal() { return host_.PendingSignal(); }
+  int PendingSignal() { return host_.signals.PendingSignal(); }
 
  private:
   friend class ViewerOutputFile;
-  Host& host_;
+  const Host host_;
 };
 
 // The file that --output names, written as it grows. A regular file (or a
@@ -78,7 +80,7 @@ class ViewerHost {
 class ViewerOutputFile {
  public:
   explicit ViewerOutputFile(ViewerHost& viewer)
-      : host_(viewer.host_), folder_(viewer.host_), file_(viewer.host_) {}
+      : host_(viewer.host_.files), folder_(viewer.host_.files), file_(viewer.host_.files) {}
   ~ViewerOutputFile() { Abandon(); }
   ViewerOutputFile(const ViewerOutputFile&) = delete;
   ViewerOutputFile& operator=(const ViewerOutputFile&) = delete;
@@ -92,7 +94,7 @@ class ViewerOutputFile {
   void Abandon();
 
  private:
-  Host& host_;
+  FileSystem& host_;
   HostFolder folder_;
   ReplacingFile file_;
   int device_ = -1;  // the FIFO or device written into

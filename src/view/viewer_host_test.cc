@@ -182,7 +182,8 @@ TEST(ViewerHostLookup, LooksAtPathsAndListsFolders) {
   MemoryHost memory;
   memory.WriteFile("/bbs/DISP/NEWFILES.BBS", "x");
   memory.WriteFile("/bbs/DISP/NEWFILES.RIP", "x");
-  ViewerHost viewer(memory);
+  TestHost over_memory(&memory);
+  ViewerHost viewer(over_memory);
   HostFileInfo info;
   EXPECT_TRUE(viewer.LookAt("/bbs/DISP/NEWFILES.BBS", &info).ok());
   EXPECT_TRUE(info.is_regular);
@@ -373,13 +374,13 @@ TEST_F(ViewerHostOutput, SignalRemovesTheTemporaryFile) {
       if (child == 0) {
         InstallCleanupHandlers();
         PosixHost host;
-        ViewerHost viewer(host);
+        ViewerHost viewer(host.host());
         ViewerOutputFile file(viewer);
         if (!file.Open(path).ok() || !file.Write("half").ok()) _exit(1);
         raise(sig);
         if (second_signal) raise(sig);
-        if (host.PendingSignal() != sig) _exit(2);
-        EndBySignal(host.PendingSignal());
+        if (host.host().signals.PendingSignal() != sig) _exit(2);
+        EndBySignal(host.host().signals.PendingSignal());
       }
       int status = 0;
       ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -406,7 +407,8 @@ TEST(ViewerHostOutputFaults, EveryFailureLeavesTheOldFileOrTheNewOne) {
     fault.FailCall(n, EIO);
     HostError err;
     {
-      ViewerHost viewer(fault);
+      TestHost over_fault(&fault);
+      ViewerHost viewer(over_fault);
       err = WriteOutputFile(viewer, "/www/page.html", "new");
     }
     if (n > fault.call_count()) {
@@ -438,7 +440,8 @@ TEST(ViewerHostOutputFaults, FolderIsSyncedAfterTheRename) {
   MemoryHost memory;
   memory.WriteFile("/www/page.html", "old");
   FaultHost fault(&memory);
-  ViewerHost viewer(fault);
+  TestHost over_fault(&fault);
+  ViewerHost viewer(over_fault);
   ASSERT_TRUE(WriteOutputFile(viewer, "/www/page.html", "new").ok());
   std::vector<std::string> order;
   for (const HostCall& call : fault.calls()) {

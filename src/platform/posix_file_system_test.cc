@@ -1,4 +1,4 @@
-#include "platform/posix_host.h"
+#include "platform/posix_file_system.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -48,7 +48,7 @@ class OpenBeneathTest : public ::testing::TestWithParam<std::tuple<bool, Beneath
   void TearDown() override { UseOpenat2(true); }
 
   TempDir dir_;
-  PosixHost host_;
+  PosixFileSystem host_;
 };
 
 TEST_P(OpenBeneathTest, NeverReachesOutsideTheFolder) {
@@ -123,7 +123,7 @@ TEST_P(MagicLinkTest, ADescriptorLinkIsRefused) {
   int secret_fd = open(secret.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(secret_fd, 0);
   UseOpenat2(GetParam());
-  PosixHost host;
+  PosixFileSystem host;
   int self = -1;
   ASSERT_TRUE(host.OpenFolder(kWorkingFolder, "/proc/self", Reach::kAnywhere, &self).ok());
   int fd = -1;
