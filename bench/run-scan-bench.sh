@@ -14,6 +14,8 @@
 #      run with them on a tmpfs (drive D:), where syncing costs nothing;
 #   4. the run with --html and --atom against the run without (goal 1.1 x),
 #      when freshet has those options;
+#   5. the sort: 12,000 new uploads all of one name against the same board
+#      with varied names (goal 2.0 x), when freshet-make-board has --new-name;
 #   --store-limit: how many of 13,049 new uploads the store holds.
 #
 # Builds and boards go under build-bench/ (or $FRESHET_BENCH_BUILD_DIR).
@@ -184,6 +186,27 @@ if grep -q -- --html <<<"$("$dynamic" --help)"; then
   fi
 else
   echo "skipped: this freshet has no --html option (freshet --help does not mention it)"
+fi
+echo && echo "== The sort: 12,000 new uploads all named SAME.ZIP against the same board with" \
+  "varied names (dynamic build) =="
+if grep -q -- --new-name <<<"$("$make_board" --help)"; then
+  # Without descriptions, so that all 12,000 fit the store.
+  sort_boards=(same "--new-name SAME.ZIP" varied "")
+  for ((k = 0; k < ${#sort_boards[@]}; k += 2)); do
+    # shellcheck disable=SC2086 # the option and its value, or nothing
+    note=$(board "sort-${sort_boards[k]}" 12000 12000 --description-length 0 ${sort_boards[k + 1]}) ||
+      exit 1
+    echo "${sort_boards[k]} names: $note"
+    config "$boards/sort-${sort_boards[k]}" FRESHET.CFG "C:\\BBS\\DISP\\"
+  done
+  same=$boards/sort-same varied=$boards/sort-varied
+  "$time_runs" --rounds "$rounds" --goal 2.0 \
+    -- same env -C "$same/c/WILDCAT" "FRESHET_DRIVES=C=$same/c" "$dynamic" \
+    -- varied env -C "$varied/c/WILDCAT" "FRESHET_DRIVES=C=$varied/c" "$dynamic" || failed=1
+  listed "$same/c/BBS/DISP/NEWFILES.TXT" 12000
+  listed "$varied/c/BBS/DISP/NEWFILES.TXT" 12000
+else
+  echo "skipped: this freshet-make-board has no --new-name option"
 fi
 echo && echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 exit "$failed"

@@ -9,6 +9,7 @@
 
 #include "bbs/allfiles_format.h"
 #include "bbs/file_database.h"
+#include "bench/bench_scan.h"
 #include "board_writer/board_writer.h"
 #include "common/run_state.h"
 #include "dos/dos_machine.h"
@@ -48,30 +49,12 @@ class ScanBoard {
 
 // One scan as the run does it: open, scan, close. False on any failure.
 bool ScanOnce(const Host& host, int64_t* selected) {
-  DosMachine machine(host.files, host.environment);
-  DosServices dos(machine);
   DosMemory memory(kMaximumStoreParagraphs);
   RecordStore store(memory);
   UploadList uploads;
-  uploads.store_capacity = kMaximumElementSlots - 1;
-  int16_t result_code = 0;
-  int16_t number = kUploadStore;
-  int32_t size = kMaximumStoreParagraphs * kParagraphBytes - kParagraphBytes;
-  int32_t capacity = uploads.store_capacity;
-  store.StoreAllocate(number, size, capacity, result_code);
-  if (result_code != kStoreOk) return false;
-
-  BoardFiles board;
-  board.file_database_dir = "C:\\WILDCAT\\";
-  board.share_mode = 64;
-  if (!OpenFileDatabase(dos, board).ok()) return false;
-  Settings settings;
-  settings.cutoff_day = kCutoffDay;
-  if (!ScanFileDatabase(dos, store, settings, board, uploads).ok()) return false;
-  int16_t handle = board.data_file_handle, error = 0;
-  dos.CloseHandle(handle, error);
+  if (!ScanIntoStore(host, kCutoffDay, store, uploads)) return false;
   *selected = uploads.stored;
-  return error == 0;
+  return true;
 }
 
 void BM_Scan(benchmark::State& state) {

@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
   options.html = line.html;
   options.atom = line.atom;
   options.feed_url = line.feed_url;
+  options.page_url = line.page_url;
   int status = RunFreshet(host, line.dos_command_line, options);
   // A signal that asked the run to end ends the process now that the run has
   // cleaned up, as it would have ended it.

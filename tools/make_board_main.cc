@@ -4,7 +4,7 @@
 //   freshet-make-board demo DIR [--today YYYY-MM-DD] [--force]
 //   freshet-make-board bench DIR --records N --new M [--record-length 256]
 //                      [--today YYYY-MM-DD] [--description-length realistic|0..75]
-//                      [--force]
+//                      [--new-name NAME] [--force]
 //   freshet-make-board example DIR [--force]
 //   freshet-make-board --help | --version
 //
@@ -44,7 +44,7 @@ constexpr std::string_view kUsage =
     "usage: freshet-make-board demo DIR [--today YYYY-MM-DD] [--force]\n"
     "       freshet-make-board bench DIR --records N --new M [--record-length 256]\n"
     "                          [--today YYYY-MM-DD] [--description-length realistic|0..75]\n"
-    "                          [--force]\n"
+    "                          [--new-name NAME] [--force]\n"
     "       freshet-make-board example DIR [--force]\n"
     "       freshet-make-board --help | --version\n";
 
@@ -73,6 +73,9 @@ constexpr std::string_view kHelp =
     "  --record-length L        bench: the record length, 164 to 32767 (default 256)\n"
     "  --description-length D   bench: realistic (a mix of lengths, the default) or\n"
     "                           every description D characters long (0 to 75)\n"
+    "  --new-name NAME          bench: every new upload named NAME (1 to 12 characters),\n"
+    "                           as when one file goes to many areas; the rest of the\n"
+    "                           board is as without it\n"
     "  --force                  write into a DIR that is not empty: each file of the\n"
     "                           board that is there is removed and written anew (a\n"
     "                           symlink is removed, never followed); everything else\n"
@@ -470,6 +473,7 @@ struct BenchOptions {
   uint32_t new_records = 0;
   uint32_t record_length = 256;
   int description_length = kRealisticDescriptions;
+  std::string new_name;  // empty: names from the catalogue
 };
 
 bool WriteBench(BoardFolder& folder, int32_t today, const BenchOptions& options,
@@ -494,8 +498,9 @@ bool WriteBench(BoardFolder& folder, int32_t today, const BenchOptions& options,
           0, today - kDaysOld - 1 - static_cast<int32_t>(random.Below(kBenchDaysBack)));
     }
     const uint16_t area = random.Pick(kListedAreas);
-    ok = file->Append(EncodeFileRecord(
-        MakeRecord(random, area, day, today, options.description_length), options.record_length));
+    FileRecordSpec record = MakeRecord(random, area, day, today, options.description_length);
+    if (is_new && !options.new_name.empty()) record.name = options.new_name;
+    ok = file->Append(EncodeFileRecord(record, options.record_length));
   }
   if (!file->Finish(error)) return false;
   std::cout << "Bench board written under " << folder.path() << ": ALLFILES.DAT with "
@@ -585,7 +590,8 @@ int Run(std::vector<std::string_view> args) {
     if (i + 1 >= args.size()) return BadArguments(std::string(option) + " needs a value");
     const std::string_view value = args[++i];
     const bool bench_only = option == "--records" || option == "--new" ||
-                            option == "--record-length" || option == "--description-length";
+                            option == "--record-length" || option == "--description-length" ||
+                            option == "--new-name";
     if (bench_only && command != "bench") {
       return BadArguments(std::string(option) + " belongs to the bench command");
     }
@@ -619,6 +625,14 @@ int Run(std::vector<std::string_view> args) {
       } else {
         return BadArguments("--description-length needs realistic or a length from 0 to 75");
       }
+    } else if (option == "--new-name") {
+      const bool printable =
+          std::all_of(value.begin(), value.end(), [](char c) { return c > ' ' && c < '\x7F'; });
+      if (value.empty() || value.size() > static_cast<size_t>(allfiles::kNameMaximum) ||
+          !printable) {
+        return BadArguments("--new-name needs a name of 1 to 12 characters without blanks");
+      }
+      bench.new_name = std::string(value);
     } else {
       return BadArguments("unknown option " + std::string(option));
     }

@@ -220,5 +220,49 @@ TEST(MakeBoardBinary, TheExampleHasItsOwnDate) {
   EXPECT_EQ(ListNames(target.path() + "/c/BBS/DISP"), std::vector<std::string>{});
 }
 
+// --new-name names every new upload and changes nothing else of the board.
+TEST(MakeBoardBinary, NewNameNamesEveryNewUpload) {
+  TempDir dir;
+  const std::vector<std::string> bench = {"--records", "300",     "--new",
+                                          "40",        "--today", "2026-12-20"};
+  std::vector<std::string> varied = {"bench", dir.path() + "/varied"};
+  varied.insert(varied.end(), bench.begin(), bench.end());
+  std::vector<std::string> same = {"bench", dir.path() + "/same", "--new-name", "SAME.ZIP"};
+  same.insert(same.end(), bench.begin(), bench.end());
+  ASSERT_EQ(RunMakeBoard(varied).status, 0);
+  ASSERT_EQ(RunMakeBoard(same).status, 0);
+  const std::string a = ReadFileBytes(dir.path() + "/varied/c/WILDCAT/ALLFILES.DAT");
+  const std::string b = ReadFileBytes(dir.path() + "/same/c/WILDCAT/ALLFILES.DAT");
+  ASSERT_EQ(a.size(), b.size());
+  auto count = [](const std::string& bytes, const std::string& what) {
+    int n = 0;
+    for (size_t at = bytes.find(what); at != std::string::npos; at = bytes.find(what, at + 1)) ++n;
+    return n;
+  };
+  // The name field: its length, then the name.
+  EXPECT_EQ(count(b, "\x08SAME.ZIP"), 40);
+  EXPECT_EQ(count(a, "\x08SAME.ZIP"), 0);
+  // Every record is as long; a record that differs differs in its name only
+  // (bytes 8 to 20 of the 256).
+  size_t differing = 0;
+  for (size_t record = 256; record < a.size(); record += 256) {
+    if (a.compare(record, 256, b, record, 256) == 0) continue;
+    ++differing;
+    EXPECT_EQ(a.substr(record + 21, 235), b.substr(record + 21, 235)) << record / 256;
+  }
+  EXPECT_EQ(differing, 40u);
+
+  for (const char* refused : {"", "THIRTEEN.CHAR", "TWO WORDS"}) {
+    ProcessOutcome run = RunMakeBoard(
+        {"bench", dir.path() + "/refused", "--records", "10", "--new", "2", "--new-name", refused});
+    EXPECT_EQ(run.status, 2) << refused;
+    EXPECT_NE(run.err.find("--new-name needs a name of 1 to 12 characters"), std::string::npos)
+        << run.err;
+  }
+  ProcessOutcome demo = RunMakeBoard({"demo", dir.path() + "/demo", "--new-name", "A.ZIP"});
+  EXPECT_EQ(demo.status, 2);
+  EXPECT_NE(demo.err.find("--new-name belongs to the bench command"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace freshet

@@ -2,23 +2,30 @@
 
 namespace freshet {
 
-std::string TrimLeadingBlanks(std::string_view text) {
+std::string_view WithoutLeadingBlanks(std::string_view text) {
   const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return std::string();
-  return std::string(text.substr(first));
+  return first == std::string_view::npos ? std::string_view() : text.substr(first);
+}
+
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  const size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
+std::string_view WithoutEndBlanks(std::string_view text) {
+  return WithoutTrailingBlanks(WithoutLeadingBlanks(text));
+}
+
+std::string TrimLeadingBlanks(std::string_view text) {
+  return std::string(WithoutLeadingBlanks(text));
 }
 
 std::string TrimTrailingBlanks(std::string_view text) {
-  const size_t last = text.find_last_not_of(' ');
-  if (last == std::string_view::npos) return std::string();
-  return std::string(text.substr(0, last + 1));
+  return std::string(WithoutTrailingBlanks(text));
 }
 
 std::string TrimBlanks(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return std::string();
-  const size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
+  return std::string(WithoutEndBlanks(text));
 }
 
 }  // namespace freshet

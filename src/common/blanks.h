@@ -7,7 +7,13 @@
 
 namespace freshet {
 
-// Remove blanks (20h only) from both ends, from the start, or from the end.
+// The text without its blanks (20h only) at both ends, at the start, or at
+// the end: a part of the text itself, nothing copied.
+std::string_view WithoutEndBlanks(std::string_view text);
+std::string_view WithoutLeadingBlanks(std::string_view text);
+std::string_view WithoutTrailingBlanks(std::string_view text);
+
+// The same, as a text of its own.
 std::string TrimBlanks(std::string_view text);
 std::string TrimLeadingBlanks(std::string_view text);
 std::string TrimTrailingBlanks(std::string_view text);

@@ -18,5 +18,17 @@ TEST(Blanks, OnlyTheBlankIsTrimmed) {
   EXPECT_EQ(TrimBlanks(std::string(" \0 ", 3)), std::string("\0", 1));
 }
 
+TEST(Blanks, TheViewsArePartsOfTheTextItself) {
+  const std::string text = "  A B  ";
+  const std::string_view trimmed = WithoutEndBlanks(text);
+  EXPECT_EQ(trimmed, "A B");
+  EXPECT_EQ(trimmed.data(), text.data() + 2);
+  EXPECT_EQ(WithoutLeadingBlanks(text).data(), text.data() + 2);
+  EXPECT_EQ(WithoutTrailingBlanks(text), "  A B");
+  EXPECT_EQ(WithoutTrailingBlanks(text).data(), text.data());
+  EXPECT_TRUE(WithoutEndBlanks("   ").empty());
+  EXPECT_TRUE(WithoutTrailingBlanks("").empty());
+}
+
 }  // namespace
 }  // namespace freshet

@@ -8,6 +8,7 @@ struct CivilDate {
   int year = 1900;  // the full year
   int month = 1;    // 1-12
   int day = 1;      // 1-31
+  bool operator==(const CivilDate&) const = default;
 };
 
 }  // namespace freshet

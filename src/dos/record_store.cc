@@ -446,14 +446,6 @@ void RecordStore::StoreView(int16_t& store, int32_t& element, std::string_view& 
   result_code = kStoreOk;
 }
 
-uint32_t RecordStore::TextPlace(int16_t store, int32_t element) const {
-  if (store < 0 || store >= kStoreSlots) return 0;
-  const Slot& slot = slots_[static_cast<size_t>(store)];
-  if (!slot.usable || element < 0 || static_cast<uint32_t>(element) >= slot.element_slots) return 0;
-  const TextSpan span = Text(slot, static_cast<uint32_t>(element));
-  return span.present ? span.position : 0;
-}
-
 // --- For tests ----------------------------------------------------------------
 
 const ZeroedBytes* RecordStore::StoreBytes(int store) const {

@@ -104,11 +104,16 @@ constexpr uint8_t kRecordLive = 0;
 constexpr uint8_t kRecordDiscarded = 1;
 }  // namespace store_layout
 
-// What the last StoreSort did; for tests and benchmarks.
+// What the last StoreSort did; for tests and benchmarks. The first three
+// are the counts of the quicksort whose order the sort gives, as if it had
+// compared and exchanged element by element; the others tell how the sort
+// found that order.
 struct StoreSortStatistics {
   uint64_t comparisons = 0;
   uint64_t exchanges = 0;
-  uint32_t deepest_level = 0;  // the most bounds pending at once
+  uint32_t deepest_level = 0;    // the most bounds pending at once
+  uint64_t key_comparisons = 0;  // comparisons of two texts' keys
+  bool tree_took_over = false;   // lopsided partitions: their stops found by the tree
 };
 
 class RecordStore {
@@ -149,18 +154,16 @@ class RecordStore {
   // it.
   void StoreView(int16_t& store, int32_t& element, std::string_view& text, int16_t& result_code);
 
-  // Where an element's text lies in the store's memory: the same place for
-  // the same text before and after a sort (which moves only the index
-  // entries), so it tells which element a sorted one was; 0 for an element
-  // without text, or none of a usable store.
-  uint32_t TextPlace(int16_t store, int32_t element) const;
-
   // Sorts elements 1 to last by the key of key_length characters from
   // key_start (counted from 1; 0 counts as 1); key_length 0 means the whole
   // text. order 2 sorts descending, any other value ascending. A last
   // outside 0..count yields 8 and changes nothing.
   void StoreSort(int32_t& last, int16_t& store, int16_t& order, int16_t& key_start,
                  int16_t& key_length, int16_t& result_code);
+  // The order of the last StoreSort: at k - 1, the number that the element
+  // now at k had before the sort, for k = 1 to last. Empty when the sort
+  // failed.
+  const std::vector<uint16_t>& last_sort_order() const { return sort_order_; }
 
   // For tests: the bytes of a store's memory, or null when the slot holds no
   // usable store. The mutable form lets a test damage them on purpose.
@@ -211,6 +214,7 @@ class RecordStore {
   DosMemory& memory_;
   std::array<Slot, kStoreSlots> slots_;
   StoreSortStatistics sort_statistics_;
+  std::vector<uint16_t> sort_order_;
 };
 
 }  // namespace freshet

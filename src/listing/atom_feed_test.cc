@@ -136,11 +136,11 @@ TEST(RenderAtomFeed, HeadNamesTheBoardAndTheFeed) {
   EXPECT_TRUE(
       feed.starts_with("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                        "<feed xmlns=\"http://www.w3.org/2005/Atom\" xml:lang=\"en\">\n"));
-  EXPECT_TRUE(Contains(feed, "  <id>" + std::string(kSampleFeedUrl) + "</id>\n"));
+  EXPECT_TRUE(Contains(feed, "\n<id>" + std::string(kSampleFeedUrl) + "</id>\n"));
   EXPECT_TRUE(Contains(feed, "<link rel=\"self\" type=\"application/atom+xml\" href=\"" +
                                  std::string(kSampleFeedUrl) + "\"/>"));
-  EXPECT_TRUE(Contains(feed, "  <title type=\"text\">The Freshet Demo Board</title>\n"));
-  EXPECT_TRUE(Contains(feed, "  <subtitle type=\"text\">Files uploaded since 12/06/26</subtitle>"));
+  EXPECT_TRUE(Contains(feed, "\n<title>The Freshet Demo Board</title>\n"));
+  EXPECT_TRUE(Contains(feed, "\n<subtitle>Files uploaded since 12/06/26</subtitle>\n"));
   EXPECT_TRUE(Contains(feed, "<author><name>The Freshet Demo Board</name></author>"));
   EXPECT_TRUE(Contains(feed, "<generator version=\"" FRESHET_VERSION "\">FRESHET</generator>"));
   EXPECT_TRUE(feed.ends_with("</feed>\n"));
@@ -151,20 +151,35 @@ TEST(RenderAtomFeed, UpdatedIsTheNewestUploadsDay) {
   listing.uploads = {SampleUpload("B.ZIP", 1, 12), SampleUpload("A.ZIP", 1, 17),
                      SampleUpload("C.ZIP", 1, 3)};
   EXPECT_TRUE(
-      Contains(RenderAtomFeed(listing), "  <updated>2026-12-17T00:00:00+01:00</updated>\n"));
+      Contains(RenderAtomFeed(listing), "\n<updated>2026-12-17T00:00:00+01:00</updated>\n"));
 }
 
 TEST(RenderAtomFeed, UpdatedIsTheRunsTimeWithoutUploadsOrForAnUndatedOne) {
   WebListing listing = SampleListing(0);
-  EXPECT_TRUE(
-      Contains(RenderAtomFeed(listing), "  <updated>2026-12-20T04:30:15+01:00</updated>\n"));
+  EXPECT_TRUE(Contains(RenderAtomFeed(listing),
+                       "</subtitle>\n<updated>2026-12-20T04:30:15+01:00</updated>\n"));
   WebUpload undated = SampleUpload("X.ZIP", 1, 1);
   undated.has_date = false;
   listing.uploads = {SampleUpload("A.ZIP", 1, 17), undated};
   const std::string feed = RenderAtomFeed(listing);
-  EXPECT_TRUE(Contains(feed, "  <updated>2026-12-20T04:30:15+01:00</updated>\n"));
-  EXPECT_TRUE(Contains(feed, "    <updated>2026-12-20T04:30:15+01:00</updated>\n"));
-  EXPECT_TRUE(Contains(feed, "<li>Uploaded: no date</li>"));
+  EXPECT_TRUE(Contains(feed, "</subtitle>\n<updated>2026-12-20T04:30:15+01:00</updated>\n"));
+  EXPECT_TRUE(Contains(feed, "</title>\n<updated>2026-12-20T04:30:15+01:00</updated>\n"));
+  EXPECT_TRUE(Contains(feed, " \u00B7 no upload date \u00B7 "));
+}
+
+TEST(RenderAtomFeed, UpdatedIsAnUploadsDayAfterTheRunsDay) {
+  // An upload dated after the run (the board's clock was ahead) is newer
+  // than an undated upload, which takes the run's time.
+  WebListing listing = SampleListing(0);
+  WebUpload undated = SampleUpload("X.ZIP", 1, 1);
+  undated.has_date = false;
+  listing.uploads = {undated, SampleUpload("A.ZIP", 1, 21), SampleUpload("B.ZIP", 1, 20)};
+  EXPECT_TRUE(Contains(RenderAtomFeed(listing),
+                       "</subtitle>\n<updated>2026-12-21T00:00:00+01:00</updated>\n"));
+  // On the run's own day, the run's time is the later.
+  listing.uploads = {SampleUpload("B.ZIP", 1, 20), undated};
+  EXPECT_TRUE(Contains(RenderAtomFeed(listing),
+                       "</subtitle>\n<updated>2026-12-20T04:30:15+01:00</updated>\n"));
 }
 
 TEST(RenderAtomFeed, EntryCarriesEveryField) {
@@ -173,26 +188,56 @@ TEST(RenderAtomFeed, EntryCarriesEveryField) {
   upload.size = 1234567;
   upload.downloads = 1205;
   listing.uploads = {upload};
-  EXPECT_TRUE(
-      Contains(RenderAtomFeed(listing),
-               "  <entry>\n"
-               "    <id>" +
-                   std::string(kSampleFeedUrl) +
-                   "#upload/3/DOORKIT.ZIP/2026-12-19</id>\n"
-                   "    <title type=\"text\">DOORKIT.ZIP</title>\n"
-                   "    <updated>2026-12-19T00:00:00+01:00</updated>\n"
-                   "    <summary type=\"text\">Door-game toolkit</summary>\n"
-                   "    <content type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\">"
-                   "<p>Door-game toolkit</p><ul><li>File area: 3</li><li>Size: 1,234,567 bytes</li>"
-                   "<li>Uploaded: 12/19/26</li><li>Downloads: 1,205</li></ul></div></content>\n"
-                   "  </entry>\n"));
+  EXPECT_TRUE(Contains(RenderAtomFeed(listing),
+                       "\n<entry>\n"
+                       "<id>" +
+                           std::string(kSampleFeedUrl) +
+                           "#upload/3/DOORKIT.ZIP/2026-12-19</id>\n"
+                           "<title>DOORKIT.ZIP</title>\n"
+                           "<updated>2026-12-19T00:00:00+01:00</updated>\n"
+                           "<content type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\">"
+                           "<p>Door-game toolkit</p><p>File area 3 \u00B7 1,234,567 bytes \u00B7 "
+                           "uploaded 12/19/26 \u00B7 1,205 downloads</p></div></content>\n"
+                           "</entry>\n"));
+}
+
+TEST(RenderAtomFeed, DescriptionIsWrittenOnce) {
+  WebListing listing = SampleListing(0);
+  listing.uploads = {SampleUpload("DOORKIT.ZIP", 3, 19, "Unique words here")};
+  const std::string feed = RenderAtomFeed(listing);
+  EXPECT_EQ(feed.find("Unique words here"), feed.rfind("Unique words here"));
+  EXPECT_FALSE(Contains(feed, "<summary"));
+}
+
+TEST(RenderAtomFeed, DetailsOfOneAndOfNoDescription) {
+  WebListing listing = SampleListing(0);
+  WebUpload upload = SampleUpload("ONE.ZIP", 1, 19, "");
+  upload.size = 1;
+  upload.downloads = 1;
+  listing.uploads = {upload};
+  EXPECT_TRUE(Contains(RenderAtomFeed(listing),
+                       "<div xmlns=\"http://www.w3.org/1999/xhtml\"><p>File area 1 \u00B7 1 byte "
+                       "\u00B7 uploaded 12/19/26 \u00B7 1 download</p></div>"));
+}
+
+TEST(RenderAtomFeed, EntriesLinkToTheirRowsOfThePageWithItsAddressOnly) {
+  WebListing listing = SampleListing(0);
+  listing.uploads = {SampleUpload("TWICE.ZIP", 3, 19), SampleUpload("TWICE.ZIP", 3, 19)};
+  EXPECT_FALSE(Contains(RenderAtomFeed(listing), "rel=\"alternate\""));
+  listing.page_url = "https://bbs.example.org/new files.html?a=1&b='2'";
+  const std::string feed = RenderAtomFeed(listing);
+  const std::string page = "https://bbs.example.org/new%20files.html?a=1&amp;b=&#39;2&#39;";
+  EXPECT_TRUE(Contains(feed, "</updated>\n<link rel=\"alternate\" href=\"" + page +
+                                 "#upload/3/TWICE.ZIP/2026-12-19\"/>\n<content "));
+  EXPECT_TRUE(Contains(
+      feed, "<link rel=\"alternate\" href=\"" + page + "#upload/3/TWICE.ZIP/2026-12-19/2\"/>\n"));
 }
 
 TEST(RenderAtomFeed, WithoutAddressHasAnIdStillAndNoSelfLink) {
   WebListing listing = SampleListing(1);
   listing.feed_url.clear();
   const std::string feed = RenderAtomFeed(listing);
-  EXPECT_TRUE(Contains(feed, "  <id>urn:freshet:The%20Freshet%20Demo%20Board</id>\n"));
+  EXPECT_TRUE(Contains(feed, "\n<id>urn:freshet:The%20Freshet%20Demo%20Board</id>\n"));
   EXPECT_TRUE(Contains(feed, "<id>urn:freshet:The%20Freshet%20Demo%20Board#upload/1/"));
   EXPECT_FALSE(Contains(feed, "rel=\"self\""));
 }
@@ -254,13 +299,18 @@ TEST_F(AtomFeedReaders, FeedparserReadsHeadAndEntries) {
     const ParsedEntry& entry = feed.entries[i];
     EXPECT_EQ(entry.id, ids[i]);
     EXPECT_EQ(entry.title, listing.uploads[i].name);
-    EXPECT_EQ(entry.summary, listing.uploads[i].description);
+    // The description is the content's, and no summary repeats it.
+    EXPECT_TRUE(Contains(entry.content, "<p>" + listing.uploads[i].description + "</p>"))
+        << entry.content;
+    EXPECT_EQ(entry.summary, entry.content);
+    // Without a link of its own, feedparser takes the entry's id for one.
+    EXPECT_EQ(entry.link, ids[i]);
     EXPECT_EQ(entry.updated, updated[i]) << entry.title;
-    EXPECT_TRUE(Contains(entry.content, "File area: " + std::to_string(listing.uploads[i].area)))
+    EXPECT_TRUE(Contains(entry.content, "File area " + std::to_string(listing.uploads[i].area)))
         << entry.content;
   }
-  EXPECT_TRUE(Contains(feed.entries[1].content, "Size: -5 bytes"));
-  EXPECT_TRUE(Contains(feed.entries[3].content, "Uploaded: no date"));
+  EXPECT_TRUE(Contains(feed.entries[1].content, " -5 bytes "));
+  EXPECT_TRUE(Contains(feed.entries[3].content, " no upload date "));
 }
 
 TEST_F(AtomFeedReaders, FeedparserReadsAnEmptyFeed) {

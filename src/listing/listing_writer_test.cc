@@ -163,6 +163,31 @@ TEST_F(BulletinTest, ManyEntriesAcrossFlushesInNameOrder) {
   EXPECT_EQ(board_.Bulletin("NEW.TXT"), Lines(expected));
 }
 
+// Names that agree in their first 8 characters (one program in its many
+// archives, an 8-character stem with and without an extension) are ordered
+// by all 12 characters of the name field, blanks included.
+TEST_F(BulletinTest, NamesThatShareTheirFirstEightCharactersInNameOrder) {
+  const char* const uploaded[] = {"ICONEDIT.ZIP", "ICONEDIU.ZIP", "ICONEDIT.GIF", "ICONEDIT.Z",
+                                  "ICONEDIT.ZOO", "ICONEDIT",     "ICONEDIT.ARJ", "ICONED.ZIP",
+                                  "ICONEDIT.LZH", "ICONEDIT.EXE"};
+  std::vector<FileRecordSpec> records;
+  for (const char* name : uploaded) records.push_back(NewUpload(name));
+  board_.WriteAllfiles(records);
+  Run({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"});
+  std::vector<std::string> listed;
+  const std::string bulletin = board_.Bulletin("NEW.TXT");
+  for (size_t at = bulletin.find(" Size: "); at != std::string::npos;
+       at = bulletin.find(" Size: ", at + 1)) {
+    const size_t line = bulletin.rfind("\r\n", at) + 2;
+    listed.push_back(bulletin.substr(line, at - line));
+  }
+  // Written by hand: a blank (20h) before '.' (2Eh) before letters.
+  EXPECT_EQ(listed,
+            (std::vector<std::string>{
+                "ICONED.ZIP  ", "ICONEDIT    ", "ICONEDIT.ARJ", "ICONEDIT.EXE", "ICONEDIT.GIF",
+                "ICONEDIT.LZH", "ICONEDIT.Z  ", "ICONEDIT.ZIP", "ICONEDIT.ZOO", "ICONEDIU.ZIP"}));
+}
+
 TEST_F(BulletinTest, EqualNamesKeepFileOrder) {
   board_.WriteAllfiles(
       {NewUpload("SAME.ZIP", kTestToday, "first"), NewUpload("SAME.ZIP", kTestToday, "second")});

@@ -99,11 +99,12 @@ TEST_P(HostileText, PageStaysWellFormedAndShowsTheGlyphs) {
   const WebCheck well_formed = CheckWellFormedXml(path);
   SKIP_UNLESS_RAN(well_formed);
   ASSERT_EQ(well_formed.problem, "");
-  const std::string cell = "//*[local-name()='tr'][2]/*[local-name()='td'][@data-label='";
-  const WebCheck name = XPathString(path, "string(" + cell + "File'])");
+  // The second row's cells: File is the first, Description the sixth.
+  const std::string cell = "//*[local-name()='tbody']/*[local-name()='tr'][2]/*[local-name()='td']";
+  const WebCheck name = XPathString(path, "string(" + cell + "[1])");
   EXPECT_EQ(name.problem, "");
   EXPECT_EQ(name.output, Glyphs(GetParam().name));
-  const WebCheck description = XPathString(path, "string(" + cell + "Description'])");
+  const WebCheck description = XPathString(path, "string(" + cell + "[6])");
   EXPECT_EQ(description.problem, "");
   EXPECT_EQ(description.output, Glyphs(GetParam().description));
   const WebCheck heading = XPathString(path, "string(//*[local-name()='h1'])");
@@ -129,14 +130,12 @@ TEST_P(HostileText, FeedStaysValidAndCarriesTheGlyphs) {
   EXPECT_EQ(CheckAtomStructure(path, dir_.path()).problem, "");
   const std::string entry = "//*[local-name()='entry'][2]/*[local-name()='";
   EXPECT_EQ(XPathString(path, "string(" + entry + "title'])").output, Glyphs(GetParam().name));
-  EXPECT_EQ(XPathString(path, "string(" + entry + "summary'])").output,
-            Glyphs(GetParam().description));
   EXPECT_EQ(XPathString(path, "string(" + entry + "content']//*[local-name()='p'])").output,
             Glyphs(GetParam().description));
   EXPECT_EQ(XPathString(path, "string(/*[local-name()='feed']/*[local-name()='title'])").output,
             Glyphs(GetParam().name + " board"));
   // The only elements in the entry's content are the ones the feed writes.
-  EXPECT_EQ(XPathString(path, "count(" + entry + "content']//*)").output, "7");
+  EXPECT_EQ(XPathString(path, "count(" + entry + "content']//*)").output, "3");
 }
 
 TEST_P(HostileText, FeedparserReadsTheGlyphs) {
@@ -150,7 +149,13 @@ TEST_P(HostileText, FeedparserReadsTheGlyphs) {
   const ParsedEntry& entry = feed.entries[1];
   EXPECT_EQ(entry.id, AtomEntryIds(listing)[1]);
   EXPECT_EQ(entry.title, TrimmedLikeFeedparser(Glyphs(GetParam().name)));
-  EXPECT_EQ(entry.summary, TrimmedLikeFeedparser(Glyphs(GetParam().description)));
+  // The description is the content's first paragraph.
+  const size_t start = entry.content.find("<p>");
+  const size_t end = entry.content.find("</p>");
+  ASSERT_NE(end, std::string::npos) << entry.content;
+  EXPECT_EQ(ReadCharacterReferences(entry.content.substr(start + 3, end - start - 3)),
+            Glyphs(GetParam().description))
+      << entry.content;
   EXPECT_EQ(feed.title, TrimmedLikeFeedparser(Glyphs(GetParam().name + " board")));
 }
 
@@ -196,7 +201,7 @@ void PrintTo(const Writer& w, std::ostream* os) {
 class WrittenInPieces : public testing::TestWithParam<Writer> {};
 
 TEST_P(WrittenInPieces, PiecesMakeTheWholeDocumentAndStaySmall) {
-  const WebListing listing = SampleListing(3000);
+  const WebListing listing = SampleListing(6000);
   std::string joined;
   size_t pieces = 0;
   size_t largest = 0;

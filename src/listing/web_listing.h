@@ -25,13 +25,20 @@ struct WebUpload {
   std::string description;  // CP437, one text, trailing blanks removed
 };
 
-struct WebListing {
+// What the page and the feed say besides the uploads.
+struct WebListingHead {
   std::string board_name;        // CP437
   std::string cutoff_date_text;  // mm/dd/yy; empty when every upload is listed
   LocalTime run_time;
   // The address the feed is published at: the feed's id and its self link,
   // and the base of every entry's id. The page links to it when it is set.
   std::string feed_url;
+  // The address the page is published at: when it is set, each row of the
+  // page has an id, and the feed's entry of the same upload links to it.
+  std::string page_url;
+};
+
+struct WebListing : WebListingHead {
   std::vector<WebUpload> uploads;
 };
 

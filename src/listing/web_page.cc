@@ -1,12 +1,11 @@
 #include "listing/web_page.h"
 
-#include <array>
 #include <cstdio>
-#include <iterator>
 #include <string_view>
 
 #include "common/blanks.h"
 #include "common/letter_case.h"
+#include "common/markup.h"
 #include "common/number_text.h"
 #include "listing/web_text.h"
 
@@ -16,8 +15,9 @@ namespace {
 using namespace std::string_view_literals;
 
 // The page's style sheet. It holds neither < nor &, so that it reads the
-// same as HTML and as XML. Below 40em the table's rows become cards: each
-// cell on a line of its own, after its column's name.
+// same as HTML and as XML. The cells carry no class: each column's look is
+// one rule of its own (kColumns' order). Below 40em the table's rows become
+// cards: each cell on a line of its own, after its column's name.
 constexpr std::string_view kStyleSheet =
     "body{margin:0;background:#fbfbf7;color:#1d1d1b;"
     "font-family:system-ui,-apple-system,'Segoe UI',Roboto,'DejaVu Sans',sans-serif;"
@@ -29,20 +29,25 @@ constexpr std::string_view kStyleSheet =
     "caption{text-align:left;font-weight:bold;padding:.4em 0}\n"
     "th,td{text-align:left;vertical-align:top;padding:.35em .6em;border-bottom:1px solid #c9c9c0}\n"
     "th{background:#e3e9ef}\n"
-    ".name{font-family:'DejaVu Sans Mono','Liberation Mono',Consolas,monospace;"
+    "td:nth-child(1){font-family:'DejaVu Sans Mono','Liberation Mono',Consolas,monospace;"
     "white-space:nowrap}\n"
-    ".number{text-align:right;white-space:nowrap}\n"
-    ".description{overflow-wrap:anywhere}\n"
+    "td:nth-child(2),td:nth-child(3),td:nth-child(5){text-align:right;white-space:nowrap}\n"
+    "td:nth-child(6){overflow-wrap:anywhere}\n"
     ".empty{font-style:italic}\n"
     "@media (max-width:40em){\n"
     "thead{position:absolute;width:1px;height:1px;overflow:hidden;clip:rect(0 0 0 0)}\n"
     "table,caption,tbody,tr,td{display:block}\n"
     "tr{border:1px solid #c9c9c0;border-radius:.4em;margin:0 0 .8em;padding:.4em .7em;"
     "background:#ffffff}\n"
-    "td,.number{border:0;padding:.1em 0;text-align:left;white-space:normal}\n"
-    "td::before{content:attr(data-label) ': ';font-weight:bold}\n"
-    "td.name{font-size:1.15em;font-weight:bold}\n"
-    "td.name::before{content:none}\n"
+    "td{border:0;padding:.1em 0}\n"
+    "td:nth-child(n+2){text-align:left;white-space:normal}\n"
+    "td::before{font-weight:bold}\n"
+    "td:nth-child(1){font-size:1.15em;font-weight:bold}\n"
+    "td:nth-child(2)::before{content:'Area: '}\n"
+    "td:nth-child(3)::before{content:'Size: '}\n"
+    "td:nth-child(4)::before{content:'Uploaded: '}\n"
+    "td:nth-child(5)::before{content:'Downloads: '}\n"
+    "td:nth-child(6)::before{content:'Description: '}\n"
     "}\n"
     "@media (prefers-color-scheme:dark){\n"
     "body{background:#1b1c1e;color:#e6e6e1}\n"
@@ -56,15 +61,9 @@ constexpr std::string_view kStyleSheet =
 constexpr std::string_view kContentSecurityPolicy =
     "default-src 'none'; style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'";
 
-struct Column {
-  std::string_view heading;
-  std::string_view cell_class;  // "" for none
-};
-constexpr Column kColumns[] = {
-    {"File", "name"}, {"Area", "number"},      {"Size", "number"},
-    {"Uploaded", ""}, {"Downloads", "number"}, {"Description", "description"},
-};
-enum ColumnIndex { kFile, kArea, kSize, kUploaded, kDownloads, kDescription };
+// The columns, in the order of the style sheet's rules.
+constexpr std::string_view kColumns[] = {"File",     "Area",      "Size",
+                                         "Uploaded", "Downloads", "Description"};
 
 // The text said for an upload without a date.
 constexpr std::string_view kNoDate = "no date";
@@ -90,74 +89,59 @@ std::string RunTimeText(const LocalTime& time) {
   return std::string(text) + " (" + UtcOffsetText(t.utc_offset_minutes) + ")";
 }
 
-// Each column's cell start tag: its class, and its column's name for the
-// narrow layout, made once from kColumns.
-const std::string& CellStart(ColumnIndex column) {
-  static const std::array<std::string, std::size(kColumns)> kStarts = [] {
-    std::array<std::string, std::size(kColumns)> starts;
-    for (size_t i = 0; i < std::size(kColumns); ++i) {
-      std::string& start = starts[i];
-      start = "<td";
-      if (!kColumns[i].cell_class.empty()) {
-        start += " class=\"";
-        start += kColumns[i].cell_class;
-        start += '"';
-      }
-      start += " data-label=\"";
-      start += kColumns[i].heading;
-      start += "\">";
-    }
-    return starts;
-  }();
-  return kStarts[column];
-}
-constexpr std::string_view kCellEnd = "</td>\n";
+constexpr std::string_view kCell = "<td>";
+constexpr std::string_view kCellEnd = "</td>";
 
-void AppendNumberCell(ColumnIndex column, int64_t n, std::string* out) {
-  *out += CellStart(column);
-  AppendWithThousands(n, out);
+void AppendCell(std::string_view markup, std::string* out) {
+  *out += kCell;
+  *out += markup;
   *out += kCellEnd;
 }
 
-void AppendRow(const WebUpload& upload, std::string* out) {
-  *out += "<tr>\n"sv;
-  *out += CellStart(kFile);
-  AppendMarkupFromCp437(upload.name, out);
-  *out += kCellEnd;
-  AppendNumberCell(kArea, upload.area, out);
-  AppendNumberCell(kSize, upload.size, out);
-  *out += CellStart(kUploaded);
-  if (upload.has_date) {
-    *out += "<time datetime=\""sv;
-    AppendIsoDate(upload.upload_date, out);
+// One row; with_id: the row carries the upload's id, which the feed's
+// entries link to.
+void AppendRow(const WebEntry& entry, bool with_id, std::string* out) {
+  if (with_id) {
+    *out += "<tr id=\""sv;
+    *out += entry.id;
     *out += "\">"sv;
-    AppendMarkupFromCp437(upload.upload_date_text, out);
+  } else {
+    *out += "<tr>"sv;
+  }
+  AppendCell(entry.name, out);
+  AppendCell(entry.area, out);
+  AppendCell(entry.size, out);
+  *out += kCell;
+  if (!entry.iso_date.empty()) {
+    *out += "<time datetime=\""sv;
+    *out += entry.iso_date;
+    *out += "\">"sv;
+    *out += entry.date_text;
     *out += "</time>"sv;
   } else {
     *out += kNoDate;
   }
   *out += kCellEnd;
-  AppendNumberCell(kDownloads, upload.downloads, out);
-  *out += CellStart(kDescription);
-  AppendMarkupFromCp437(upload.description, out);
-  *out += kCellEnd;
+  AppendCell(entry.downloads, out);
+  AppendCell(entry.description, out);
   *out += "</tr>\n"sv;
 }
 
-void WriteTable(const WebListing& listing, std::string_view caption, ChunkedOutput& output) {
+void WriteTable(const WebEntries& entries, bool with_ids, std::string_view caption,
+                ChunkedOutput& output) {
   std::string* out = &output.text();
   *out += "<table>\n<caption>";
   *out += caption;
   *out += "</caption>\n<thead>\n<tr>";
-  for (const Column& column : kColumns) {
+  for (std::string_view heading : kColumns) {
     *out += "<th scope=\"col\">";
-    *out += column.heading;
+    *out += heading;
     *out += "</th>";
   }
   *out += "</tr>\n</thead>\n<tbody>\n";
-  for (const WebUpload& upload : listing.uploads) {
+  for (size_t i = 0; i < entries.size(); ++i) {
     if (!output.ok()) return;
-    AppendRow(upload, out);
+    AppendRow(entries[i], with_ids, out);
     output.Pass();
   }
   *out += "</tbody>\n</table>\n";
@@ -165,12 +149,12 @@ void WriteTable(const WebListing& listing, std::string_view caption, ChunkedOutp
 
 }  // namespace
 
-bool WriteWebPage(const WebListing& listing, const WebSink& sink) {
-  const std::string board = MarkupFromCp437(TrimBlanks(listing.board_name));
-  const bool has_cutoff = !TrimBlanks(listing.cutoff_date_text).empty();
-  const std::string cutoff = MarkupFromCp437(TrimBlanks(listing.cutoff_date_text));
+bool WriteWebPage(const WebListingHead& listing, const WebEntries& entries, const WebSink& sink) {
+  const std::string board = MarkupFromCp437(WithoutEndBlanks(listing.board_name));
+  const std::string cutoff = MarkupFromCp437(WithoutEndBlanks(listing.cutoff_date_text));
+  const bool has_cutoff = !cutoff.empty();
   const std::string title = board.empty() ? "New uploads" : "New uploads on " + board;
-  const size_t count = listing.uploads.size();
+  const size_t count = entries.size();
 
   std::string summary;
   std::string caption;
@@ -213,9 +197,13 @@ bool WriteWebPage(const WebListing& listing, const WebSink& sink) {
     out += " <a href=\"" + feed + "\" type=\"application/atom+xml\">Atom feed</a>";
   }
   out += "</p>\n";
-  if (count > 0) WriteTable(listing, caption, output);
+  if (count > 0) WriteTable(entries, !listing.page_url.empty(), caption, output);
   out += "</main>\n</body>\n</html>\n";
   return output.Finish();
+}
+
+bool WriteWebPage(const WebListing& listing, const WebSink& sink) {
+  return WriteWebPage(listing, WebEntries(listing.uploads), sink);
 }
 
 std::string RenderWebPage(const WebListing& listing) {

@@ -8,13 +8,16 @@
 // page was made, then one table row per upload: file name, file area, size,
 // upload date (mm/dd/yy, as the bulletin has it), downloads and description.
 // On a narrow screen every row becomes a card of labelled lines. When the
-// listing has a feed address, the page names it as its Atom feed.
+// listing has a feed address, the page names it as its Atom feed; when it has
+// the page's own address, each row has its upload's id (listing/web_entries.h),
+// which the feed's entries link to.
 #ifndef FRESHET_LISTING_WEB_PAGE_H_
 #define FRESHET_LISTING_WEB_PAGE_H_
 
 #include <string>
 
 #include "listing/chunked_output.h"
+#include "listing/web_entries.h"
 #include "listing/web_listing.h"
 
 namespace freshet {
@@ -26,6 +29,8 @@ std::string RenderWebPage(const WebListing& listing);
 // never lies whole in memory; false when the sink refused a piece (then
 // nothing more was handed to it).
 bool WriteWebPage(const WebListing& listing, const WebSink& sink);
+// The same, of the uploads made ready for the page and the feed.
+bool WriteWebPage(const WebListingHead& listing, const WebEntries& entries, const WebSink& sink);
 
 }  // namespace freshet
 

@@ -64,7 +64,7 @@ TEST(RenderWebPage, TableHasCaptionColumnHeadersAndOneRowPerUpload) {
                        "<tr><th scope=\"col\">File</th><th scope=\"col\">Area</th>"
                        "<th scope=\"col\">Size</th><th scope=\"col\">Uploaded</th>"
                        "<th scope=\"col\">Downloads</th><th scope=\"col\">Description</th></tr>"));
-  EXPECT_EQ(Occurrences(page, "<tr>\n"), 4u);
+  EXPECT_EQ(Occurrences(page, "<tr><td>"), 4u);
 }
 
 TEST(RenderWebPage, RowShowsEveryField) {
@@ -74,16 +74,24 @@ TEST(RenderWebPage, RowShowsEveryField) {
   upload.downloads = 1205;
   listing.uploads = {upload};
   EXPECT_TRUE(Contains(RenderWebPage(listing),
-                       "<tr>\n"
-                       "<td class=\"name\" data-label=\"File\">DOORKIT.ZIP</td>\n"
-                       "<td class=\"number\" data-label=\"Area\">3</td>\n"
-                       "<td class=\"number\" data-label=\"Size\">1,234,567</td>\n"
-                       "<td data-label=\"Uploaded\"><time datetime=\"2026-12-19\">12/19/26</time>"
-                       "</td>\n"
-                       "<td class=\"number\" data-label=\"Downloads\">1,205</td>\n"
-                       "<td class=\"description\" data-label=\"Description\">Door-game toolkit"
-                       "</td>\n"
-                       "</tr>\n"));
+                       "<tbody>\n"
+                       "<tr><td>DOORKIT.ZIP</td><td>3</td><td>1,234,567</td>"
+                       "<td><time datetime=\"2026-12-19\">12/19/26</time></td><td>1,205</td>"
+                       "<td>Door-game toolkit</td></tr>\n"
+                       "</tbody>\n"));
+}
+
+TEST(RenderWebPage, RowsHaveTheUploadsIdsWithThePagesAddressOnly) {
+  WebListing listing = SampleListing(0);
+  listing.uploads = {SampleUpload("TWICE.ZIP", 3, 19), SampleUpload("TWICE.ZIP", 3, 19),
+                     SampleUpload("A&B.ZIP", 12, 5)};
+  EXPECT_FALSE(Contains(RenderWebPage(listing), " id="));
+  listing.page_url = "https://bbs.example.org/newfiles.html";
+  const std::string page = RenderWebPage(listing);
+  EXPECT_TRUE(Contains(page, "<tr id=\"upload/3/TWICE.ZIP/2026-12-19\"><td>TWICE.ZIP</td>"));
+  EXPECT_TRUE(Contains(page, "<tr id=\"upload/3/TWICE.ZIP/2026-12-19/2\"><td>TWICE.ZIP</td>"));
+  EXPECT_TRUE(Contains(page, "<tr id=\"upload/12/A%26B.ZIP/2026-12-05\"><td>A&amp;B.ZIP</td>"));
+  EXPECT_EQ(Occurrences(page, " id="), 3u);
 }
 
 TEST(RenderWebPage, UndatedUploadAndNegativeSize) {
@@ -94,8 +102,7 @@ TEST(RenderWebPage, UndatedUploadAndNegativeSize) {
   upload.size = -1234;
   listing.uploads = {upload};
   const std::string page = RenderWebPage(listing);
-  EXPECT_TRUE(Contains(page, "<td data-label=\"Uploaded\">no date</td>"));
-  EXPECT_TRUE(Contains(page, "<td class=\"number\" data-label=\"Size\">-1,234</td>"));
+  EXPECT_TRUE(Contains(page, "<td>ODD.ZIP</td><td>3</td><td>-1,234</td><td>no date</td>"));
 }
 
 struct Wording {
@@ -213,6 +220,60 @@ TEST_F(WebPageReaders, ChromiumShowsEveryUpload) {
   EXPECT_EQ(CellTexts(dom.output, "Description"), descriptions);
   EXPECT_EQ(CellTexts(dom.output, "Uploaded")[0], "12/19/26");
   EXPECT_TRUE(Contains(dom.output, "12 files uploaded since 12/06/26."));
+}
+
+// How Chromium lays out the first row's cells: for each, the text before it
+// (its ::before content) and its alignment, in a window of the width. The
+// page is probed by a copy of it with a script (which the page itself
+// forbids) that writes what it finds into the document.
+std::vector<std::string> FirstRowLayout(const std::string& page, int width, const TempDir& dir) {
+  std::string probe = page;
+  const size_t policy = probe.find("<meta http-equiv=\"Content-Security-Policy\"");
+  probe.erase(policy, probe.find('>', policy) + 1 - policy);
+  probe.insert(probe.find("</body>"),
+               "<pre id=\"probe\"></pre><script>var out = [];"
+               "document.querySelectorAll('tbody tr:first-child td').forEach(function (td) {"
+               "out.push(getComputedStyle(td, '::before').content + ' ' +"
+               "getComputedStyle(td).textAlign);});"
+               "document.getElementById('probe').textContent = out.join('|');</script>");
+  const WebCheck dom =
+      DumpDom(dir.Write("probe-" + std::to_string(width) + ".html", probe), dir.path(), width, 900);
+  std::vector<std::string> cells;
+  if (!dom.passed()) {
+    cells.push_back(dom.skipped + dom.problem);
+    return cells;
+  }
+  const size_t start = dom.output.find("<pre id=\"probe\">");
+  const size_t end = dom.output.find("</pre>", start);
+  if (start == std::string::npos || end == std::string::npos) return cells;
+  const std::string found =
+      ReadCharacterReferences(dom.output.substr(start + 16, end - start - 16)) + "|";
+  for (size_t at = 0, bar; (bar = found.find('|', at)) != std::string::npos; at = bar + 1) {
+    cells.push_back(found.substr(at, bar - at));
+  }
+  return cells;
+}
+
+TEST_F(WebPageReaders, ChromiumLabelsEachCellAfterItsColumnOnANarrowScreenOnly) {
+  if (ChromiumBrowser().empty()) GTEST_SKIP() << "chromium is not installed (package chromium)";
+  const std::string page = RenderWebPage(SampleListing(2));
+  EXPECT_EQ(FirstRowLayout(page, 900, dir_),
+            (std::vector<std::string>{"none left", "none right", "none right", "none left",
+                                      "none right", "none left"}));
+  EXPECT_EQ(FirstRowLayout(page, 390, dir_),
+            (std::vector<std::string>{"none left", "\"Area: \" left", "\"Size: \" left",
+                                      "\"Uploaded: \" left", "\"Downloads: \" left",
+                                      "\"Description: \" left"}));
+}
+
+TEST_F(WebPageReaders, ChromiumDrawsItWideAndNarrow) {
+  const std::string page = Write("page.html", SampleListing(12));
+  for (int width : {900, 390}) {
+    const WebCheck shot = CheckScreenshotShowsSomething(page, dir_.path() + "/page.png", width,
+                                                        kPhoneHeight, kPageBackground, dir_.path());
+    SKIP_UNLESS_RAN(shot);
+    EXPECT_EQ(shot.problem, "") << width << " px";
+  }
 }
 
 TEST_F(WebPageReaders, ChromiumDrawsItOnAPhone) {

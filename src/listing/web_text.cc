@@ -1,10 +1,8 @@
 #include "listing/web_text.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
-#include <cstring>
 
+#include "common/calendar.h"
 #include "common/cp437.h"
 #include "common/utf8.h"
 
@@ -56,26 +54,6 @@ bool IsPlainUriChar(unsigned char b) {
   }
 }
 
-// Per byte: whether it is unreserved in a URI, and whether it stands for
-// itself in markup (printable ASCII other than & < > " ').
-struct ByteClass {
-  bool unreserved = false;
-  bool plain_markup = false;
-};
-const std::array<ByteClass, 256>& ByteClasses() {
-  static const std::array<ByteClass, 256> kClasses = [] {
-    std::array<ByteClass, 256> classes{};
-    for (int b = 0; b < 256; ++b) {
-      const unsigned char u = static_cast<unsigned char>(b);
-      classes[u].unreserved = IsUnreserved(u);
-      classes[u].plain_markup =
-          u >= 0x20 && u < 0x7F && u != '&' && u != '<' && u != '>' && u != '"' && u != '\'';
-    }
-    return classes;
-  }();
-  return kClasses;
-}
-
 void AppendPercentOctet(unsigned char b, std::string* out) {
   out->push_back('%');
   out->push_back(kHexDigits[b >> 4]);
@@ -92,44 +70,6 @@ size_t SchemeLength(std::string_view address) {
     if (!IsAsciiLetter(b) && !IsAsciiDigit(b) && b != '+' && b != '-' && b != '.') return 0;
   }
   return 0;
-}
-
-bool IsControl(char32_t c) {
-  return c < 0x20 || (c >= 0x7F && c < 0xA0);
-}
-bool IsNoncharacter(char32_t c) {
-  return (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
-}
-
-void AppendEscaped(char32_t c, std::string* out) {
-  switch (c) {
-    case '&':
-      *out += "&amp;";
-      return;
-    case '<':
-      *out += "&lt;";
-      return;
-    case '>':
-      *out += "&gt;";
-      return;
-    case '"':
-      *out += "&quot;";
-      return;
-    case '\'':
-      *out += "&#39;";
-      return;
-    default:
-      AppendUtf8(c, out);
-  }
-}
-
-bool IsLeapYear(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int DaysInMonth(int year, int month) {
-  constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
 
 // Writes n (0 to 10^width - 1) in decimal with leading zeros to width at
@@ -159,86 +99,25 @@ std::string OffsetText(int minutes) {
   return text;
 }
 
+// Why the address is no absolute URI or IRI without blanks or control
+// characters, or "".
+std::string AbsoluteAddressProblem(std::string_view address) {
+  if (address.empty()) return "the address is empty";
+  for (char ch : address) {
+    const unsigned char b = static_cast<unsigned char>(ch);
+    if (b <= 0x20 || b == 0x7F) return "the address holds a blank or a control character";
+  }
+  const size_t scheme = SchemeLength(address);
+  if (scheme == 0) return "the address does not start with a scheme such as https:";
+  if (scheme == address.size()) return "the address has nothing after its scheme";
+  return "";
+}
+
+bool HasFragment(std::string_view address) {
+  return address.find('#') != std::string_view::npos;
+}
+
 }  // namespace
-
-bool IsXmlChar(char32_t c) {
-  return c == 0x09 || c == 0x0A || c == 0x0D || (c >= 0x20 && c <= 0xD7FF) ||
-         (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-std::string EscapeMarkup(std::string_view utf8) {
-  std::string out;
-  AppendEscapedMarkup(utf8, &out);
-  return out;
-}
-
-void AppendEscapedMarkup(std::string_view utf8, std::string* out_text) {
-  // Most texts (addresses, ids, numbers) are printable ASCII with nothing
-  // to escape: as they are.
-  const std::array<ByteClass, 256>& classes = ByteClasses();
-  bool plain = true;
-  for (char ch : utf8) plain &= classes[static_cast<unsigned char>(ch)].plain_markup;
-  if (plain) {
-    out_text->append(utf8);
-    return;
-  }
-  out_text->reserve(out_text->size() + utf8.size() + utf8.size() / 8);
-  size_t i = 0;
-  while (i < utf8.size()) {
-    char32_t c = 0;
-    const size_t length = DecodeUtf8(utf8, i, &c);
-    // Each byte of what is not well-formed stands for one malformed byte.
-    if (length == 0) {
-      AppendUtf8(kReplacementCharacter, out_text);
-      ++i;
-      continue;
-    }
-    const bool shown = IsXmlChar(c) && !IsControl(c) && !IsNoncharacter(c);
-    AppendEscaped(shown ? c : kReplacementCharacter, out_text);
-    i += length;
-  }
-}
-
-void AppendMarkupFromCp437(std::string_view cp437, std::string* out) {
-  // Each byte's glyph, escaped, worked out once: the same as escaping the
-  // glyphs' UTF-8 (EscapeMarkup(Cp437ToUtf8(cp437))), a table look-up a byte.
-  // Runs of bytes that stand for themselves (printable ASCII but & < > " ')
-  // are copied as they are.
-  struct Markup {
-    char bytes[8];  // "&amp;" is the longest
-    uint8_t length;
-  };
-  static const std::array<Markup, 256> kMarkup = [] {
-    std::array<Markup, 256> table{};
-    for (int b = 0; b < 256; ++b) {
-      const char32_t c = Cp437Glyph(static_cast<uint8_t>(b));
-      const bool shown = IsXmlChar(c) && !IsControl(c) && !IsNoncharacter(c);
-      std::string text;
-      AppendEscaped(shown ? c : kReplacementCharacter, &text);
-      Markup& m = table[static_cast<size_t>(b)];
-      m.length = static_cast<uint8_t>(std::min(text.size(), sizeof m.bytes));
-      std::memcpy(m.bytes, text.data(), m.length);
-    }
-    return table;
-  }();
-  const std::array<ByteClass, 256>& classes = ByteClasses();
-  size_t plain_from = 0;
-  for (size_t i = 0; i < cp437.size(); ++i) {
-    const unsigned char b = static_cast<unsigned char>(cp437[i]);
-    if (classes[b].plain_markup) continue;
-    const Markup& m = kMarkup[b];
-    out->append(cp437.data() + plain_from, i - plain_from);
-    out->append(m.bytes, m.length);
-    plain_from = i + 1;
-  }
-  out->append(cp437.data() + plain_from, cp437.size() - plain_from);
-}
-
-std::string MarkupFromCp437(std::string_view cp437) {
-  std::string out;
-  AppendMarkupFromCp437(cp437, &out);
-  return out;
-}
 
 std::string PercentEncode(std::string_view bytes) {
   std::string out;
@@ -248,14 +127,14 @@ std::string PercentEncode(std::string_view bytes) {
 }
 
 void AppendPercentEncodedGlyphs(std::string_view cp437, std::string* out) {
-  const std::array<ByteClass, 256>& classes = ByteClasses();
   size_t plain_from = 0;
+  std::string glyph;
   for (size_t i = 0; i < cp437.size(); ++i) {
     const unsigned char b = static_cast<unsigned char>(cp437[i]);
     // An unreserved ASCII byte is its own glyph.
-    if (classes[b].unreserved) continue;
+    if (IsUnreserved(b)) continue;
     out->append(cp437.data() + plain_from, i - plain_from);
-    std::string glyph;
+    glyph.clear();
     AppendUtf8(Cp437Glyph(b), &glyph);
     for (char g : glyph) AppendPercentOctet(static_cast<unsigned char>(g), out);
     plain_from = i + 1;
@@ -324,19 +203,16 @@ std::string_view WithoutFragment(std::string_view address) {
 }
 
 std::string FeedUrlProblem(std::string_view address) {
-  if (address.empty()) return "the address is empty";
-  for (char ch : address) {
-    const unsigned char b = static_cast<unsigned char>(ch);
-    if (b <= 0x20 || b == 0x7F) return "the address holds a blank or a control character";
-  }
-  const size_t scheme = SchemeLength(address);
-  if (scheme == 0) return "the address does not start with a scheme such as https:";
-  if (scheme == address.size()) return "the address has nothing after its scheme";
-  if (address.find('#') != std::string_view::npos) {
-    return "the address holds a fragment (#...); each entry's id is the address with one of its "
-           "own";
-  }
-  return "";
+  const std::string problem = AbsoluteAddressProblem(address);
+  if (!problem.empty() || !HasFragment(address)) return problem;
+  return "the address holds a fragment (#...); each entry's id is the address with one of its own";
+}
+
+std::string PageUrlProblem(std::string_view address) {
+  const std::string problem = AbsoluteAddressProblem(address);
+  if (!problem.empty() || !HasFragment(address)) return problem;
+  return "the address holds a fragment (#...); each entry links to the address with its row's id "
+         "as the fragment";
 }
 
 CivilDate DateInRange(const CivilDate& date) {

@@ -1,11 +1,8 @@
-// The text pieces that the web page and the Atom feed share: the board's
-// code page 437 text as escaped UTF-8, addresses as URIs, numbers, dates and
-// times.
+// The text pieces that the web page and the Atom feed share besides the
+// escaped text (common/markup.h): addresses as URIs, dates and times.
 //
-// Whatever the input, what these functions give can stand in HTML and in XML
-// 1.0, in text and in attribute values (between double or single quotes):
-// every character is one that XML allows, and none of & < > " ' is left
-// bare.
+// Whatever the input, the URIs, dates and times that these functions give
+// hold only printable ASCII.
 #ifndef FRESHET_LISTING_WEB_TEXT_H_
 #define FRESHET_LISTING_WEB_TEXT_H_
 
@@ -17,23 +14,6 @@
 #include "common/local_time.h"
 
 namespace freshet {
-
-// Whether code point c may stand in an XML 1.0 document's text.
-bool IsXmlChar(char32_t c);
-
-// UTF-8 text escaped for markup: & < > " and ' as character references.
-// A byte that is not part of well-formed UTF-8, a control character (00h-1Fh,
-// 7Fh-9Fh: the texts here are single lines), a surrogate and a noncharacter
-// all become U+FFFD.
-std::string EscapeMarkup(std::string_view utf8);
-// The same, appended to out.
-void AppendEscapedMarkup(std::string_view utf8, std::string* out);
-
-// Text of the board in code page 437: every byte as its glyph (so 01h is a
-// smiley and 00h a blank), escaped for markup.
-std::string MarkupFromCp437(std::string_view cp437);
-// The same, appended to out.
-void AppendMarkupFromCp437(std::string_view cp437, std::string* out);
 
 // Each byte of text as a percent-encoded octet (%XX, capital hex digits),
 // except the letters, the digits and - . _ ~. For one piece of a URI path
@@ -61,6 +41,9 @@ std::string_view WithoutFragment(std::string_view address);
 // IRI (a scheme such as https: and something after it), without blanks,
 // control characters or a fragment.
 std::string FeedUrlProblem(std::string_view address);
+// The same for the page's address (and the base of every entry's link): the
+// same rules.
+std::string PageUrlProblem(std::string_view address);
 
 // The date or time with each field out of its range brought to the nearest
 // value in it: year 1-9999, month 1-12, day 1 to the month's last day, hour

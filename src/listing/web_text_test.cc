@@ -9,123 +9,11 @@
 #include <vector>
 
 #include "common/cp437.h"
+#include "common/markup.h"
 #include "testing/web_checks.h"
 
 namespace freshet {
 namespace {
-
-// The code points of UTF-8 text; a malformed byte is 0xFFFFFFFF.
-std::vector<char32_t> CodePoints(const std::string& utf8) {
-  std::vector<char32_t> points;
-  for (size_t i = 0; i < utf8.size();) {
-    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
-    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (size_t k = 1; k < length; ++k) {
-      if (i + k >= utf8.size() || (static_cast<unsigned char>(utf8[i + k]) & 0xC0) != 0x80) {
-        return {0xFFFFFFFF};
-      }
-      c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    }
-    points.push_back(c);
-    i += length;
-  }
-  return points;
-}
-
-// What markup text must never hold: a character XML forbids (or a control
-// character), or a bare markup character.
-std::string MarkupFault(const std::string& markup) {
-  for (char32_t c : CodePoints(markup)) {
-    if (!IsXmlChar(c) || c < 0x20 || (c >= 0x7F && c < 0xA0)) {
-      return "code point " + std::to_string(static_cast<uint32_t>(c));
-    }
-    if (c == '<' || c == '>' || c == '"' || c == '\'') return std::string("bare ") + char(c);
-  }
-  // Every & starts one of the references the escaping writes.
-  for (size_t at = markup.find('&'); at != std::string::npos; at = markup.find('&', at + 1)) {
-    bool known = false;
-    for (const char* reference : {"&amp;", "&lt;", "&gt;", "&quot;", "&#39;"}) {
-      known = known || markup.compare(at, std::string(reference).size(), reference) == 0;
-    }
-    if (!known) return "bare & at " + std::to_string(at);
-  }
-  return "";
-}
-
-struct EscapeCase {
-  const char* label;
-  std::string input;
-  std::string markup;
-};
-
-void PrintTo(const EscapeCase& c, std::ostream* os) {
-  *os << c.label;
-}
-
-class EscapeMarkupCases : public testing::TestWithParam<EscapeCase> {};
-
-TEST_P(EscapeMarkupCases, GivesInertWellFormedText) {
-  const std::string markup = EscapeMarkup(GetParam().input);
-  EXPECT_EQ(markup, GetParam().markup);
-  EXPECT_EQ(MarkupFault(markup), "");
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Texts, EscapeMarkupCases,
-    testing::Values(
-        EscapeCase{"Plain", "DOORKIT.ZIP", "DOORKIT.ZIP"},
-        EscapeCase{"Markup", "<script>alert('x')</script>",
-                   "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;"},
-        EscapeCase{"LoneAmpersand", "a & b", "a &amp; b"},
-        EscapeCase{"EntityStaysText", "&amp; &#0; &nbsp;", "&amp;amp; &amp;#0; &amp;nbsp;"},
-        EscapeCase{"CdataEnd", "]]>", "]]&gt;"},
-        EscapeCase{"Quotes", "\"q\" 'a'", "&quot;q&quot; &#39;a&#39;"},
-        EscapeCase{"ControlBytes",
-                   std::string("a\x00\x01\t\n\r\x1b\x7f"
-                               "b",
-                               9),
-                   "a\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDb"},
-        EscapeCase{"C1Control", "\xC2\x85", "\uFFFD"},
-        EscapeCase{"ValidUtf8", "\xC3\xA9\xE2\x98\xBA\xF0\x9F\x98\x80", "é☺😀"},
-        EscapeCase{"LoneContinuationAndHighBytes", "\x80\xFF\xFE", "\uFFFD\uFFFD\uFFFD"},
-        EscapeCase{"Overlong", "\xC0\xAF\xE0\x80\xAF", "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
-        EscapeCase{"Surrogate", "\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},
-        EscapeCase{"Noncharacters", "\xEF\xBF\xBE\xEF\xBF\xBF\xEF\xB7\x90", "\uFFFD\uFFFD\uFFFD"},
-        EscapeCase{"BeyondUnicode", "\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},
-        EscapeCase{"CutShort", "ab\xE2\x98", "ab\uFFFD\uFFFD"}),
-    [](const testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.label); });
-
-TEST(MarkupFromCp437, EveryByteIsItsGlyphAndNothingXmlForbids) {
-  std::string all_bytes;
-  for (int b = 0; b < 256; ++b) all_bytes.push_back(static_cast<char>(b));
-  const std::string markup = MarkupFromCp437(all_bytes);
-  EXPECT_EQ(MarkupFault(markup), "");
-  // Read back, the text is the glyph of every byte in order.
-  const std::vector<char32_t> read = CodePoints(ReadCharacterReferences(markup));
-  ASSERT_EQ(read.size(), 256u);
-  for (int b = 0; b < 256; ++b) {
-    EXPECT_EQ(read[b], Cp437Glyph(static_cast<uint8_t>(b))) << "byte " << b;
-  }
-}
-
-TEST(MarkupFromCp437, AppendsWhatEscapingTheGlyphsGivesWhateverTheBytesAround) {
-  // Every byte alone, after plain text and between plain text: the runs of
-  // bytes copied as they are must not lose or repeat a byte at their ends.
-  for (int b = 0; b < 256; ++b) {
-    const std::string byte(1, static_cast<char>(b));
-    for (const std::string& text : {byte, "ab" + byte, byte + "cd", "ab" + byte + byte + "cd"}) {
-      std::string out = "kept";
-      AppendMarkupFromCp437(text, &out);
-      EXPECT_EQ(out, "kept" + EscapeMarkup(Cp437ToUtf8(text))) << "byte " << b;
-    }
-  }
-}
-
-TEST(MarkupFromCp437, NamedBytesShowAsThePcShowsThem) {
-  EXPECT_EQ(MarkupFromCp437(std::string("\x00\x01\x0d\x1a\x7f\x82\xdb\xff", 8)), " ☺♪→⌂é█\u00A0");
-  EXPECT_EQ(MarkupFromCp437("<&>"), "&lt;&amp;&gt;");
-}
 
 struct UriCase {
   const char* label;
@@ -208,6 +96,11 @@ class FeedUrlProblemCases : public testing::TestWithParam<FeedUrlCase> {};
 
 TEST_P(FeedUrlProblemCases, AcceptsAbsoluteAddressesOnly) {
   const std::string problem = FeedUrlProblem(GetParam().address);
+  EXPECT_EQ(problem.empty(), GetParam().accepted) << problem;
+}
+
+TEST_P(FeedUrlProblemCases, ThePagesAddressFollowsTheSameRules) {
+  const std::string problem = PageUrlProblem(GetParam().address);
   EXPECT_EQ(problem.empty(), GetParam().accepted) << problem;
 }
 

@@ -19,6 +19,7 @@ constexpr ValueOption kValueOptions[] = {
     {"--html", "a file name", &CommandLine::html},
     {"--atom", "a file name", &CommandLine::atom},
     {"--feed-url", "a URL", &CommandLine::feed_url},
+    {"--page-url", "a URL", &CommandLine::page_url},
 };
 
 // The short options that may stand alone or bundled ("-qv").
@@ -129,6 +130,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     const std::string problem = FeedUrlProblem(line.feed_url);
     if (!problem.empty()) refuse("option '--feed-url': " + problem);
   }
+  // The page's address is for the feed's links to the page's rows, which
+  // this run writes both.
+  if (!line.page_url.empty() && line.atom.empty()) {
+    refuse("option '--page-url' needs '--atom FILE': only the feed's entries link to the page");
+  }
+  if (!line.page_url.empty() && line.html.empty()) {
+    refuse(
+        "option '--page-url' needs '--html FILE': the feed's entries link to rows of the page "
+        "that this run writes");
+  }
+  if (!line.page_url.empty()) {
+    const std::string problem = PageUrlProblem(line.page_url);
+    if (!problem.empty()) refuse("option '--page-url': " + problem);
+  }
   for (const std::string& word : dos_words) {
     if (!line.dos_command_line.empty()) line.dos_command_line += ' ';
     line.dos_command_line += word;
@@ -159,6 +174,9 @@ std::string UsageText() {
          "      --html FILE   also write a web page of the new uploads to FILE (a host path)\n"
          "      --atom FILE   also write an Atom feed of the new uploads to FILE\n"
          "      --feed-url URL  where the feed is served from (needed with --atom)\n"
+         "      --page-url URL  where the page is served from: each entry of the feed\n"
+         "                    links to its upload's row of the page (needs --html and\n"
+         "                    --atom)\n"
          "  /?                as --help\n"
          "  --                what follows is all DOS command line\n"
          "Any other argument starting with \"-\" is refused before anything is read.\n"
@@ -179,8 +197,9 @@ std::string UsageText() {
          "     that could not take the board's account, or a screen that could not be\n"
          "     written to standard output\n"
          "  2  an option that is not known, is given twice, lacks its value or has one\n"
-         "     it cannot take (--atom without --feed-url, a --feed-url that is no\n"
-         "     address); nothing was done\n"
+         "     it cannot take (--atom without --feed-url, --page-url without --html\n"
+         "     and --atom, a --feed-url or --page-url that is no address); nothing\n"
+         "     was done\n"
          "A signal (SIGTERM, SIGINT, SIGHUP, ...) ends the run cleanly, and then the\n"
          "process, by that signal.\n"
          "\n"

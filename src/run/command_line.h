@@ -18,6 +18,7 @@ struct CommandLine {
   std::string html;      // --html FILE
   std::string atom;      // --atom FILE
   std::string feed_url;  // --feed-url URL
+  std::string page_url;  // --page-url URL
   // The other arguments joined with single blanks: what DOS hands the
   // program ("/CFG=NIGHTLY.CFG").
   std::string dos_command_line;

@@ -277,10 +277,9 @@ Status TheRun(Program& p, const std::string& command_line) {
   p.screen.SetColours(kFixedLines, kBackground);
   p.screen.DrawSeparator(kOutputSeparatorRow);
   s.notes.failure_note = kOutputNote;
-  if (p.web.wanted()) p.web.NoteElements(p.store, s.uploads.stored);
   status = SortUploads(p);
   if (!status.ok()) return status;
-  p.web.set_sorted();
+  p.web.set_sorted(p.web.wanted() ? p.store.last_sort_order() : std::vector<uint16_t>());
   status = OutputPhase(p);
   if (!status.ok()) return status;
   ClosingScreen(p);
@@ -366,7 +365,7 @@ bool HasRefusedExtension(const std::string& name) {
 int RunFreshet(const Host& host, const std::string& command_line, const RunOptions& options) {
   const int64_t started = host.clock.NowMilliseconds();
   Program program(host, !options.quiet, options.check,
-                  WebOutput(options.html, options.atom, options.feed_url));
+                  WebOutput(options.html, options.atom, options.feed_url, options.page_url));
   StandardError& errors = program.errors;
   // Who the run is, before any board file is opened.
   AccountOutcome account =
@@ -397,11 +396,11 @@ int RunFreshet(const Host& host, const std::string& command_line, const RunOptio
   // written or not, from the same uploads.
   std::vector<Problem> web_failures;
   if (!interrupted && program.web.ready()) {
-    const WebListing listing =
-        program.web.List(program.store, program.state.uploads, program.state.board.board_name,
-                         program.state.settings.cutoff_date_text, host.clock.Now());
+    const WebListingHead head = program.web.Head(
+        program.state.board.board_name, program.state.settings.cutoff_date_text, host.clock.Now());
+    const WebEntries entries = program.web.List(program.store, program.state.uploads);
     std::vector<std::string> warnings;
-    program.web.Write(host.files, program.machine, listing, options.check, &program.written,
+    program.web.Write(host.files, program.machine, head, entries, options.check, &program.written,
                       &web_failures, &warnings);
     for (const std::string& warning : warnings) program.Warn(warning);
     interrupted = host.signals.PendingSignal() != 0;

@@ -20,10 +20,12 @@ struct RunOptions {
   // The account to run as ("": the board's owner, when root runs).
   std::string user;
   // A web page and an Atom feed of the same uploads, host paths ("": none),
-  // and the feed's own address.
+  // the feed's own address, and the page's ("": the feed does not link to
+  // the page).
   std::string html;
   std::string atom;
   std::string feed_url;
+  std::string page_url;
 };
 
 // Runs the program on a host with its DOS command line as one text; returns

@@ -16,9 +16,9 @@ namespace {
 
 constexpr uint16_t kNoDate = 65535;
 
-std::string Field(std::string_view entry, size_t at, size_t width) {
-  if (at >= entry.size()) return "";
-  return TrimTrailingBlanks(std::string(entry.substr(at, width)));
+std::string_view Field(std::string_view entry, size_t at, size_t width) {
+  if (at >= entry.size()) return {};
+  return WithoutTrailingBlanks(entry.substr(at, width));
 }
 
 Problem WebProblem(std::string action, const std::string& what, const std::string& path,
@@ -28,45 +28,34 @@ Problem WebProblem(std::string action, const std::string& what, const std::strin
 
 }  // namespace
 
-void WebOutput::NoteElements(const RecordStore& store, int32_t stored) {
-  elements_.clear();
-  elements_.reserve(static_cast<size_t>(std::max(stored, 0)));
-  for (int32_t element = 1; element <= stored; ++element) {
-    const uint32_t place = store.TextPlace(kUploadStore, element);
-    if (place != 0) elements_.emplace_back(place, element);
-  }
-  std::sort(elements_.begin(), elements_.end());
+WebListingHead WebOutput::Head(const std::string& board_name, const std::string& cutoff_date_text,
+                               const LocalTime& run_time) const {
+  WebListingHead head;
+  head.board_name = board_name;
+  head.cutoff_date_text = cutoff_date_text;
+  head.run_time = run_time;
+  head.feed_url = feed_url_;
+  head.page_url = page_url_;
+  return head;
 }
 
-int32_t WebOutput::ElementAt(uint32_t place) const {
-  auto found = std::lower_bound(elements_.begin(), elements_.end(), std::make_pair(place, 0));
-  return found != elements_.end() && found->first == place ? found->second : 0;
-}
-
-WebListing WebOutput::List(RecordStore& store, const UploadList& uploads,
-                           const std::string& board_name, const std::string& cutoff_date_text,
-                           const LocalTime& run_time) const {
-  WebListing listing;
-  listing.board_name = board_name;
-  listing.cutoff_date_text = cutoff_date_text;
-  listing.run_time = run_time;
-  listing.feed_url = feed_url_;
+WebEntries WebOutput::List(RecordStore& store, const UploadList& uploads) const {
+  WebEntries entries;
   const int32_t stored = uploads.stored;
-  listing.uploads.reserve(static_cast<size_t>(std::max(stored, 0)));
+  entries.Reserve(static_cast<size_t>(std::max(stored, 0)));
   for (int32_t i = 1; i <= stored; ++i) {
     int16_t which = kUploadStore, code = 0;
     int32_t element = i;
     std::string_view entry;
     store.StoreView(which, element, entry, code);
     if (code != 0) continue;
-    WebUpload upload;
+    UploadView upload;
     // As in the bulletins: an entry with a blank name is not listed.
     upload.name = Field(entry, kEntryNameAt, kEntryNameWidth);
     if (upload.name.empty()) continue;
     upload.upload_date_text = Field(entry, kEntryDateAt, kEntryDateWidth);
-    upload.description =
-        entry.size() > kEntryDescriptionAt ? Field(entry, kEntryDescriptionAt, entry.size()) : "";
-    const int32_t stored_as = ElementAt(store.TextPlace(kUploadStore, i));
+    upload.description = Field(entry, kEntryDescriptionAt, entry.size());
+    const int32_t stored_as = static_cast<size_t>(i) <= order_.size() ? order_[i - 1] : 0;
     if (stored_as >= 1 && static_cast<size_t>(stored_as) <= uploads.facts.size()) {
       const UploadFacts& facts = uploads.facts[static_cast<size_t>(stored_as - 1)];
       upload.area = facts.area;
@@ -79,9 +68,9 @@ WebListing WebOutput::List(RecordStore& store, const UploadList& uploads,
     } else {
       upload.has_date = false;
     }
-    listing.uploads.push_back(std::move(upload));
+    entries.Add(upload);
   }
-  return listing;
+  return entries;
 }
 
 Status WriteWebFile(FileSystem& host, const DosMachine& machine, const std::string& path,
@@ -152,17 +141,20 @@ Status WriteWebFile(FileSystem& host, const DosMachine& machine, const std::stri
   return Status::Ok();
 }
 
-void WebOutput::Write(FileSystem& host, const DosMachine& machine, const WebListing& listing,
-                      bool measure_only, std::vector<WrittenBulletin>* written,
-                      std::vector<Problem>* failures, std::vector<std::string>* warnings) const {
+void WebOutput::Write(FileSystem& host, const DosMachine& machine, const WebListingHead& listing,
+                      const WebEntries& entries, bool measure_only,
+                      std::vector<WrittenBulletin>* written, std::vector<Problem>* failures,
+                      std::vector<std::string>* warnings) const {
   struct Target {
     const std::string& path;
     const char* what;
     std::function<bool(const WebSink&)> render;
   };
   const Target targets[] = {
-      {html_, "web page", [&](const WebSink& sink) { return WriteWebPage(listing, sink); }},
-      {atom_, "Atom feed", [&](const WebSink& sink) { return WriteAtomFeed(listing, sink); }},
+      {html_, "web page",
+       [&](const WebSink& sink) { return WriteWebPage(listing, entries, sink); }},
+      {atom_, "Atom feed",
+       [&](const WebSink& sink) { return WriteAtomFeed(listing, entries, sink); }},
   };
   // The folders of the files written, each synced once at the end so that
   // the renames last; beside each, the file written in it.
@@ -180,7 +172,7 @@ void WebOutput::Write(FileSystem& host, const DosMachine& machine, const WebList
       failures->push_back(status.problem());
       continue;
     }
-    file.uploads = static_cast<int64_t>(listing.uploads.size());
+    file.uploads = static_cast<int64_t>(entries.size());
     written->push_back(file);
     if (!kept.owner_kept || !kept.group_kept) {
       warnings->push_back(AttributesNotKept(target.what, target.path, kept));

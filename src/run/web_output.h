@@ -19,6 +19,7 @@
 #include "dos/dos_machine.h"
 #include "dos/record_store.h"
 #include "listing/chunked_output.h"
+#include "listing/web_entries.h"
 #include "listing/web_listing.h"
 #include "platform/file_system.h"
 #include "platform/host_folder.h"
@@ -28,41 +29,47 @@ namespace freshet {
 
 class WebOutput {
  public:
-  WebOutput(std::string html, std::string atom, std::string feed_url)
-      : html_(std::move(html)), atom_(std::move(atom)), feed_url_(std::move(feed_url)) {}
+  WebOutput(std::string html, std::string atom, std::string feed_url, std::string page_url = "")
+      : html_(std::move(html)),
+        atom_(std::move(atom)),
+        feed_url_(std::move(feed_url)),
+        page_url_(std::move(page_url)) {}
 
   // Whether a page or a feed is asked for (the scan then keeps each upload's
   // facts).
   bool wanted() const { return !html_.empty() || !atom_.empty(); }
 
-  // Notes which element each stored text is, before the store is sorted.
-  void NoteElements(const RecordStore& store, int32_t stored);
-  // The store is sorted: the uploads can be listed.
-  void set_sorted() { sorted_ = true; }
+  // The store is sorted: the uploads can be listed. order is the sort's
+  // (RecordStore::last_sort_order): at k - 1, the element that the upload
+  // now at k was stored as, which numbers its facts.
+  void set_sorted(std::vector<uint16_t> order) {
+    order_ = std::move(order);
+    sorted_ = true;
+  }
   bool ready() const { return wanted() && sorted_; }
 
-  // The listing for the page and the feed, from the sorted store.
-  WebListing List(RecordStore& store, const UploadList& uploads, const std::string& board_name,
-                  const std::string& cutoff_date_text, const LocalTime& run_time) const;
+  // What the page and the feed say besides the uploads.
+  WebListingHead Head(const std::string& board_name, const std::string& cutoff_date_text,
+                      const LocalTime& run_time) const;
+  // The uploads for the page and the feed, from the sorted store, each text
+  // made ready once for both.
+  WebEntries List(RecordStore& store, const UploadList& uploads) const;
 
   // Writes the page and then the feed (in a check, measures them): each
   // file written, or what would be, goes to written; what failed goes to
   // failures, one problem each, and the other file is written all the same;
   // what the sysop should know, to warnings.
-  void Write(FileSystem& host, const DosMachine& machine, const WebListing& listing,
-             bool measure_only, std::vector<WrittenBulletin>* written,
+  void Write(FileSystem& host, const DosMachine& machine, const WebListingHead& listing,
+             const WebEntries& entries, bool measure_only, std::vector<WrittenBulletin>* written,
              std::vector<Problem>* failures, std::vector<std::string>* warnings) const;
 
  private:
   std::string html_;
   std::string atom_;
   std::string feed_url_;
+  std::string page_url_;
   bool sorted_ = false;
-  // The stored element of each text place, as (place, element) sorted by
-  // place.
-  std::vector<std::pair<uint32_t, int32_t>> elements_;
-  // The element whose text is at place, or 0.
-  int32_t ElementAt(uint32_t place) const;
+  std::vector<uint16_t> order_;
 };
 
 // Writes the document that render makes to the host path (what: "web page")

@@ -52,7 +52,7 @@ print('feed', h(f.get('id')), h(f.get('title')), h(f.get('subtitle')),
 for e in d.entries:
     content = e.get('content') or [{}]
     print('entry', h(e.get('id')), h(e.get('title')), h(e.get('summary')),
-          h(content[0].get('value', '')), h(t(e.get('updated_parsed'))))
+          h(content[0].get('value', '')), h(t(e.get('updated_parsed'))), h(e.get('link')))
 )py";
 
 std::string ReadWholeFile(const std::string& path) {
@@ -306,9 +306,9 @@ ParsedFeed ParseWithFeedparser(const std::string& path, const std::string& work_
       feed.self_link = FromHex(f[5]);
       feed.author = FromHex(f[6]);
       feed.generator = FromHex(f[7]);
-    } else if (f.size() == 6 && f[0] == "entry") {
-      feed.entries.push_back(
-          {FromHex(f[1]), FromHex(f[2]), FromHex(f[3]), FromHex(f[4]), FromHex(f[5])});
+    } else if (f.size() == 7 && f[0] == "entry") {
+      feed.entries.push_back({FromHex(f[1]), FromHex(f[2]), FromHex(f[3]), FromHex(f[4]),
+                              FromHex(f[5]), FromHex(f[6])});
     } else {
       feed.check.problem = "feedparser printed a line of no known form: " + line;
     }
@@ -398,8 +398,12 @@ std::string ChromiumBrowser() {
   return browser;
 }
 
-WebCheck DumpDom(const std::string& html_path, const std::string& work_dir) {
-  WebCheck check = RunChromium(html_path, {"--dump-dom"}, work_dir);
+WebCheck DumpDom(const std::string& html_path, const std::string& work_dir, int width, int height) {
+  std::vector<std::string> what = {"--dump-dom"};
+  if (width > 0 && height > 0) {
+    what.push_back("--window-size=" + std::to_string(width) + "," + std::to_string(height));
+  }
+  WebCheck check = RunChromium(html_path, what, work_dir);
   if (check.passed() && check.output.find("</html>") == std::string::npos) {
     check.problem = "chromium --dump-dom gave no document: " + check.output;
   }
@@ -494,24 +498,92 @@ std::string ReadCharacterReferences(std::string_view markup) {
   return out;
 }
 
+namespace {
+
+// The text of an element's content: markup dropped, references read.
+std::string ElementText(std::string_view content) {
+  std::string text;
+  bool in_tag = false;
+  for (char ch : content) {
+    if (ch == '<') in_tag = true;
+    if (!in_tag) text.push_back(ch);
+    if (ch == '>') in_tag = false;
+  }
+  return ReadCharacterReferences(text);
+}
+
+// The contents of the elements named tag ("td") in html, in order: from
+// after each start tag to its end tag. Such elements do not nest here.
+std::vector<std::string_view> Contents(std::string_view html, std::string_view tag) {
+  const std::string start = "<" + std::string(tag);
+  const std::string end = "</" + std::string(tag) + ">";
+  std::vector<std::string_view> contents;
+  for (size_t at = html.find(start); at != std::string_view::npos; at = html.find(start, at + 1)) {
+    // "<td" and not "<tdx".
+    const size_t after = at + start.size();
+    if (after >= html.size() || (html[after] != '>' && html[after] != ' ')) continue;
+    const size_t open_end = html.find('>', at);
+    const size_t close = html.find(end, open_end);
+    if (open_end == std::string_view::npos || close == std::string_view::npos) break;
+    contents.push_back(html.substr(open_end + 1, close - open_end - 1));
+  }
+  return contents;
+}
+
+}  // namespace
+
 std::vector<std::string> CellTexts(std::string_view html, std::string_view label) {
-  const std::string marker = "data-label=\"" + std::string(label) + "\"";
   std::vector<std::string> texts;
-  for (size_t at = html.find(marker); at != std::string_view::npos;
-       at = html.find(marker, at + 1)) {
-    const size_t start = html.find('>', at);
-    const size_t end = html.find("</td>", start);
-    if (start == std::string_view::npos || end == std::string_view::npos) break;
-    std::string text;
-    bool in_tag = false;
-    for (char ch : html.substr(start + 1, end - start - 1)) {
-      if (ch == '<') in_tag = true;
-      if (!in_tag) text.push_back(ch);
-      if (ch == '>') in_tag = false;
-    }
-    texts.push_back(ReadCharacterReferences(text));
+  const std::vector<std::string_view> headings = Contents(html, "th");
+  size_t column = 0;
+  while (column < headings.size() && ElementText(headings[column]) != label) ++column;
+  if (column == headings.size()) return texts;
+  const size_t body = html.find("<tbody");
+  if (body == std::string_view::npos) return texts;
+  for (std::string_view row : Contents(html.substr(body), "tr")) {
+    const std::vector<std::string_view> cells = Contents(row, "td");
+    if (column < cells.size()) texts.push_back(ElementText(cells[column]));
   }
   return texts;
+}
+
+std::vector<char32_t> CodePoints(std::string_view utf8) {
+  std::vector<char32_t> points;
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+      if (i + k >= utf8.size() || (static_cast<unsigned char>(utf8[i + k]) & 0xC0) != 0x80) {
+        points.push_back(0xFFFFFFFF);
+        return points;
+      }
+      c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    }
+    points.push_back(c);
+    i += length;
+  }
+  return points;
+}
+
+std::string MarkupFault(std::string_view markup) {
+  for (char32_t c : CodePoints(markup)) {
+    // XML 1.0's Char, less the controls: no tab or line end in these texts.
+    const bool xml_char = (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+                          (c >= 0x10000 && c <= 0x10FFFF);
+    if (!xml_char || (c >= 0x7F && c < 0xA0)) {
+      return "code point " + std::to_string(static_cast<uint32_t>(c));
+    }
+    if (c == '<' || c == '>' || c == '"' || c == '\'') return std::string("bare ") + char(c);
+  }
+  for (size_t at = markup.find('&'); at != std::string_view::npos; at = markup.find('&', at + 1)) {
+    bool known = false;
+    for (std::string_view reference : {"&amp;", "&lt;", "&gt;", "&quot;", "&#39;"}) {
+      known = known || markup.substr(at, reference.size()) == reference;
+    }
+    if (!known) return "bare & at " + std::to_string(at);
+  }
+  return "";
 }
 
 }  // namespace freshet

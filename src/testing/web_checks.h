@@ -50,6 +50,7 @@ struct ParsedEntry {
   std::string summary;
   std::string content;
   std::string updated;
+  std::string link;  // the link a reader opens on a click
 };
 struct ParsedFeed {
   WebCheck check;     // problem: the parser could not be run
@@ -102,8 +103,10 @@ int UnreadCount(const std::string& newsboat_output);
 // name: a test of the quick tier (FRESHET_TEST_TIER=quick) that asks for one
 // ends the test binary with a message saying so.
 std::string ChromiumBrowser();
-// The page's DOM after loading it (--dump-dom), in output.
-WebCheck DumpDom(const std::string& html_path, const std::string& work_dir);
+// The page's DOM after loading it (--dump-dom), in output; in a window of
+// width x height when they are given.
+WebCheck DumpDom(const std::string& html_path, const std::string& work_dir, int width = 0,
+                 int height = 0);
 // A screenshot of the page in a window of width x height, written to
 // png_path; output holds the PNG.
 WebCheck Screenshot(const std::string& html_path, const std::string& png_path, int width,
@@ -122,13 +125,21 @@ struct PictureSize {
 };
 PictureSize PngSize(std::string_view png);
 
-// The texts of the table cells with this data-label ("File", "Description")
-// in a page or a DOM, in order: markup inside a cell is dropped and the
-// character references (&amp; &lt; &gt; &quot; &#39; &nbsp; and numeric
-// ones) are read.
+// The texts of the table cells in the column headed label ("File",
+// "Description") in a page or a DOM, one per row of the table's body, in
+// order: markup inside a cell is dropped and the character references
+// (&amp; &lt; &gt; &quot; &#39; &nbsp; and numeric ones) are read.
 std::vector<std::string> CellTexts(std::string_view html, std::string_view label);
 // Markup text with its character references read, as above.
 std::string ReadCharacterReferences(std::string_view markup);
+
+// The code points of UTF-8 text, read by a decoder of its own; a malformed
+// sequence ends the list with 0xFFFFFFFF.
+std::vector<char32_t> CodePoints(std::string_view utf8);
+// What escaped text must never hold, or "": a character that XML 1.0 forbids
+// or a control character, a bare < > " or ', or an & that starts none of the
+// references the escaping writes.
+std::string MarkupFault(std::string_view markup);
 
 }  // namespace freshet
 

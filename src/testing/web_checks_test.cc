@@ -58,8 +58,8 @@ TEST_F(WebChecks, AtomSchemaFindsAFeedThatIsNotAtom) {
       Replaced(feed, "T00:00:00+01:00</updated>", "</updated>"),     // a date without a time
       Replaced(feed, "<updated>2026-12-19", "<updated>2026-12-32"),  // no such day
       Replaced(feed, first_id, "<id>not an address</id>"),           // not a URI
-      Replaced(feed, "<title type=\"text\">SAMPLE01", "<title type=\"plain\">SAMPLE01"),
-      Replaced(feed, "    <title type=\"text\">SAMPLE02.ZIP</title>\n", ""),  // entry untitled
+      Replaced(feed, "<title>SAMPLE01", "<title type=\"plain\">SAMPLE01"),
+      Replaced(feed, "<title>SAMPLE02.ZIP</title>\n", ""),  // entry untitled
       Replaced(feed, "xmlns=\"http://www.w3.org/2005/Atom\"", "xmlns=\"http://example.org/\""),
   };
   for (size_t i = 0; i < bad.size(); ++i) {
@@ -75,7 +75,7 @@ TEST_F(WebChecks, TidyFindsErrorsAndWarnings) {
   EXPECT_EQ(good.problem, "");
   for (const std::string& bad :
        {Replaced(page, "<title>", "<titel>"), Replaced(page, "</table>", ""),
-        Replaced(page, "<td class=\"name\"", "<td class=\"name\" class=\"x\""),
+        Replaced(page, "<tr><td>", "<tr><td class=\"name\" class=\"x\">"),
         Replaced(page, "<caption>", "<blink><caption>")}) {
     EXPECT_NE(CheckWithTidy(dir_.Write("bad.html", bad)).problem, "");
   }
@@ -139,14 +139,28 @@ TEST(PngSize, ReadsTheHeaderOrNothing) {
   EXPECT_EQ(PngSize("GIF89a" + png.substr(6)).width, 0u);
 }
 
-TEST(CellTexts, ReadsCellsByLabel) {
+TEST(CellTexts, ReadsCellsByTheirColumnsHeading) {
   const std::string html =
-      "<tr><td data-label=\"File\">A&amp;B</td><td data-label=\"Uploaded\"><time>12/19/26</time>"
-      "</td></tr><tr><td class=\"x\" data-label=\"File\">&lt;C&gt;&nbsp;&#9786;&#x263B;&bogus;"
-      "</td></tr>";
+      "<table><thead><tr><th scope=\"col\">File</th><th>Uploaded</th></tr></thead><tbody>\n"
+      "<tr><td>A&amp;B</td><td><time>12/19/26</time></td></tr>\n"
+      "<tr id=\"upload/1/C\"><td class=\"x\">&lt;C&gt;&nbsp;&#9786;&#x263B;&bogus;</td>"
+      "<td>no date</td></tr></tbody></table>";
   EXPECT_EQ(CellTexts(html, "File"), (std::vector<std::string>{"A&B", "<C>\u00A0☺☻&bogus;"}));
-  EXPECT_EQ(CellTexts(html, "Uploaded"), std::vector<std::string>{"12/19/26"});
+  EXPECT_EQ(CellTexts(html, "Uploaded"), (std::vector<std::string>{"12/19/26", "no date"}));
   EXPECT_TRUE(CellTexts(html, "Size").empty());
+  EXPECT_TRUE(CellTexts(html, "Time").empty());
+}
+
+TEST(MarkupFault, FindsWhatEscapedTextMustNotHold) {
+  EXPECT_EQ(MarkupFault("a &amp; &lt;b&gt; &quot;&#39; \u263A"), "");
+  EXPECT_EQ(MarkupFault("a & b"), "bare & at 2");
+  EXPECT_EQ(MarkupFault("&nbsp;"), "bare & at 0");
+  EXPECT_EQ(MarkupFault("<b>"), "bare <");
+  EXPECT_EQ(MarkupFault("'"), "bare '");
+  EXPECT_EQ(MarkupFault("a\tb"), "code point 9");
+  EXPECT_EQ(MarkupFault("\xC2\x85"), "code point 133");
+  EXPECT_EQ(MarkupFault("\xEF\xBF\xBE"), "code point 65534");
+  EXPECT_EQ(MarkupFault("\xE2\x98"), "code point 4294967295");
 }
 
 TEST(ReadCharacterReferences, LeavesWhatIsNoReferenceAsItIs) {

@@ -1,7 +1,6 @@
 #include "view/html_render.h"
 
-#include "common/cp437.h"
-#include "common/utf8.h"
+#include "common/markup.h"
 
 namespace freshet {
 namespace {
@@ -30,24 +29,6 @@ std::string SpanStyle(uint8_t attribute) {
   return style;
 }
 
-// Appends the UTF-8 form of bytes, each malformed byte or control character
-// as U+FFFD.
-void AppendCleanUtf8(std::string_view bytes, std::string* out) {
-  size_t i = 0;
-  while (i < bytes.size()) {
-    char32_t c = 0;
-    const size_t length = DecodeUtf8(bytes, i, &c);
-    if (length == 0) {
-      AppendUtf8(kReplacementCharacter, out);
-      ++i;
-      continue;
-    }
-    bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);
-    AppendUtf8(control ? kReplacementCharacter : c, out);
-    i += length;
-  }
-}
-
 void AppendStyledText(std::string_view style, std::string_view escaped_text, std::string* out) {
   *out += "<span style=\"";
   *out += style;
@@ -70,38 +51,9 @@ std::string_view CssColour(uint8_t pc_colour) {
   return kCssColours[pc_colour & 0x0F];
 }
 
-std::string HtmlEscape(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (char ch : utf8) {
-    switch (ch) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += ch;
-    }
-  }
-  return out;
-}
-
 HtmlRenderer::HtmlRenderer(std::string* out, std::string_view title) : out_(out) {
-  std::string clean_title;
-  AppendCleanUtf8(title, &clean_title);
   *out_ += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
-  *out_ += "<title>" + HtmlEscape(clean_title) + "</title>\n</head>\n";
+  *out_ += "<title>" + EscapeMarkup(title) + "</title>\n</head>\n";
   *out_ += "<body style=\"";
   *out_ += kPageStyle;
   *out_ += "\">\n";
@@ -118,7 +70,7 @@ bool HtmlRenderer::Text(uint8_t attribute, std::string_view text) {
     span_open_ = true;
     span_attribute_ = attribute;
   }
-  *out_ += HtmlEscape(Cp437ToUtf8(text));
+  AppendMarkupFromCp437(text, out_);
   return true;
 }
 
@@ -138,7 +90,7 @@ bool HtmlRenderer::EndLine(BulletinLineKind kind) {
       return true;
     case BulletinLineKind::kPause:
       AppendStyledText(SpanStyle(kPausePromptAttribute) + ";" + std::string(kPausePromptStyle),
-                       HtmlEscape(kPausePromptText), out_);
+                       EscapeMarkup(kPausePromptText), out_);
       break;
     case BulletinLineKind::kText:
     case BulletinLineKind::kRipCommand:

@@ -20,12 +20,9 @@ namespace freshet {
 // The CSS colour of PC colour 0-15, e.g. "#ffff55" for yellow (14).
 std::string_view CssColour(uint8_t pc_colour);
 
-// Text escaped for HTML content and attribute values: &, <, >, " and '.
-std::string HtmlEscape(std::string_view utf8);
-
 // Writes the page as the bulletin is read, appending to *out. title names the
 // bulletin (e.g. its file name); it is taken as UTF-8, bytes that are not
-// valid UTF-8 or are control bytes showing as U+FFFD.
+// valid UTF-8 or are control bytes showing as U+FFFD (common/markup.h).
 class HtmlRenderer : public BulletinSink {
  public:
   // Appends the start of the page.
