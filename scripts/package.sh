@@ -5,7 +5,9 @@
 # installed freshet on a demo board, and removes and purges it again.
 #
 # Usage: scripts/package.sh [--out DIR] [REFERENCE_FRESHET]
-#   --out DIR           keep the package files there (they are removed otherwise)
+#   --out DIR           keep the package files there (they are removed
+#                       otherwise); a relative DIR is taken from where you run
+#                       the script
 #   REFERENCE_FRESHET   a freshet built here, whose bulletins the installed one
 #                       must match byte for byte (default: the package build's)
 #
@@ -14,18 +16,38 @@
 # (hardening-check), build-essential and the package's build dependencies;
 # faketime for the demo board's fixed date; man-db for the manual pages.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-source_tree=$PWD
+# The paths given are taken from where the script is run, before it moves to
+# the tree: "--out ../freshet-package" is beside the folder you stand in.
 out=""
 reference=""
+usage() {
+  echo "usage: $0 [--out DIR] [REFERENCE_FRESHET]" >&2
+  exit 2
+}
 while [ $# -gt 0 ]; do
   case $1 in
-    --out) out=$(realpath -m "$2"); shift 2 ;;
-    *) reference=$(realpath "$1"); shift ;;
+    --out)
+      [ $# -ge 2 ] && [ -n "$2" ] || usage
+      out=$(realpath -m "$2")
+      shift 2
+      ;;
+    --out=*)
+      [ -n "${1#--out=}" ] || usage
+      out=$(realpath -m "${1#--out=}")
+      shift
+      ;;
+    -*) usage ;;
+    *)
+      [ -z "$reference" ] || usage
+      reference=$(realpath "$1")
+      shift
+      ;;
   esac
 done
+cd "$(dirname "$0")/.."
+source_tree=$PWD
 
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}
 [ "$jobs" -gt 8 ] && jobs=8
 version=$(dpkg-parsechangelog -S Version)
 upstream=${version%-*}
@@ -196,3 +218,6 @@ if [ $failures -ne 0 ]; then
 fi
 echo
 echo "PASS: the package freshet $version"
+if [ -n "$out" ]; then
+  echo "Install it with: apt-get install $out/$(basename "$deb")"
+fi

@@ -6,7 +6,8 @@
 # (line mode and echo back on, the shell still reading typed commands). Then
 # on terminals that cannot show the screen (TERM=dumb, 60 x 20 cells): no
 # escape sequence at all, the screen printed as text at the end, and a key
-# still cutting a report's wait short.
+# still cutting a report's wait short. freshet-view through a pipe: plain
+# text unless --color=always asks for the colours.
 #
 # Usage: tmux_test.sh FRESHET FRESHET_VIEW FRESHET_MAKE_BOARD
 # Exit status: 0 passed, 1 failed, 77 skipped (tmux is not installed).
@@ -325,6 +326,29 @@ else
   fi
   check_raw_stream view "$work/view.raw"
   check_terminal_restored view
+
+  # Through a pipe: plain text, no escape sequence at all, whatever TERM says
+  # (the pipe is not the terminal), and no wait at @PAUSE@. The viewer's own
+  # exit status goes to a file, the pipeline's is cat's.
+  run_in_terminal view-pipe "('$viewer' '$bulletin'; echo \$? > '$work/view-pipe.status') | cat"
+  [ "$(cat "$work/view-pipe.status" 2>/dev/null)" = 0 ] ||
+    fail "view-pipe: freshet-view ended with status '$(cat "$work/view-pipe.status" 2>/dev/null)', expected 0"
+  if LC_ALL=C grep -qaF $'\e' "$work/view-pipe.raw"; then
+    fail "view-pipe: an escape sequence went into the pipe: $(LC_ALL=C grep -aoE $'\e.{0,8}' "$work/view-pipe.raw" | head -n 1 | cat -v)"
+  fi
+  grep -qE '^ *╔═+╗$' "$work/view-pipe.txt" || fail "view-pipe: the bulletin's frame does not show"
+  grep -qF -- '--- clear screen ---' "$work/view-pipe.txt" ||
+    fail "view-pipe: @CLS@ did not show as the separator line"
+  check_raw_stream view-pipe "$work/view-pipe.raw"
+
+  # --color=always: the colours go into the pipe too (less -R shows them).
+  run_in_terminal view-pipe-always "'$viewer' --color=always '$bulletin' | cat"
+  [ "$status" = 0 ] || fail "view-pipe-always: the pipeline ended with status '$status', expected 0"
+  view_esc=$(grep -m 1 -E '╔═+╗' "$work/view-pipe-always.esc")
+  if ! has_sgr 44 "$view_esc" || ! has_sgr 97 "$view_esc"; then
+    fail "view-pipe-always: the frame is not white on blue: $(cat -v <<<"$view_esc" | head -c 120)"
+  fi
+  check_raw_stream view-pipe-always "$work/view-pipe-always.raw"
 fi
 
 # --- 4. Terminals that cannot show the screen: nothing drawn, no escape
@@ -361,13 +385,30 @@ if ! grep -qF "$(framed ' Program will terminate in 5 seconds - or strike any ke
   fail "dumb-report: the printed screen has no report"
 fi
 check_printed_screen dumb-report
+# freshet-view on the dumb terminal: plain text, straight to it (where
+# @PAUSE@ still waits for a key) and through a pipe.
+if [ -f "$bulletin" ]; then
+  run_in_terminal view-dumb "'$viewer' '$bulletin'" "Press any key to continue"
+  [ "$status" = 0 ] || fail "view-dumb: freshet-view ended with status '$status', expected 0"
+  run_in_terminal view-dumb-pipe "'$viewer' '$bulletin' | cat"
+  [ "$status" = 0 ] || fail "view-dumb-pipe: the pipeline ended with status '$status', expected 0"
+  for name in view-dumb view-dumb-pipe; do
+    if LC_ALL=C grep -qaF $'\e' "$work/$name.raw"; then
+      fail "$name: an escape sequence reached a dumb terminal: $(LC_ALL=C grep -aoE $'\e.{0,8}' "$work/$name.raw" | head -n 1 | cat -v)"
+    fi
+    grep -qE '^ *╔═+╗$' "$work/$name.txt" || fail "$name: the bulletin's frame does not show"
+    check_raw_stream "$name" "$work/$name.raw"
+    check_terminal_restored "$name"
+  done
+fi
 pane_columns=60 pane_rows=20 term=xterm-256color
 run_in_terminal small "cd '$wildcat' && FRESHET_DRIVES='C=$board/c' '$freshet'"
 [ "$status" = 0 ] || fail "small: freshet ended with status '$status', expected 0"
 check_printed_screen small
 
 if [ $failures -ne 0 ]; then
-  for name in run report view dumb dumb-report small; do
+  for name in run report view view-pipe view-pipe-always dumb dumb-report view-dumb \
+    view-dumb-pipe small; do
     if [ -f "$work/$name.txt" ]; then
       echo "--- what the terminal showed at the end of \"$name\" (history included) ---"
       tail -n 40 "$work/$name.txt"
@@ -376,5 +417,5 @@ if [ $failures -ne 0 ]; then
   echo "$failures check(s) failed"
   exit 1
 fi
-echo "PASS: freshet and freshet-view on an 80x25 xterm-256color terminal, freshet on a dumb and on a 60x20 terminal"
+echo "PASS: freshet and freshet-view on an 80x25 xterm-256color terminal and through a pipe, both on a dumb terminal, freshet on a 60x20 terminal"
 exit 0

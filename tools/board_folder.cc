@@ -45,6 +45,25 @@ bool MakeFolderAndParents(const std::string& path, std::string* error) {
   }
 }
 
+// The path with the trailing "/" and "/." that name the folder itself taken
+// off, so that what is looked at is the last name itself ("board/" of a
+// link named board would be the folder it leads to).
+std::string WithoutTrailingSelf(std::string path) {
+  for (;;) {
+    if (path.size() > 1 && path.back() == '/') {
+      path.pop_back();
+    } else if (path.size() > 2 && path.ends_with("/.")) {
+      path.resize(path.size() - 2);
+    } else {
+      return path;
+    }
+  }
+}
+
+std::string NotARealFolder(const std::string& path) {
+  return path + " is a symlink; a folder of the board must be a real folder";
+}
+
 }  // namespace
 
 BoardFolder::BoardFolder(std::string path, int fd, Existing existing)
@@ -56,16 +75,24 @@ BoardFolder::~BoardFolder() {
 
 std::unique_ptr<BoardFolder> BoardFolder::Open(const std::string& path, Existing existing,
                                                std::string* error) {
-  std::string trimmed = path;
-  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  const std::string trimmed = WithoutTrailingSelf(path);
   if (trimmed.empty()) {
     *error = "the folder's name is empty";
     return nullptr;
   }
   if (!MakeFolderAndParents(trimmed, error)) return nullptr;
-  const int fd = open(trimmed.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // The folder itself may not be a link: one planted where the board was
+  // to go would send it wherever the link's owner likes.
+  struct stat status {};
+  if (lstat(trimmed.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+    *error = NotARealFolder(trimmed);
+    return nullptr;
+  }
+  // O_NOFOLLOW: a link put there since the look above is refused too.
+  const int fd = open(trimmed.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
-    *error = "cannot open the folder " + trimmed + ": " + Reason(errno);
+    *error = errno == ELOOP ? NotARealFolder(trimmed)
+                            : "cannot open the folder " + trimmed + ": " + Reason(errno);
     return nullptr;
   }
   return std::unique_ptr<BoardFolder>(new BoardFolder(trimmed, fd, existing));
@@ -118,7 +145,7 @@ int BoardFolder::OpenFolder(std::string_view relative, bool make, std::string* e
       return -1;
     }
     if (S_ISLNK(status.st_mode)) {
-      *error = path + " is a symlink; a folder of the board must be a real folder";
+      *error = NotARealFolder(path);
       close(current);
       return -1;
     }

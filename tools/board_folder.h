@@ -28,8 +28,9 @@ class BoardFolder {
   };
 
   // Opens the target folder, making it and its parents when they are
-  // missing. The path is the one asked for, so a symlink in it is followed.
-  // Null on failure, with the reason in `error`.
+  // missing. A symlink among the folders above it is followed (the path is
+  // the one asked for), but the target itself must be a real folder: a link
+  // there is refused. Null on failure, with the reason in `error`.
   static std::unique_ptr<BoardFolder> Open(const std::string& path, Existing existing,
                                            std::string* error);
   ~BoardFolder();

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -184,7 +185,7 @@ TEST(BoardFolder, ReplacingNeverRemovesAFolder) {
   EXPECT_EQ(ReadFileBytes(target.dir.path() + "/c/WILDCAT/MAKEWILD.DAT/KEEP.TXT"), kPrecious);
 }
 
-TEST(BoardFolder, OpenMakesTheTargetAndFollowsALinkGivenAsTheTarget) {
+TEST(BoardFolder, OpenMakesTheTargetAndFollowsALinkAboveIt) {
   TempDir base;
   std::string error;
   // Missing, with missing parents, and a trailing slash.
@@ -192,16 +193,17 @@ TEST(BoardFolder, OpenMakesTheTargetAndFollowsALinkGivenAsTheTarget) {
       << error;
   EXPECT_EQ(ListNames(base.path() + "/a/b/board"), std::vector<std::string>{});
 
-  // The target is the folder asked for, even through a link.
+  // A link among the folders above the target is the path asked for.
   const std::string real = base.MakeDir("real");
   const std::string alias = base.path() + "/alias";
   ASSERT_EQ(symlink(real.c_str(), alias.c_str()), 0);
-  std::unique_ptr<BoardFolder> folder = BoardFolder::Open(alias, Existing::kRefuse, &error);
+  std::unique_ptr<BoardFolder> folder =
+      BoardFolder::Open(alias + "/board", Existing::kRefuse, &error);
   ASSERT_NE(folder, nullptr) << error;
-  EXPECT_EQ(folder->path(), alias);
+  EXPECT_EQ(folder->path(), alias + "/board");
   ASSERT_TRUE(folder->MakeFolders("c/WILDCAT", &error)) << error;
   ASSERT_TRUE(folder->WriteFile("c/WILDCAT/X.DAT", "x", &error)) << error;
-  EXPECT_EQ(ReadFileBytes(real + "/c/WILDCAT/X.DAT"), "x");
+  EXPECT_EQ(ReadFileBytes(real + "/board/c/WILDCAT/X.DAT"), "x");
 
   // A file where the target goes.
   const std::string file = base.Write("plain", "text");
@@ -210,6 +212,49 @@ TEST(BoardFolder, OpenMakesTheTargetAndFollowsALinkGivenAsTheTarget) {
   EXPECT_EQ(BoardFolder::Open(file + "/below", Existing::kReplace, &error), nullptr);
   EXPECT_EQ(error, "cannot make the folder " + file + "/below: Not a directory");
 }
+
+// The target itself a link: to a folder that someone else chose (a root
+// 0700 folder, say), to nothing, or to a file. Refused however the name is
+// written, and nothing is made behind it.
+struct LinkedTarget {
+  const char* name;
+  const char* leads_to;  // under the outside folder; "" for the folder itself
+  const char* suffix;    // after the link's name
+};
+
+const LinkedTarget kLinkedTargets[] = {
+    {"ToAFolder", "", ""},           {"ToAFolderWithASlash", "", "/"},
+    {"ToAFolderAsItsDot", "", "/."}, {"ToAFolderAsItsDotAndSlashes", "", "/.//"},
+    {"ToNothing", "missing", ""},    {"ToAFile", "precious.txt", ""},
+};
+
+class BoardFolderLinkedTarget : public testing::TestWithParam<std::tuple<LinkedTarget, Existing>> {
+};
+
+TEST_P(BoardFolderLinkedTarget, IsRefusedAndNothingLandsBehindIt) {
+  const auto& [linked, existing] = GetParam();
+  TempDir base;
+  TempDir outside;
+  outside.Write("precious.txt", kPrecious);
+  const std::string target = outside.path() + (*linked.leads_to ? "/" : "") + linked.leads_to;
+  const std::string link = base.path() + "/board";
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  std::string error;
+  EXPECT_EQ(BoardFolder::Open(link + linked.suffix, existing, &error), nullptr);
+  EXPECT_EQ(error, link + " is a symlink; a folder of the board must be a real folder");
+  EXPECT_EQ(ListNames(outside.path()), std::vector<std::string>{"precious.txt"});
+  EXPECT_EQ(ReadFileBytes(outside.path() + "/precious.txt"), kPrecious);
+  EXPECT_TRUE(IsSymlink(link));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LinkedTargets, BoardFolderLinkedTarget,
+    testing::Combine(testing::ValuesIn(kLinkedTargets),
+                     testing::Values(Existing::kRefuse, Existing::kReplace)),
+    [](const testing::TestParamInfo<std::tuple<LinkedTarget, Existing>>& info) {
+      return std::string(std::get<0>(info.param).name) +
+             (std::get<1>(info.param) == Existing::kReplace ? "Replacing" : "Refusing");
+    });
 
 TEST(BoardFolder, FirstEntryInByteOrder) {
   TempDir dir;

@@ -58,7 +58,7 @@ constexpr std::string_view kHelp =
     "\n"
     "DIR is made when it is missing, and must be empty otherwise. No file is ever\n"
     "written through a symlink, and a symlink where a folder of the board goes is\n"
-    "refused.\n"
+    "refused, DIR itself included.\n"
     "\n"
     "Commands:\n"
     "  demo     320 files uploaded over the 60 days up to today\n"
@@ -84,8 +84,9 @@ constexpr std::string_view kHelp =
     "      --version            show the version and end\n"
     "\n"
     "Exit status: 0 the board was written; 1 it could not be written (DIR is not\n"
-    "empty, a symlink or a file stands where a folder of the board goes, or a\n"
-    "write failed: a file cut short is removed); 2 the arguments were wrong.\n";
+    "empty, a symlink or a file stands where a folder of the board goes, DIR\n"
+    "included, or a write failed: a file cut short is removed); 2 the arguments\n"
+    "were wrong.\n";
 
 // How many days back an upload counts as new in the generated FRESHET.CFG.
 constexpr int32_t kDaysOld = 14;

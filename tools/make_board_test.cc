@@ -155,6 +155,31 @@ INSTANTIATE_TEST_SUITE_P(Targets, MakeBoardHostileTarget, testing::ValuesIn(kHos
                            return info.param.name;
                          });
 
+// DIR itself a link, as a folder's owner may plant one where a script will
+// write its board: here to an empty folder of root's alone (mode 0700).
+TEST(MakeBoardBinary, ATargetThatIsALinkIsRefused) {
+  TempDir base;
+  const std::string guarded = base.MakeDir("root-only");
+  ASSERT_EQ(chmod(guarded.c_str(), 0700), 0);
+  const std::string link = base.path() + "/board";
+  ASSERT_EQ(symlink(guarded.c_str(), link.c_str()), 0);
+  const std::vector<std::vector<std::string>> commands = {
+      {"demo", link},
+      {"demo", link + "/", "--force"},
+      {"bench", link + "/.", "--records", "40", "--new", "4"},
+      {"example", link, "--force"}};
+  for (const std::vector<std::string>& args : commands) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    ProcessOutcome run = RunMakeBoard(args);
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "freshet-make-board: " + link +
+                           " is a symlink; a folder of the board must be a real folder\n");
+    EXPECT_EQ(ListNames(guarded), std::vector<std::string>{});
+  }
+}
+
 TEST(MakeBoardBinary, ATargetThatIsNotEmptyIsRefused) {
   TempDir target;
   target.Write("notes.txt", kPrecious);

@@ -12,6 +12,8 @@ namespace {
 
 const char kDatabaseName[] = "ALLFILES.DAT";
 constexpr uint16_t kNoDate = 65535;
+// A DOS file position is an unsigned 32-bit offset: a record that begins
+// past this cannot be read.
 constexpr uint64_t kLargestPosition = 0xFFFFFFFFu;
 
 // Whether a record is selected. Every test only rejects, so their order does
@@ -130,7 +132,30 @@ Status ScanFileDatabase(DosServices& dos, RecordStore& store, const Settings& se
   // upload entry.
   std::string_view record;
   for (uint64_t at = static_cast<uint64_t>(record_length);; at += record_length) {
-    if (at > kLargestPosition) break;
+    if (at > kLargestPosition) {
+      // The file may go on where no DOS read reaches: learn from the host
+      // how much of it is left, so that it is not cut short in silence. A
+      // failure here counts as the read of this record would.
+      uint64_t length = 0;
+      dos.HostFileLength(handle, length, code);
+      if (code != 0) {
+        if (!storing) {
+          code = 0;
+          uploads.left_out_complete = false;
+        } else {
+          status = dos.Check(code, "cannot read", kDatabaseName);
+        }
+        break;
+      }
+      // As below 4 GiB, a partial last record is no record.
+      if (length >= at + static_cast<uint64_t>(record_length)) {
+        uploads.database_bytes = length;
+        uploads.unread_bytes = length - at;
+        uploads.unread_records = (length - at) / static_cast<uint64_t>(record_length);
+        if (!storing) uploads.left_out_complete = false;
+      }
+      break;
+    }
     int32_t position = static_cast<int32_t>(static_cast<uint32_t>(at));
     int16_t count = static_cast<int16_t>(record_length);
     dos.ViewBlock(handle, position, count, record, code);

@@ -23,8 +23,11 @@ class HostError {
   // The reasons the program itself gives.
   static constexpr HostError NoSuchFile() { return HostError(ENOENT); }
   static constexpr HostError IsADirectory() { return HostError(EISDIR); }
-  // A path that would lead out of the folder it must stay in (Reach::kBeneath).
+  // A path that would lead out of the folder it must stay in.
   static constexpr HostError LeavesFolder() { return HostError(EXDEV); }
+  // A folder that a walk went through was moved while it went on: where
+  // ".." leads is no longer the folder it came from.
+  static constexpr HostError Moved() { return HostError(kMoved); }
 
   constexpr bool ok() const { return value_ == 0; }
   constexpr int errno_value() const { return value_; }
@@ -34,7 +37,9 @@ class HostError {
   constexpr bool operator==(const HostError&) const = default;
 
  private:
-  static constexpr int kNotRegularFile = -1;  // no errno value is negative
+  // No errno value is negative.
+  static constexpr int kNotRegularFile = -1;
+  static constexpr int kMoved = -2;
 
   constexpr explicit HostError(int value) : value_(value) {}
   int value_ = 0;

@@ -71,6 +71,13 @@ struct UploadList {
   bool store_full = false;        // the text area filled up
   bool at_capacity = false;       // the capacity stopped the scan
   bool left_out_complete = true;  // false when a read failed while counting
+  // A file database that goes on past the last record a DOS file position
+  // reaches (one that begins below 4 GiB): its length, and the bytes and the
+  // whole records from the first record past that reach to its end, which
+  // were not read. 0 unread bytes when the whole file was in reach.
+  uint64_t database_bytes = 0;
+  uint64_t unread_bytes = 0;
+  uint64_t unread_records = 0;
 
   // The facts of element n at [n - 1], kept only for a web page or feed.
   std::vector<UploadFacts> facts;

@@ -42,16 +42,6 @@ std::string JoinHost(const std::string& root, const std::vector<std::string>& co
   return path.empty() ? "/" : path;
 }
 
-// The components as a path relative to the drive's folder.
-std::string JoinRelative(const std::vector<std::string>& components) {
-  std::string path;
-  for (const std::string& c : components) {
-    if (!path.empty()) path += '/';
-    path += c;
-  }
-  return path;
-}
-
 // The host path of an entry of a host directory.
 std::string EntryPath(const std::string& directory, std::string_view name) {
   std::string path;
@@ -126,24 +116,52 @@ DosError DosMachine::FailOnHost(HostError host_error, std::string_view dos_name,
   return Fail(DosErrorOf(host_error), dos_name, host_path, host_error);
 }
 
-DosMachine::DosMachine(FileSystem& files, Environment& environment)
-    : host_(files), environment_(environment), handles_(files, last_failure_) {
+DosMachine::DosMachine(FileSystem& files, Environment& environment, WalkObserver* observer)
+    : host_(files), environment_(environment), observer_(observer), handles_(files, last_failure_) {
   ReadDriveMap();
   // The drive folders as they are on the disk: given through a symlink,
   // or with "." or "..", they still hold the working directory.
   for (Drive& drive : drives_) {
-    if (!drive.mapped) continue;
-    std::string real;
-    drive.missing = host_.RealPath(drive.root.empty() ? "/" : drive.root, &real);
-    drive.real_root = drive.missing.ok() ? WithoutTrailingSlash(real) : drive.root;
+    if (drive.mapped) OpenDrive(drive);
   }
   FindCurrentDirectory();
+}
+
+FolderWalk DosMachine::Walk() const {
+  FolderWalk walk(host_, root_.is_open() ? &root_ : nullptr);
+  walk.set_observer(observer_);
+  return walk;
+}
+
+void DosMachine::OpenDrive(Drive& drive) {
+  FolderWalk walk = Walk();
+  WalkPlace place;
+  drive.missing =
+      walk.FollowToFolder(&place, drive.root.empty() ? "/" : drive.root, NameMatch::kExact);
+  if (!root_.is_open()) root_ = walk.root();
+  drive.way = walk.steps();
+  drive.folder = drive.missing.ok() ? std::move(place) : WalkPlace();
+}
+
+HostError DosMachine::DriveFolder(int drive, WalkPlace* folder) {
+  if (drive < 1 || drive > 26 || !drives_[drive].mapped) return HostError::NoSuchFile();
+  Drive& d = drives_[drive];
+  if (!d.folder.is_open()) OpenDrive(d);
+  if (!d.folder.is_open()) return d.missing;
+  *folder = d.folder;
+  return HostError();
+}
+
+bool DosMachine::BeneathDrive(int drive, const WalkPlace& place) const {
+  const WalkPlace& root = drives_[drive].folder;
+  return root.is_open() && place.IsWithin(root.info().identity);
 }
 
 void DosMachine::ReadDriveMap() {
   std::optional<std::string> map = DriveMapVariable();
   if (!map || map->empty()) {
-    drives_[3] = Drive{true, "", "", -1, HostError()};
+    drives_[3] = Drive();
+    drives_[3].mapped = true;
     return;
   }
   std::string_view rest = *map;
@@ -183,7 +201,9 @@ void DosMachine::ReadDriveMap() {
       return;
     }
     while (!dir.empty() && dir.back() == '/') dir.pop_back();
-    drives_[letter] = Drive{true, dir, dir, -1, HostError()};
+    drives_[letter] = Drive();
+    drives_[letter].mapped = true;
+    drives_[letter].root = dir;
   }
   bool any = std::any_of(drives_.begin(), drives_.end(), [](const Drive& d) { return d.mapped; });
   if (!any) refuse("no drive mapped", "no entry maps a drive");
@@ -202,16 +222,14 @@ void DosMachine::FindCurrentDirectory() {
     }
   }
   std::string cwd;
-  if (!drive_map_problem_.empty() || !host_.WorkingDirectory(&cwd).ok()) return;
-  std::string real_cwd;
-  if (host_.RealPath(cwd, &real_cwd).ok()) cwd = real_cwd;
+  if (!drive_map_problem_.empty() || !environment_.WorkingDirectory(&cwd).ok()) return;
   cwd = WithoutTrailingSlash(cwd);
   cwd_ = cwd.empty() ? "/" : cwd;
   size_t best = 0;
   int best_drive = 0;
   for (int d = 1; d <= 26; ++d) {
     if (!drives_[d].mapped) continue;
-    const std::string& root = drives_[d].real_root;
+    const std::string root = WithoutTrailingSlash(RealDriveFolder(d));
     bool under = IsUnder(cwd, root);
     if (under && (best_drive == 0 || root.size() > best)) {
       best = root.size();
@@ -247,30 +265,35 @@ std::optional<std::string> DosMachine::DriveMapVariable() const {
   return environment_.GetEnv("FRESHET_DRIVES");
 }
 
-HostError DosMachine::FindEntry(const std::string& directory, std::string_view name,
-                                HostDirEntry* found) {
-  // An entry of exactly that spelling wins; otherwise the first entry, in
-  // byte order of the names, that matches without regard to case.
-  std::string exact = EntryPath(directory, name);
-  HostFileInfo info;
-  if (host_.GetFileInfo(exact, &info).ok()) {
-    found->name = std::string(name);
-    found->is_directory = info.is_directory;
-    return HostError();
+HostError DosMachine::CurrentLevels(std::vector<Level>* levels) {
+  if (cwd_levels_.empty()) {
+    WalkPlace place;
+    HostError err = DriveFolder(current_drive_, &place);
+    if (!err.ok()) return err;
+    std::vector<Level> found = {{"", place}};
+    FolderWalk walk = Walk();
+    for (const std::string& name : cwd_components_) {
+      err = walk.Enter(&place, name, NameMatch::kExact);
+      if (!err.ok()) return err;
+      found.push_back({name, place});
+    }
+    cwd_levels_ = std::move(found);
   }
-  std::vector<HostDirEntry> entries;
-  HostError err = host_.ListDirectory(directory, &entries);
-  if (!err.ok()) return err;
-  const HostDirEntry* best = nullptr;
-  for (const HostDirEntry& e : entries) {
-    if (DosNamesEqual(e.name, name) && (best == nullptr || e.name < best->name)) best = &e;
-  }
-  if (best == nullptr) return kNoSuchEntry;
-  *found = *best;
+  *levels = cwd_levels_;
   return HostError();
 }
 
+std::string DosMachine::ShownPath(int drive, const std::vector<Level>& levels) const {
+  std::string path = drives_[drive].root;
+  for (size_t i = 1; i < levels.size(); ++i) {
+    path += '/';
+    path += levels[i].name;
+  }
+  return path.empty() ? "/" : path;
+}
+
 DosError DosMachine::Resolve(std::string_view dos_name, ResolvedName* out) {
+  *out = ResolvedName();
   // As for DOS, a name ends at its first NUL byte.
   dos_name = dos_name.substr(0, dos_name.find('\0'));
   if (!drive_map_problem_.empty()) {
@@ -292,58 +315,75 @@ DosError DosMachine::Resolve(std::string_view dos_name, ResolvedName* out) {
     return Fail(DosError::kInvalidDrive, dos_name, "", HostError(),
                 UnmappedDrive(DriveLetter(drive)));
   }
-  std::vector<std::string> place;
+  // The folders of the name's way, from the drive's folder down: DOS's ".."
+  // goes back up them, never above the drive's folder.
+  std::vector<Level> levels;
   bool absolute = !rest.empty() && IsSeparator(rest[0]);
   if (!absolute && drive == current_drive_) {
     if (!cwd_mapped_) {
       return Fail(DosError::kPathNotFound, dos_name, "", HostError(),
                   "the working directory " + cwd_ + " lies under no folder of FRESHET_DRIVES");
     }
-    place = cwd_components_;
+    HostError err = CurrentLevels(&levels);
+    if (!err.ok()) return FailOnHost(err, dos_name, JoinHost(drives_[drive].root, cwd_components_));
+  } else {
+    WalkPlace place;
+    HostError err = DriveFolder(drive, &place);
+    if (!err.ok()) return FailOnHost(err, dos_name, ShownPath(drive, {}));
+    levels.push_back({"", std::move(place)});
   }
-  const std::string& root = drives_[drive].root;
+  FolderWalk walk = Walk();
   std::vector<std::string_view> parts = SplitComponents(rest);
   out->drive = drive;
-  out->entry_name.clear();
   for (size_t i = 0; i < parts.size(); ++i) {
     std::string_view part = parts[i];
     bool last = i + 1 == parts.size();
     if (part.empty() || part == ".") continue;
     if (part == "..") {
-      if (!place.empty()) place.pop_back();
+      if (levels.size() > 1) levels.pop_back();
       continue;
     }
-    std::string directory = JoinHost(root, place);
-    HostDirEntry entry;
-    HostError err = FindEntry(directory, part, &entry);
-    std::string path = EntryPath(directory, part);
+    const std::string directory = ShownPath(drive, levels);
+    const std::string path = EntryPath(directory, part);
     if (last) {
+      WalkEntry entry;
+      HostError err = walk.Look(levels.back().place, part, NameMatch::kIgnoringCase, &entry);
+      if (!err.ok()) return FailOnHost(err, dos_name, path);
       out->parent_path = directory;
-      out->relative_parent = JoinRelative(place);
-      out->entry_name = err.ok() ? entry.name : std::string(part);
-      out->host_path = EntryPath(directory, out->entry_name);
-      out->exists = err.ok();
-      out->is_directory = err.ok() && entry.is_directory;
-      if (!err.ok() && err != kNoSuchEntry) return FailOnHost(err, dos_name, path);
+      out->entry_name = entry.name;
+      out->host_path = EntryPath(directory, entry.name);
+      out->exists = entry.exists;
+      out->info = entry.info;
+      out->folder = levels.back().place;
+      if (entry.exists && entry.info.is_symlink) {
+        out->target_error = walk.FollowLink(entry, &out->target);
+      } else {
+        out->target = std::move(entry);
+      }
+      out->is_directory = out->exists && out->target_error.ok() && out->target.exists &&
+                          out->target.info.is_directory;
       return DosError::kNone;
     }
-    if (err == kNoSuchEntry || (err.ok() && !entry.is_directory)) {
-      return Fail(DosError::kPathNotFound, dos_name, path, err);
+    WalkPlace place = levels.back().place;
+    std::string found;
+    HostError err = walk.Enter(&place, part, NameMatch::kIgnoringCase, &found);
+    if (err == kNoSuchEntry) return Fail(DosError::kPathNotFound, dos_name, path, err);
+    if (err == HostError::FromErrno(ENOTDIR)) {
+      return Fail(DosError::kPathNotFound, dos_name, path, HostError());
     }
     if (!err.ok()) return FailOnHost(err, dos_name, path);
-    place.push_back(entry.name);
+    levels.push_back({found, std::move(place)});
   }
   // The name ends in a directory ("C:\\", "..", "X\\").
-  out->host_path = JoinHost(root, place);
+  out->host_path = ShownPath(drive, levels);
   out->parent_path = out->host_path;
-  out->relative_parent = JoinRelative(place);
-  out->entry_name.clear();
-  HostFileInfo info;
-  HostError err = host_.GetFileInfo(out->host_path, &info);
-  if (err == kNoSuchEntry) return Fail(DosError::kPathNotFound, dos_name, out->host_path, err);
-  if (!err.ok()) return FailOnHost(err, dos_name, out->host_path);
   out->exists = true;
-  out->is_directory = info.is_directory;
+  out->is_directory = true;
+  out->folder = levels.back().place;
+  out->info = out->folder.info();
+  out->target.folder = out->folder;
+  out->target.exists = true;
+  out->target.info = out->info;
   return DosError::kNone;
 }
 
@@ -362,29 +402,47 @@ DosError DosMachine::FindMatches(std::string_view pattern, bool include_director
   ResolvedName dir;
   DosError error = Resolve(directory_name, &dir);
   if (error != DosError::kNone) return error;
-  if (!dir.exists || !dir.is_directory)
+  if (!dir.exists || !dir.is_directory || !dir.entry_name.empty()) {
     return Fail(DosError::kPathNotFound, pattern, dir.host_path);
+  }
+  FolderWalk walk = Walk();
+  // Whether an entry is, or leads to, a folder.
+  auto is_folder = [&walk](const WalkEntry& entry) {
+    if (!entry.info.is_symlink) return entry.info.is_directory;
+    WalkEntry target;
+    return walk.FollowLink(entry, &target).ok() && target.exists && target.info.is_directory;
+  };
   bool wild = last.find_first_of("*?") != std::string_view::npos;
   if (!wild) {
-    HostDirEntry entry;
-    HostError e = FindEntry(dir.host_path, last, &entry);
+    WalkEntry entry;
+    HostError e = walk.Look(dir.folder, last, NameMatch::kIgnoringCase, &entry);
     std::string path = EntryPath(dir.host_path, last);
-    if (e == kNoSuchEntry) return Fail(DosError::kFileNotFound, pattern, path, e);
     if (!e.ok()) return FailOnHost(e, pattern, path);
-    if (entry.is_directory && !include_directories) {
+    if (!entry.exists) return Fail(DosError::kFileNotFound, pattern, path, kNoSuchEntry);
+    HostDirEntry found{entry.name, is_folder(entry), entry.info.is_symlink};
+    if (found.is_directory && !include_directories) {
       return Fail(DosError::kFileNotFound, pattern, path);
     }
-    matches->push_back(entry);
+    matches->push_back(found);
     return DosError::kNone;
   }
   std::vector<HostDirEntry> entries;
-  HostError e = host_.ListDirectory(dir.host_path, &entries);
+  HostError e = host_.ListFolder(dir.folder.fd(), &entries);
   if (!e.ok()) return FailOnHost(e, pattern, dir.host_path);
   std::sort(entries.begin(), entries.end(),
             [](const HostDirEntry& a, const HostDirEntry& b) { return a.name < b.name; });
-  for (const HostDirEntry& entry : entries) {
+  for (HostDirEntry& entry : entries) {
+    if (!DosNameMatches(last, entry.name)) continue;
+    if (entry.is_symlink) {
+      WalkEntry link;
+      link.folder = dir.folder;
+      link.name = entry.name;
+      link.exists = true;
+      link.info.is_symlink = true;
+      entry.is_directory = is_folder(link);
+    }
     if (entry.is_directory && !include_directories) continue;
-    if (DosNameMatches(last, entry.name)) matches->push_back(entry);
+    matches->push_back(entry);
   }
   if (matches->empty()) return Fail(DosError::kNoMoreFiles, pattern, dir.host_path);
   return DosError::kNone;
@@ -409,58 +467,23 @@ DosError DosMachine::OpenHandle(const ResolvedName& file, std::string_view dos_n
   return DosError::kNone;
 }
 
-HostError DosMachine::DriveFolder(int drive, int* folder) {
-  if (drive < 1 || drive > 26 || !drives_[drive].mapped) return HostError::NoSuchFile();
-  Drive& d = drives_[drive];
-  if (d.folder < 0) {
-    HostError err = host_.OpenFolder(kWorkingFolder, d.real_root.empty() ? "/" : d.real_root,
-                                     Reach::kAnywhere, &d.folder);
-    if (!err.ok()) {
-      d.folder = -1;
-      return err;
-    }
-  }
-  *folder = d.folder;
-  return HostError();
-}
-
-HostError DosMachine::OpenBeneathDrive(int drive, const std::string& relative,
-                                       const std::string& host_path, bool for_reading, int* fd,
-                                       HostFileInfo* info) {
-  int folder = -1;
-  HostError err = DriveFolder(drive, &folder);
-  if (!err.ok()) return err;
-  auto open = [&](const std::string& path) {
-    return for_reading ? host_.OpenForReading(folder, path, Reach::kBeneath, fd, info)
-                       : host_.OpenFolder(folder, path, Reach::kBeneath, fd);
-  };
-  err = open(relative);
-  if (err != HostError::LeavesFolder()) return err;
-  // The host refuses every absolute symlink on the way, even one into the
-  // drive: where the path really leads is tried, beneath the drive again,
-  // so that a link swapped in meanwhile still reaches nothing outside.
-  std::string real;
-  const std::string& root = drives_[drive].real_root;
-  if (!host_.RealPath(host_path, &real).ok() || !IsUnder(WithoutTrailingSlash(real), root)) {
+HostError DosMachine::OpenResolved(const ResolvedName& file, int* fd, HostFileInfo* info) {
+  if (!file.target_error.ok()) return file.target_error;
+  const WalkEntry& target = file.target;
+  if (!target.exists) return kNoSuchEntry;
+  if (target.name.empty() || target.info.is_directory) return HostError::IsADirectory();
+  // A file reached through a link out of the drive is read only by a run
+  // with no more rights than the board's owner.
+  if (reads_beneath_ && !BeneathDrive(file.drive, target.folder)) {
     return HostError::LeavesFolder();
   }
-  real = WithoutTrailingSlash(real);
-  return open(real.size() <= root.size() + 1 ? "" : real.substr(root.size() + 1));
+  return host_.OpenForReading(target.folder.fd(), target.name, fd, info);
 }
 
-HostError DosMachine::OpenResolved(const ResolvedName& file, int* fd, HostFileInfo* info) {
-  if (reads_beneath_) {
-    return OpenBeneathDrive(file.drive, file.RelativePath(), file.host_path, true, fd, info);
-  }
-  int folder = -1;
-  HostError err = DriveFolder(file.drive, &folder);
-  if (!err.ok()) return err;
-  return host_.OpenForReading(folder, file.RelativePath(), Reach::kAnywhere, fd, info);
-}
-
-HostError DosMachine::OpenParentBeneath(const ResolvedName& name, int* folder) {
-  return OpenBeneathDrive(name.drive, name.relative_parent, name.parent_path, false, folder,
-                          nullptr);
+HostError DosMachine::ParentBeneath(const ResolvedName& name, HostFolder* folder) {
+  if (!BeneathDrive(name.drive, name.folder)) return HostError::LeavesFolder();
+  *folder = name.folder.folder().Shown(name.parent_path);
+  return HostError();
 }
 
 void DosMachine::NoteFileRead(const FileIdentity& identity, std::string_view dos_name) {
@@ -469,10 +492,9 @@ void DosMachine::NoteFileRead(const FileIdentity& identity, std::string_view dos
 
 void DosMachine::NoteFileRead(std::string_view dos_name) {
   ResolvedName name;
-  HostFileInfo info;
-  if (Resolve(dos_name, &name) == DosError::kNone && name.exists &&
-      host_.GetFileInfo(name.host_path, &info).ok()) {
-    NoteFileRead(info.identity, dos_name);
+  if (Resolve(dos_name, &name) == DosError::kNone && name.exists && name.target_error.ok() &&
+      name.target.exists && !name.target.name.empty()) {
+    NoteFileRead(name.target.info.identity, dos_name);
   }
 }
 
@@ -500,16 +522,28 @@ std::vector<std::string> DosMachine::MissingDriveFolders() const {
 
 std::string DosMachine::RealDriveFolder(int drive) const {
   if (drive < 1 || drive > 26 || !drives_[drive].mapped) return "";
-  return drives_[drive].real_root.empty() ? "/" : drives_[drive].real_root;
+  const Drive& d = drives_[drive];
+  if (d.folder.is_open()) return d.folder.path();
+  return d.root.empty() ? "/" : d.root;
+}
+
+const WalkPlace& DosMachine::DrivePlace(int drive) const {
+  static const WalkPlace kNone;
+  return drive < 1 || drive > 26 ? kNone : drives_[drive].folder;
+}
+
+const std::vector<WalkStep>& DosMachine::DriveWay(int drive) const {
+  static const std::vector<WalkStep> kNone;
+  return drive < 1 || drive > 26 ? kNone : drives_[drive].way;
+}
+
+HostError DosMachine::DriveProblem(int drive) const {
+  if (drive < 1 || drive > 26 || !drives_[drive].mapped) return HostError::NoSuchFile();
+  return drives_[drive].missing;
 }
 
 DosMachine::~DosMachine() {
   handles_.CloseAll();
-  for (Drive& d : drives_) {
-    if (d.folder < 0) continue;
-    HostError ignored = host_.Close(d.folder);
-    (void)ignored;
-  }
 }
 
 }  // namespace freshet

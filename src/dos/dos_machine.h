@@ -22,6 +22,7 @@
 #include "dos/file_handles.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
+#include "platform/folder_walk.h"
 
 namespace freshet {
 
@@ -31,29 +32,36 @@ inline Problem ProblemOf(const DosFailure& failure, std::string action, std::str
           failure.host_path, failure.host_error, failure.reason};
 }
 
-// A DOS name resolved to the host.
+// A DOS name resolved to the host: found one name at a time beneath its
+// drive's folder (platform/folder_walk.h), the folders on the way open.
 struct ResolvedName {
-  int drive = 0;            // 1 = A:
-  std::string host_path;    // the entry itself (may not exist yet)
-  std::string parent_path;  // the host directory that holds it
-  std::string entry_name;   // its name in that directory ("" for a drive's root)
-  // The directory that holds it, from the drive's folder ("" for the
-  // drive's folder itself).
-  std::string relative_parent;
-  bool exists = false;
-  bool is_directory = false;
-
-  // The entry from the drive's folder.
-  std::string RelativePath() const {
-    return relative_parent.empty() ? entry_name : relative_parent + "/" + entry_name;
-  }
+  int drive = 0;  // 1 = A:
+  // The entry as the name leads to it: the drive's folder as FRESHET_DRIVES
+  // writes it and the names as found on the disk (it may not exist yet).
+  std::string host_path;
+  std::string parent_path;    // the folder that holds it, the same way
+  std::string entry_name;     // its name in that folder ("" for the folder itself)
+  bool exists = false;        // the entry is there (a symlink that leads nowhere too)
+  bool is_directory = false;  // it is, or leads to, a folder
+  // Where it really is: the folder that holds it (for a name that ends at a
+  // folder, that folder), open, and its way from the root folder.
+  WalkPlace folder;
+  // What the entry itself is, when it exists.
+  HostFileInfo info;
+  // What it leads to through its symlinks (the entry itself when it is
+  // none), and why that could not be followed when it could not.
+  WalkEntry target;
+  HostError target_error;
 };
 
 class DosMachine {
  public:
   // The machine's drives are the host's files; its settings
-  // (FRESHET_DRIVES, FRESHET_PATH) come from the environment.
-  DosMachine(FileSystem& files, Environment& environment);
+  // (FRESHET_DRIVES, FRESHET_PATH) come from the environment. observer,
+  // when given, sees every folder and link that the machine's walks pass
+  // (to the drives' folders, and to each name), and may refuse one: the
+  // name is then not found, with the observer's reason.
+  DosMachine(FileSystem& files, Environment& environment, WalkObserver* observer = nullptr);
   ~DosMachine();
   DosMachine(const DosMachine&) = delete;
   DosMachine& operator=(const DosMachine&) = delete;
@@ -70,12 +78,19 @@ class DosMachine {
   // The current drive: 1 = A:.
   int current_drive() const { return current_drive_; }
   // Whether the working directory lies under a mapped drive's folder, and
-  // the working directory itself (with its symlinks resolved).
+  // the working directory itself (as the host gives it, without symlinks).
   bool working_directory_mapped() const { return cwd_mapped_; }
   const std::string& working_directory() const { return cwd_; }
   // The host folder of a mapped drive with its symlinks resolved ("/" for
   // the root); "" for a drive not mapped.
   std::string RealDriveFolder(int drive) const;
+  // A mapped drive's folder as the walk from the root folder reached it
+  // (every link on FRESHET_DRIVES's path followed; not open when it did not
+  // get there), what the walk passed on the way (the drive's folder last),
+  // and why it did not get there (ok() when it did).
+  const WalkPlace& DrivePlace(int drive) const;
+  const std::vector<WalkStep>& DriveWay(int drive) const;
+  HostError DriveProblem(int drive) const;
   // For each mapped drive whose folder is not there (a slip in
   // FRESHET_DRIVES): "drive C: is mapped to /srv/bbs/C, which is not there
   // (No such file or directory)".
@@ -86,16 +101,13 @@ class DosMachine {
   // directory lies under no mapped drive.
   DosError CurrentDirectory(int drive, std::string* directory) const;
 
-  // The drive's folder opened on the host (*folder stays the machine's): the
-  // folder that every file on the drive is opened from.
-  HostError DriveFolder(int drive, int* folder);
-  // Opens a file that a name resolved to, for reading: from its drive's
-  // folder, and never out of it once reads_beneath is set.
+  // Opens a file that a name resolved to, for reading: what it leads to,
+  // and never out of its drive once reads_beneath is set
+  // (HostError::LeavesFolder()).
   HostError OpenResolved(const ResolvedName& file, int* fd, HostFileInfo* info);
-  // Opens the folder that holds a resolved name, beneath its drive's folder:
-  // a symlink that leads out of the drive fails (HostError::LeavesFolder()),
-  // one that stays inside is followed.
-  HostError OpenParentBeneath(const ResolvedName& name, int* folder);
+  // The folder that holds a resolved name, when it lies beneath its drive's
+  // folder (HostError::LeavesFolder() when a symlink led out of it).
+  HostError ParentBeneath(const ResolvedName& name, HostFolder* folder);
   // Set for a run with more rights than the board's owner: a board file
   // reached through a link out of its drive is refused (access denied).
   void set_reads_beneath(bool beneath) { reads_beneath_ = beneath; }
@@ -104,9 +116,12 @@ class DosMachine {
   // FRESHET_PATH; nullopt when the machine has no PATH variable.
   std::optional<std::string> PathVariable() const;
 
-  // Resolves a DOS name ("C:\BBS\X.BBS", "\X\Y.DAT", "Y.DAT"). Fails with
-  // invalid drive, path not found (a directory on the way is missing or is a
-  // file), or the DOS error of the host's own failure.
+  // Resolves a DOS name ("C:\BBS\X.BBS", "\X\Y.DAT", "Y.DAT"): each name
+  // looked up without regard to case in the folder reached before it (a
+  // last name that matches nothing keeps its spelling), symlinks on the way
+  // followed, and a last one followed as far as it leads (target). Fails
+  // with invalid drive, path not found (a directory on the way is missing or
+  // is a file), or the DOS error of the host's own failure.
   DosError Resolve(std::string_view dos_name, ResolvedName* out);
 
   // The entries of the directory named in pattern whose names match its last
@@ -139,24 +154,37 @@ class DosMachine {
  private:
   struct Drive {
     bool mapped = false;
-    std::string root;       // host directory, without a trailing slash ("" = "/")
-    std::string real_root;  // the same with its symlinks resolved
-    int folder = -1;        // real_root opened, once a file on the drive is
-    HostError missing;      // why root could not be resolved (not there)
+    std::string root;  // host directory, without a trailing slash ("" = "/")
+    // Its folder, reached from the root folder, and what the walk passed.
+    WalkPlace folder;
+    std::vector<WalkStep> way;
+    HostError missing;  // why the walk did not reach it
+  };
+  // A folder of a DOS name's way: its name as found, and where it is.
+  struct Level {
+    std::string name;
+    WalkPlace place;
   };
   struct ReadFile {
     FileIdentity identity;
     std::string dos_name;
   };
   void ReadDriveMap();
+  // A walk over the machine's files, from its root folder, seen by its
+  // observer.
+  FolderWalk Walk() const;
+  // Walks from the root folder to the drive's folder.
+  void OpenDrive(Drive& drive);
+  // The drive's folder, walked to again when the first walk did not get
+  // there.
+  HostError DriveFolder(int drive, WalkPlace* folder);
+  // Whether place lies beneath the drive's folder.
+  bool BeneathDrive(int drive, const WalkPlace& place) const;
   void FindCurrentDirectory();
-  HostError FindEntry(const std::string& directory, std::string_view name, HostDirEntry* found);
-  // Opens relative (a folder, or with for_reading a file to read) beneath
-  // the drive's folder; a path through a symlink that the host's check
-  // refuses (an absolute one) is opened again by where it really leads, as
-  // long as that is inside the drive.
-  HostError OpenBeneathDrive(int drive, const std::string& relative, const std::string& host_path,
-                             bool for_reading, int* fd, HostFileInfo* info);
+  // The folders from the drive's folder down to the working directory.
+  HostError CurrentLevels(std::vector<Level>* levels);
+  // The host path of the folders, as the name leads to them.
+  std::string ShownPath(int drive, const std::vector<Level>& levels) const;
   // Records a failure and returns its error.
   DosError Fail(DosError error, std::string_view dos_name, const std::string& host_path,
                 HostError host_error = HostError(), std::string reason = "");
@@ -168,14 +196,19 @@ class DosMachine {
 
   FileSystem& host_;
   Environment& environment_;
+  WalkObserver* const observer_;
   std::array<Drive, 27> drives_;  // 1 = A: ... 26 = Z:
+  // The root folder, which every drive's way starts from.
+  WalkPlace root_;
   std::string drive_map_problem_;
   std::string drive_map_detail_;
   int current_drive_ = 3;
   bool cwd_mapped_ = false;
   std::string cwd_;
-  // The working directory's place on the current drive, as host names.
+  // The working directory's place on the current drive, as host names, and
+  // its folders once opened.
   std::vector<std::string> cwd_components_;
+  std::vector<Level> cwd_levels_;
   std::vector<ReadFile> read_files_;
   bool reads_beneath_ = false;
   DosFailure last_failure_;

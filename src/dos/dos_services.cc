@@ -226,6 +226,13 @@ void DosServices::FileSize(int16_t& handle, int32_t& size, int16_t& result_code)
   result_code = DosResult(error);
 }
 
+void DosServices::HostFileLength(int16_t& handle, uint64_t& length, int16_t& result_code) {
+  uint64_t host_length = 0;
+  DosError error = machine_.handles().FileLength(handle, &host_length);
+  if (error == DosError::kNone) length = host_length;
+  result_code = DosResult(error);
+}
+
 void DosServices::ReadWriteBlock(int16_t& handle, int16_t& operation, int32_t& position,
                                  std::string& buffer, int16_t& count, int16_t& result_code) {
   if (operation != kBlockRead && operation != kBlockWrite && operation != kBlockReadWithHeader &&

@@ -92,6 +92,10 @@ class DosServices {
                  int16_t& attribute, int16_t& handle, int16_t& result_code);
   // The file's length; the file is left positioned at its start.
   void FileSize(int16_t& handle, int32_t& size, int16_t& result_code);
+  // The file's whole length on the host, which a DOS length (FileSize, at
+  // most 2 GiB) and a DOS file position (32 bits) cannot tell past 4 GiB.
+  // The file pointer stays where it is.
+  void HostFileLength(int16_t& handle, uint64_t& length, int16_t& result_code);
   // Reads count bytes into buffer at position (0 = where the last transfer
   // ended); count becomes the number of bytes read.
   void ReadWriteBlock(int16_t& handle, int16_t& operation, int32_t& position, std::string& buffer,

@@ -122,11 +122,10 @@ void RecordStore::Allocate(int16_t& store, int32_t& size, int32_t& count, int16_
   }
   slot.element_slots = static_cast<uint32_t>(count) + 1;
   const uint64_t memory_bytes = uint64_t{slot.paragraphs} * kParagraphBytes;
-  const uint64_t index_bytes = uint64_t{slot.element_slots} * kIndexEntryBytes + kWorkAreaBytes;
   // A block above 65,535 paragraphs cannot be a DOS block; it can only have
   // been granted here for a request that the count check above refuses, so
   // it never becomes a store (and its bytes are never allocated).
-  if ((memory_bytes < 65536 && index_bytes >= memory_bytes) ||
+  if (!IndexFitsMemory(memory_bytes, slot.element_slots) ||
       slot.paragraphs > kMaximumStoreParagraphs) {
     slot.bytes = {};
     result_code = kStoreTooManyElements;

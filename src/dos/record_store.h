@@ -104,6 +104,16 @@ constexpr uint8_t kRecordLive = 0;
 constexpr uint8_t kRecordDiscarded = 1;
 }  // namespace store_layout
 
+// Whether the index of `element_slots` entries and the work area fit a
+// store's reserved memory of `memory_bytes`: always in 64 KB or more (they
+// take at most 65,506 bytes), and in less only when they leave room.
+// StoreAllocate yields kStoreTooManyElements when they do not.
+constexpr bool IndexFitsMemory(uint64_t memory_bytes, uint32_t element_slots) {
+  return memory_bytes >= 65536 ||
+         uint64_t{element_slots} * store_layout::kIndexEntryBytes + store_layout::kWorkAreaBytes <
+             memory_bytes;
+}
+
 // What the last StoreSort did; for tests and benchmarks. The first three
 // are the counts of the quicksort whose order the sort gives, as if it had
 // compared and exchanged element by element; the others tell how the sort

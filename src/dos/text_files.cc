@@ -199,18 +199,14 @@ Status TextOutput::Open(std::string_view dos_name, std::string_view what) {
         ProblemOf("cannot create", what, dos_name, resolved.host_path, HostError::IsADirectory()));
   }
   final_path_ = resolved.host_path;
-  // The bulletin's folder, opened once from its drive's folder and never
+  // The bulletin's folder, found once beneath its drive's folder and never
   // through a symlink out of it: every later call is made in it.
-  int folder = -1;
-  HostError err = machine_.OpenParentBeneath(resolved, &folder);
-  if (err.ok()) folder_.Adopt(host_, folder, resolved.parent_path);
+  HostError err = machine_.ParentBeneath(resolved, &folder_);
   if (err == HostError::LeavesFolder()) {
-    std::string real_folder;
-    if (!host_.RealPath(resolved.parent_path, &real_folder).ok())
-      real_folder = resolved.parent_path;
     std::string drive(1, DriveLetter(resolved.drive));
-    return Refuse(final_path_, "its folder " + real_folder + " lies outside drive " + drive +
-                                   ":'s folder " + machine_.RealDriveFolder(resolved.drive));
+    return Refuse(final_path_, "its folder " + resolved.folder.path() + " lies outside drive " +
+                                   drive + ":'s folder " +
+                                   machine_.RealDriveFolder(resolved.drive));
   }
   if (!err.ok()) return Fail("cannot create", resolved.parent_path, err);
   OldFile old;

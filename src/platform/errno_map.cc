@@ -19,6 +19,8 @@ struct Row {
 // A FIFO, a device or a socket where a regular file should be is refused as
 // DOS refuses access.
 constexpr int kNotRegular = HostError::NotRegularFile().errno_value();
+// A folder moved under a walk: where the walk would go cannot be trusted.
+constexpr int kMoved = HostError::Moved().errno_value();
 
 constexpr Row kTable[] = {
     {ENOENT, DosError::kFileNotFound, FailureNumber::kFileNotFound},
@@ -33,6 +35,7 @@ constexpr Row kTable[] = {
     {EXDEV, DosError::kAccessDenied, FailureNumber::kPermissionDenied},
     {ETXTBSY, DosError::kAccessDenied, FailureNumber::kPermissionDenied},
     {kNotRegular, DosError::kAccessDenied, FailureNumber::kPermissionDenied},
+    {kMoved, DosError::kAccessDenied, FailureNumber::kPermissionDenied},
     {EISDIR, DosError::kAccessDenied, FailureNumber::kPathFileAccess},
     {EBADF, DosError::kInvalidHandle, FailureNumber::kPathFileAccess},
     {0, DosError::kInvalidDrive, FailureNumber::kDeviceUnavailable},

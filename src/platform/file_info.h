@@ -13,7 +13,9 @@ namespace freshet {
 
 struct HostDirEntry {
   std::string name;
+  // What the entry itself is: a symlink is neither a folder nor a file.
   bool is_directory = false;
+  bool is_symlink = false;
 };
 
 // Which file a name leads to: two names lead to the same file (through a
@@ -40,10 +42,14 @@ struct HostFileInfo {
   SpecialFileKind special = SpecialFileKind::kNone;
   FileIdentity identity;
   uint64_t size = 0;
-  // Only when the name itself was looked at (GetEntryInfo without following).
+  // Only when the name itself was looked at (GetEntryInfo without following,
+  // OpenEntry).
   bool is_symlink = false;
   uint32_t owner = 0;
   uint32_t group = 0;
+  // The permission bits with the set-user-id, set-group-id and sticky bits
+  // (07777).
+  uint32_t mode = 0;
 };
 
 // A temporary file's unguessable part (see Folders::CreateTemporary): this
@@ -53,15 +59,6 @@ constexpr size_t kTemporaryRandomLength = 8;
 // A folder descriptor that stands for the working directory: a path given
 // with it is taken as it is, absolute or from the working directory.
 constexpr int kWorkingFolder = -100;
-
-// How far a path may lead from the folder it is taken in.
-enum class Reach {
-  // Wherever its symlinks lead.
-  kAnywhere,
-  // Never out of the folder: a symlink or ".." that leads out of it, or a
-  // link into /proc's descriptors, fails with HostError::LeavesFolder().
-  kBeneath,
-};
 
 // What CopyAttributes could give the new file of the old one's owner and
 // group (their ids).

@@ -17,15 +17,21 @@ class FileSystemWrapper : public FileSystem {
 
   FileSystem* target() const { return target_; }
 
-  HostError OpenFolder(int base, const std::string& path, Reach reach, int* folder) override {
-    return target_->OpenFolder(base, path, reach, folder);
+  HostError OpenFolder(int base, const std::string& path, int* folder) override {
+    return target_->OpenFolder(base, path, folder);
   }
-  HostError OpenForReading(int folder, const std::string& path, Reach reach, int* fd,
+  HostError OpenEntry(int folder, const std::string& name, int* fd, HostFileInfo* info) override {
+    return target_->OpenEntry(folder, name, fd, info);
+  }
+  HostError ReadLink(int folder, const std::string& name, std::string* text) override {
+    return target_->ReadLink(folder, name, text);
+  }
+  HostError OpenForReading(int folder, const std::string& name, int* fd,
                            HostFileInfo* info) override {
-    return target_->OpenForReading(folder, path, reach, fd, info);
+    return target_->OpenForReading(folder, name, fd, info);
   }
-  HostError OpenDeviceForWriting(int folder, const std::string& path, int* fd) override {
-    return target_->OpenDeviceForWriting(folder, path, fd);
+  HostError OpenDeviceForWriting(int folder, const std::string& name, int* fd) override {
+    return target_->OpenDeviceForWriting(folder, name, fd);
   }
   HostError GetEntryInfo(int folder, const std::string& name, bool follow_link,
                          HostFileInfo* info) override {
@@ -52,16 +58,6 @@ class FileSystemWrapper : public FileSystem {
     return target_->Remove(folder, name);
   }
   HostError SyncFolder(int folder) override { return target_->SyncFolder(folder); }
-  HostError ListDirectory(const std::string& path, std::vector<HostDirEntry>* entries) override {
-    return target_->ListDirectory(path, entries);
-  }
-  HostError GetFileInfo(const std::string& path, HostFileInfo* info) override {
-    return target_->GetFileInfo(path, info);
-  }
-  HostError WorkingDirectory(std::string* path) override { return target_->WorkingDirectory(path); }
-  HostError RealPath(const std::string& path, std::string* resolved) override {
-    return target_->RealPath(path, resolved);
-  }
 
   HostError ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) override {
     return target_->ReadAt(fd, pos, buffer, n, got);

@@ -1,11 +1,12 @@
 // The host's folders and the entries in them.
 //
-// fd values are the host's. A call that takes a folder takes the descriptor
-// of a folder opened with OpenFolder (or kWorkingFolder) and a path or a
-// name inside it: the folder stays the one that was opened, whatever happens
-// to its path afterwards, so that what was checked is what is used. Every
-// call returns the host's reason for a failure (ok() on success);
-// platform/errno_map.h turns it into the DOS machine's terms.
+// fd values are the host's. Every call takes the descriptor of a folder
+// (opened with OpenFolder or OpenEntry, or kWorkingFolder) and a name in it:
+// the folder stays the one that was opened, whatever happens to its path
+// afterwards, so that what was checked is what is used. A path of more than
+// one name is the business of platform/folder_walk.h, which follows it one
+// entry at a time. Every call returns the host's reason for a failure (ok()
+// on success); platform/errno_map.h turns it into the DOS machine's terms.
 #ifndef FRESHET_PLATFORM_FOLDERS_H_
 #define FRESHET_PLATFORM_FOLDERS_H_
 
@@ -21,26 +22,40 @@ class Folders {
  public:
   virtual ~Folders() = default;
 
-  // Opens the folder at path, taken in base, for the calls below; closed with
-  // OpenFiles::Close.
-  virtual HostError OpenFolder(int base, const std::string& path, Reach reach, int* folder) = 0;
-  // Opens a regular file for reading, without ever blocking: a FIFO, a
-  // device or a socket is refused (HostError::NotRegularFile()). *info is
-  // the file that was opened.
-  virtual HostError OpenForReading(int folder, const std::string& path, Reach reach, int* fd,
+  // Opens the folder at path, taken in base as the host takes a path
+  // (through symlinks), for the calls below; closed with OpenFiles::Close.
+  // For the root folder and for tests: the program's own paths are
+  // followed by the walk.
+  virtual HostError OpenFolder(int base, const std::string& path, int* folder) = 0;
+  // Opens the entry name of folder itself, never following a link: a
+  // folder, a symlink, a file, a FIFO or a device as it is, for nothing but
+  // to be looked at and walked from (nothing is read or written, no device
+  // is opened, no FIFO waited for). *info is what was opened. A folder's
+  // descriptor serves for every call here; a symlink's for ReadLink.
+  // kWorkingFolder with "/" opens the root folder.
+  virtual HostError OpenEntry(int folder, const std::string& name, int* fd, HostFileInfo* info) = 0;
+  // The text of the symlink name in folder; with name "", of the symlink
+  // open at folder (opened with OpenEntry). EINVAL for what is no symlink.
+  virtual HostError ReadLink(int folder, const std::string& name, std::string* text) = 0;
+  // Opens the regular file name in folder for reading, without ever
+  // blocking and without following a symlink there (ELOOP): a FIFO, a device
+  // or a socket is refused (HostError::NotRegularFile()). *info is the file
+  // that was opened.
+  virtual HostError OpenForReading(int folder, const std::string& name, int* fd,
                                    HostFileInfo* info) = 0;
-  // Opens what path leads to (through symlinks) for writing into it as it
-  // is, when it is what cannot be replaced: a FIFO or a device. Never
-  // blocks: a FIFO that no process reads fails with ENXIO (and so does a
-  // socket). Nothing is created or truncated: a folder is refused with
-  // HostError::IsADirectory(), a regular file (a name that changed since it
-  // was looked at) with EEXIST. Writes to it then wait as any writer's do.
-  virtual HostError OpenDeviceForWriting(int folder, const std::string& path, int* fd) = 0;
+  // Opens what name leads to (through symlinks: /dev/stdout is one) for
+  // writing into it as it is, when it is what cannot be replaced: a FIFO or
+  // a device. Never blocks: a FIFO that no process reads fails with ENXIO
+  // (and so does a socket). Nothing is created or truncated: a folder is
+  // refused with HostError::IsADirectory(), a regular file (a name that
+  // changed since it was looked at) with EEXIST. Writes to it then wait as
+  // any writer's do.
+  virtual HostError OpenDeviceForWriting(int folder, const std::string& name, int* fd) = 0;
   // What the name in folder is: the name itself (a symlink is a symlink), or
-  // with follow_link what it leads to.
+  // with follow_link what it leads to. "." is the folder itself.
   virtual HostError GetEntryInfo(int folder, const std::string& name, bool follow_link,
                                  HostFileInfo* info) = 0;
-  // The entries of the folder, in no particular order.
+  // The entries of the folder, in no particular order, without "." and "..".
   virtual HostError ListFolder(int folder, std::vector<HostDirEntry>* entries) = 0;
   // Creates a new file "<stem><random><suffix>" in folder with a name no one
   // can guess (*name), exclusively (0666 less the umask), and holds a lock
@@ -62,15 +77,6 @@ class Folders {
   virtual HostError Remove(int folder, const std::string& name) = 0;
   // Makes the renames in a folder durable.
   virtual HostError SyncFolder(int folder) = 0;
-
-  // --- By path.
-  virtual HostError ListDirectory(const std::string& path, std::vector<HostDirEntry>* entries) = 0;
-  // The file that path leads to (through symlinks).
-  virtual HostError GetFileInfo(const std::string& path, HostFileInfo* info) = 0;
-  // The working directory, with every symlink resolved.
-  virtual HostError WorkingDirectory(std::string* path) = 0;
-  // The path with every symlink, "." and ".." resolved.
-  virtual HostError RealPath(const std::string& path, std::string* resolved) = 0;
 };
 
 }  // namespace freshet

@@ -31,6 +31,7 @@ inline HostFileInfo InfoOf(const struct stat& st) {
   info.size = static_cast<uint64_t>(st.st_size);
   info.owner = st.st_uid;
   info.group = st.st_gid;
+  info.mode = st.st_mode & 07777;
   return info;
 }
 

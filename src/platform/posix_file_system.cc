@@ -2,16 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -32,110 +29,9 @@ HostError Errno(int value) {
   return HostError::FromErrno(value);
 }
 
-// Cleared once openat2 turned out to be missing (or for a test).
-bool g_openat2_available = true;
-
-// The components of a relative path, without empty ones and ".".
-std::vector<std::string> PathComponents(const std::string& path) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t slash = path.find('/', start);
-    if (slash == std::string::npos) slash = path.size();
-    std::string part = path.substr(start, slash - start);
-    if (!part.empty() && part != ".") parts.push_back(std::move(part));
-    start = slash + 1;
-  }
-  return parts;
-}
-
-// Whether the entry name in folder is a symlink (a component that
-// O_NOFOLLOW refused).
-bool IsSymlinkAt(int folder, const char* name) {
-  struct stat st;
-  return fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
-}
-
-// openat of path in folder without leaving it, one component at a time:
-// every component is opened without following a symlink, so that a symlink
-// anywhere on the way (even one that stays inside) is refused as leading out,
-// and so are ".." and an absolute path, as openat2 refuses the latter. For
-// kernels without openat2.
-int OpenBeneathByComponents(int folder, const std::string& path, int flags, mode_t mode) {
-  if (!path.empty() && path[0] == '/') {
-    errno = EXDEV;
-    return -1;
-  }
-  std::vector<std::string> parts = PathComponents(path);
-  for (const std::string& part : parts) {
-    if (part == "..") {
-      errno = EXDEV;
-      return -1;
-    }
-  }
-  if (parts.empty()) return openat(folder, ".", flags, mode);
-  int current = folder;
-  for (size_t i = 0; i + 1 < parts.size(); ++i) {
-    int next = openat(current, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    int err = errno;
-    if (next < 0 && (err == ELOOP || err == ENOTDIR) && IsSymlinkAt(current, parts[i].c_str())) {
-      err = EXDEV;
-    }
-    if (current != folder) close(current);
-    if (next < 0) {
-      errno = err;
-      return -1;
-    }
-    current = next;
-  }
-  const char* last = parts.back().c_str();
-  int f = openat(current, last, flags | O_NOFOLLOW, mode);
-  int err = errno;
-  // O_PATH with O_NOFOLLOW opens the symlink itself rather than failing.
-  struct stat st;
-  if (f >= 0 && fstat(f, &st) == 0 && S_ISLNK(st.st_mode)) {
-    close(f);
-    f = -1;
-    err = EXDEV;
-  } else if (f < 0 && (err == ELOOP || err == ENOTDIR || err == ENXIO) &&
-             IsSymlinkAt(current, last)) {
-    err = EXDEV;
-  }
-  if (current != folder) close(current);
-  errno = err;
-  return f;
-}
-
-// openat of path in folder, never leaving it: openat2 where the kernel has
-// it (a rename that races the lookup is tried again), else component by
-// component.
-int OpenBeneath(int folder, const std::string& path, int flags, mode_t mode = 0) {
-  const std::string& at = path.empty() ? std::string(".") : path;
-  if (g_openat2_available) {
-    struct open_how how;
-    std::memset(&how, 0, sizeof(how));
-    how.flags = static_cast<uint64_t>(flags);
-    how.mode = (flags & O_CREAT) != 0 ? mode : 0;
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-    constexpr int kRaceRetries = 64;
-    for (int attempt = 0; attempt < kRaceRetries; ++attempt) {
-      long f = syscall(SYS_openat2, folder, at.c_str(), &how, sizeof(how));
-      if (f >= 0) return static_cast<int>(f);
-      if (errno == EAGAIN || errno == EINTR) continue;
-      // Not there, or forbidden by a system-call filter.
-      if (errno == ENOSYS || errno == EPERM || errno == E2BIG) break;
-      return -1;
-    }
-    if (errno == EAGAIN || errno == EINTR) return -1;
-    g_openat2_available = false;
-  }
-  return OpenBeneathByComponents(folder, at, flags, mode);
-}
-
-int OpenIn(int folder, const std::string& path, Reach reach, int flags, mode_t mode = 0) {
-  const int at = AtFolder(folder);
-  if (reach == Reach::kBeneath) return OpenBeneath(at, path, flags, mode);
-  return openat(at, path.empty() ? "." : path.c_str(), flags, mode);
+// A name for the calls that take one: "" is the folder itself.
+const char* NameIn(const std::string& name) {
+  return name.empty() ? "." : name.c_str();
 }
 
 // Letters and digits for the unguessable part of a temporary file's name.
@@ -167,8 +63,7 @@ std::string RandomText(size_t length) {
 const char kAccessListAttribute[] = "system.posix_acl_access";
 
 // The entries of the open folder fd (which is closed), without "." and "..".
-// With follow_links a symlink to a folder counts as a folder.
-HostError ListOpenFolder(int fd, bool follow_links, std::vector<HostDirEntry>* entries) {
+HostError ListOpenFolder(int fd, std::vector<HostDirEntry>* entries) {
   entries->clear();
   DIR* dir = fdopendir(fd);
   if (dir == nullptr) {
@@ -181,13 +76,15 @@ HostError ListOpenFolder(int fd, bool follow_links, std::vector<HostDirEntry>* e
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
     HostDirEntry entry;
     entry.name = e->d_name;
-    if (e->d_type == DT_DIR) {
-      entry.is_directory = true;
-    } else if (e->d_type == DT_UNKNOWN || (follow_links && e->d_type == DT_LNK)) {
+    if (e->d_type == DT_UNKNOWN) {
       struct stat st;
-      entry.is_directory =
-          fstatat(dirfd(dir), e->d_name, &st, follow_links ? 0 : AT_SYMLINK_NOFOLLOW) == 0 &&
-          S_ISDIR(st.st_mode);
+      if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        entry.is_directory = S_ISDIR(st.st_mode);
+        entry.is_symlink = S_ISLNK(st.st_mode);
+      }
+    } else {
+      entry.is_directory = e->d_type == DT_DIR;
+      entry.is_symlink = e->d_type == DT_LNK;
     }
     entries->push_back(std::move(entry));
     errno = 0;
@@ -199,28 +96,67 @@ HostError ListOpenFolder(int fd, bool follow_links, std::vector<HostDirEntry>* e
 
 }  // namespace
 
-void UseOpenat2(bool use) {
-  g_openat2_available = use;
-}
-
-HostError PosixFileSystem::OpenFolder(int base, const std::string& path, Reach reach, int* folder) {
+HostError PosixFileSystem::OpenFolder(int base, const std::string& path, int* folder) {
   if (Interrupted()) return Errno(EINTR);
   int f;
   do {
-    f = OpenIn(base, path, reach, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    f = openat(AtFolder(base), NameIn(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   } while (f < 0 && errno == EINTR && !Interrupted());
   if (f < 0) return LastError();
   *folder = f;
   return HostError();
 }
 
-HostError PosixFileSystem::OpenForReading(int folder, const std::string& path, Reach reach, int* fd,
+HostError PosixFileSystem::OpenEntry(int folder, const std::string& name, int* fd,
+                                     HostFileInfo* info) {
+  if (Interrupted()) return Errno(EINTR);
+  // O_PATH opens no device, waits for no FIFO and needs no right on the
+  // entry itself; O_NOFOLLOW opens a symlink as the symlink.
+  int f;
+  do {
+    f = openat(AtFolder(folder), NameIn(name), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  } while (f < 0 && errno == EINTR && !Interrupted());
+  if (f < 0) return LastError();
+  struct stat st;
+  if (fstat(f, &st) != 0) {
+    HostError err = LastError();
+    close(f);
+    return err;
+  }
+  *fd = f;
+  *info = InfoOf(st);
+  return HostError();
+}
+
+HostError PosixFileSystem::ReadLink(int folder, const std::string& name, std::string* text) {
+  if (Interrupted()) return Errno(EINTR);
+  // "" reads the symlink that folder is itself (opened with O_PATH).
+  std::string buffer(256, '\0');
+  for (;;) {
+    ssize_t n = readlinkat(AtFolder(folder), name.c_str(), buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR && !Interrupted()) continue;
+      return LastError();
+    }
+    if (static_cast<size_t>(n) < buffer.size()) {
+      buffer.resize(static_cast<size_t>(n));
+      *text = std::move(buffer);
+      return HostError();
+    }
+    // Cut short: a longer buffer, up to the longest text the host keeps.
+    if (buffer.size() >= (1u << 16)) return Errno(ENAMETOOLONG);
+    buffer.resize(buffer.size() * 4);
+  }
+}
+
+HostError PosixFileSystem::OpenForReading(int folder, const std::string& name, int* fd,
                                           HostFileInfo* info) {
   if (Interrupted()) return Errno(EINTR);
+  const int at = AtFolder(folder);
   // First only the name (O_PATH opens no device and waits for no FIFO), so
   // that anything but a regular file is refused before it is opened; then
-  // the file itself, which must be the one that was looked at.
-  int place = OpenIn(folder, path, reach, O_PATH | O_CLOEXEC);
+  // the file itself, which must be a regular file too.
+  int place = openat(at, NameIn(name), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (place < 0) return LastError();
   struct stat looked, opened;
   if (fstat(place, &looked) != 0) {
@@ -229,11 +165,12 @@ HostError PosixFileSystem::OpenForReading(int folder, const std::string& path, R
     return err;
   }
   close(place);
+  if (S_ISLNK(looked.st_mode)) return Errno(ELOOP);
   if (S_ISDIR(looked.st_mode)) return HostError::IsADirectory();
   if (!S_ISREG(looked.st_mode)) return HostError::NotRegularFile();
   int f;
   do {
-    f = OpenIn(folder, path, reach, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    f = openat(at, NameIn(name), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
   } while (f < 0 && errno == EINTR && !Interrupted());
   if (f < 0) return errno == ENXIO ? HostError::NotRegularFile() : LastError();
   // What was opened is what counts: the name may lead elsewhere by now.
@@ -247,14 +184,14 @@ HostError PosixFileSystem::OpenForReading(int folder, const std::string& path, R
   return HostError();
 }
 
-HostError PosixFileSystem::OpenDeviceForWriting(int folder, const std::string& path, int* fd) {
+HostError PosixFileSystem::OpenDeviceForWriting(int folder, const std::string& name, int* fd) {
   if (Interrupted()) return Errno(EINTR);
   // O_NONBLOCK so that the open never waits for a FIFO's reader; no O_CREAT
   // and no O_TRUNC, so that a regular file put there in the meantime is
   // left as it is.
   int f;
   do {
-    f = OpenIn(folder, path, Reach::kAnywhere, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    f = openat(AtFolder(folder), NameIn(name), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   } while (f < 0 && errno == EINTR && !Interrupted());
   if (f < 0) return LastError();
   struct stat st;
@@ -282,9 +219,9 @@ HostError PosixFileSystem::GetEntryInfo(int folder, const std::string& name, boo
                                         HostFileInfo* info) {
   if (Interrupted()) return Errno(EINTR);
   struct stat st;
-  if (fstatat(AtFolder(folder), name.c_str(), &st, follow_link ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
-    return LastError();
-  }
+  // "" is the entry open at folder itself (a symlink opened with OpenEntry).
+  int flags = (follow_link ? 0 : AT_SYMLINK_NOFOLLOW) | (name.empty() ? AT_EMPTY_PATH : 0);
+  if (fstatat(AtFolder(folder), name.c_str(), &st, flags) != 0) return LastError();
   *info = InfoOf(st);
   return HostError();
 }
@@ -294,7 +231,7 @@ HostError PosixFileSystem::ListFolder(int folder, std::vector<HostDirEntry>* ent
   if (Interrupted()) return Errno(EINTR);
   int f = openat(AtFolder(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (f < 0) return LastError();
-  return ListOpenFolder(f, false, entries);
+  return ListOpenFolder(f, entries);
 }
 
 HostError PosixFileSystem::CreateTemporary(int folder, const std::string& stem,
@@ -471,41 +408,14 @@ HostError PosixFileSystem::Remove(int folder, const std::string& name) {
 
 HostError PosixFileSystem::SyncFolder(int folder) {
   if (Interrupted()) return Errno(EINTR);
-  if (fsync(AtFolder(folder)) != 0 && errno != EINVAL && errno != EROFS) return LastError();
-  return HostError();
-}
-
-HostError PosixFileSystem::ListDirectory(const std::string& path,
-                                         std::vector<HostDirEntry>* entries) {
-  entries->clear();
-  int f = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // A folder the walk opened is open for nothing but its names (O_PATH),
+  // which fsync does not take: it is opened for that.
+  int f = openat(AtFolder(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (f < 0) return LastError();
-  return ListOpenFolder(f, true, entries);
-}
-
-HostError PosixFileSystem::GetFileInfo(const std::string& path, HostFileInfo* info) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) return HostError::FromErrno(errno);
-  *info = InfoOf(st);
-  return HostError();
-}
-
-HostError PosixFileSystem::WorkingDirectory(std::string* path) {
-  std::string buffer(4096, '\0');
-  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) return HostError::FromErrno(errno);
-    buffer.resize(buffer.size() * 2);
-  }
-  *path = buffer.c_str();
-  return HostError();
-}
-
-HostError PosixFileSystem::RealPath(const std::string& path, std::string* resolved) {
-  char* real = realpath(path.c_str(), nullptr);
-  if (real == nullptr) return LastError();
-  *resolved = real;
-  std::free(real);
-  return HostError();
+  HostError result;
+  if (fsync(f) != 0 && errno != EINVAL && errno != EROFS) result = LastError();
+  close(f);
+  return result;
 }
 
 }  // namespace freshet

@@ -9,16 +9,14 @@
 
 namespace freshet {
 
-// For tests: opens beneath a folder one component at a time, as on a kernel
-// without openat2 (false), or with openat2 again (true).
-void UseOpenat2(bool use);
-
 class PosixFileSystem : public FileSystem {
  public:
-  HostError OpenFolder(int base, const std::string& path, Reach reach, int* folder) override;
-  HostError OpenForReading(int folder, const std::string& path, Reach reach, int* fd,
+  HostError OpenFolder(int base, const std::string& path, int* folder) override;
+  HostError OpenEntry(int folder, const std::string& name, int* fd, HostFileInfo* info) override;
+  HostError ReadLink(int folder, const std::string& name, std::string* text) override;
+  HostError OpenForReading(int folder, const std::string& name, int* fd,
                            HostFileInfo* info) override;
-  HostError OpenDeviceForWriting(int folder, const std::string& path, int* fd) override;
+  HostError OpenDeviceForWriting(int folder, const std::string& name, int* fd) override;
   HostError GetEntryInfo(int folder, const std::string& name, bool follow_link,
                          HostFileInfo* info) override;
   HostError ListFolder(int folder, std::vector<HostDirEntry>* entries) override;
@@ -30,10 +28,6 @@ class PosixFileSystem : public FileSystem {
   HostError Rename(int folder, const std::string& from, const std::string& to) override;
   HostError Remove(int folder, const std::string& name) override;
   HostError SyncFolder(int folder) override;
-  HostError ListDirectory(const std::string& path, std::vector<HostDirEntry>* entries) override;
-  HostError GetFileInfo(const std::string& path, HostFileInfo* info) override;
-  HostError WorkingDirectory(std::string* path) override;
-  HostError RealPath(const std::string& path, std::string* resolved) override;
 
   HostError ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) override;
   // In platform/posix_mapping.cc.

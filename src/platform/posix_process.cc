@@ -17,6 +17,16 @@ std::optional<std::string> PosixEnvironment::GetEnv(const std::string& name) {
   return std::string(value);
 }
 
+HostError PosixEnvironment::WorkingDirectory(std::string* path) {
+  std::string buffer(4096, '\0');
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return LastError();
+    buffer.resize(buffer.size() * 2);
+  }
+  *path = buffer.c_str();
+  return HostError();
+}
+
 void PosixErrorStream::WriteError(const std::string& text) {
   const char* in = text.data();
   size_t n = text.size();

@@ -1,4 +1,5 @@
-// The real process's environment variables and standard error.
+// The real process's environment (its variables, its working directory) and
+// standard error.
 #ifndef FRESHET_PLATFORM_POSIX_PROCESS_H_
 #define FRESHET_PLATFORM_POSIX_PROCESS_H_
 
@@ -11,6 +12,7 @@ namespace freshet {
 class PosixEnvironment : public Environment {
  public:
   std::optional<std::string> GetEnv(const std::string& name) override;
+  HostError WorkingDirectory(std::string* path) override;
 };
 
 class PosixErrorStream : public ErrorStream {

@@ -22,7 +22,7 @@ bool MoreRightsThan(const ProcessIdentity& id, uint32_t owner) {
 
 }  // namespace
 
-AccountOutcome TakeBoardAccount(Accounts& accounts, Folders& files, const DosMachine& machine,
+AccountOutcome TakeBoardAccount(Accounts& accounts, const DosMachine& machine,
                                 const std::string& user) {
   AccountOutcome out;
   const ProcessIdentity id = accounts.Identity();
@@ -38,11 +38,13 @@ AccountOutcome TakeBoardAccount(Accounts& accounts, Folders& files, const DosMac
         "running as root with FRESHET_DRIVES unset: drive C: is the host's root folder /, so the "
         "run keeps root's rights; set FRESHET_DRIVES to the board's folders");
   }
+  // Its owner, as the walk to it found the folder.
   HostFileInfo info;
   bool owner_known = false;
   if (!folder.empty()) {
-    HostError err = files.GetFileInfo(folder, &info);
+    const HostError err = machine.DriveProblem(machine.current_drive());
     owner_known = err.ok();
+    if (owner_known) info = machine.DrivePlace(machine.current_drive()).info();
     if (!err.ok() && root && user.empty()) {
       out.refused = true;
       out.failure = "cannot find the board's folder, drive " + drive + " " + folder + ": " +

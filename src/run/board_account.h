@@ -18,7 +18,6 @@
 
 #include "dos/dos_machine.h"
 #include "platform/accounts.h"
-#include "platform/folders.h"
 
 namespace freshet {
 
@@ -34,7 +33,7 @@ struct AccountOutcome {
 };
 
 // Takes the board's account when the run must (user: --user's NAME, or "").
-AccountOutcome TakeBoardAccount(Accounts& accounts, Folders& files, const DosMachine& machine,
+AccountOutcome TakeBoardAccount(Accounts& accounts, const DosMachine& machine,
                                 const std::string& user);
 
 }  // namespace freshet

@@ -45,9 +45,9 @@ TEST_P(BoardAccountTest, TakesTheAccountThatMustBeTaken) {
   host.working_directory = "/srv/bbs/c/WILDCAT";
   host.identity = c.identity;
   host.accounts = {{"bbs", kBbs, kBbs}, {"other", kOther, kOther}, {"root", 0, 0}};
-  host.owners[c.drives_set ? "/srv/bbs/c" : "/"] = c.owner;
+  files.SetOwner(c.drives_set ? "/srv/bbs/c" : "/", c.owner, c.owner);
   DosMachine machine(host, host);
-  AccountOutcome out = TakeBoardAccount(host, host, machine, c.user);
+  AccountOutcome out = TakeBoardAccount(host, machine, c.user);
   EXPECT_EQ(out.refused, c.refused);
   EXPECT_EQ(out.failure, c.failure);
   if (std::string(c.became).empty()) {
@@ -101,7 +101,7 @@ TEST(BoardAccount, RootRefusesABoardFolderItCannotLookAt) {
   host.working_directory = "/srv/elsewhere";
   host.identity = kRoot;
   DosMachine machine(host, host);
-  AccountOutcome out = TakeBoardAccount(host, host, machine, "");
+  AccountOutcome out = TakeBoardAccount(host, machine, "");
   EXPECT_TRUE(out.refused);
   EXPECT_EQ(out.failure,
             "cannot find the board's folder, drive C: /srv/bbs/c: No such file or directory; a "
@@ -117,9 +117,9 @@ TEST(BoardAccount, SaysWhomItRunsAs) {
   host.working_directory = "/srv/bbs/c/WILDCAT";
   host.identity = kRoot;
   host.accounts = {{"bbs", kBbs, 100}};
-  host.owners["/srv/bbs/c"] = kBbs;
+  files.SetOwner("/srv/bbs/c", kBbs, kBbs);
   DosMachine machine(host, host);
-  AccountOutcome out = TakeBoardAccount(host, host, machine, "");
+  AccountOutcome out = TakeBoardAccount(host, machine, "");
   EXPECT_EQ(out.note,
             "running as bbs (user id 5000, group id 100), the owner of the board's folder, drive "
             "C: /srv/bbs/c");

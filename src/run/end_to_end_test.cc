@@ -1,6 +1,8 @@
 // The real binary, run as cron would run it: standard input and output not a
 // terminal, the environment of the test only.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "testing/in_order.h"
 #include "testing/process.h"
@@ -170,6 +172,123 @@ TEST(EndToEnd, AReportPrintedAtTheEndEndsAtOnce) {
     }
   }
 }
+
+// --- ALLFILES.DAT past 4 GiB.
+//
+// A DOS file position is 32 bits: a record that begins at or past 4 GiB
+// cannot be read. The run lists what it could read and says how much was
+// left. The files are sparse (no disk), but the first scan of one fills the
+// page cache with its 4 GiB of zeros: about ten seconds a case.
+
+struct PastReachCase {
+  const char* name;
+  uint16_t record_length;
+  // The last record that begins below 4 GiB, and the first one past it.
+  uint64_t edge_record;
+  uint64_t late_record;
+  // The warning for a file of late_record + 3 whole records.
+  const char* warning;
+};
+
+// Worked out by hand: 4 GiB is 4,294,967,296 bytes.
+const PastReachCase kPastReachCases[] = {
+    // Record 26,188,824 takes the bytes 4,294,967,136 to 4,294,967,299: it
+    // begins in reach and is read whole. The next one begins at
+    // 4,294,967,300; the file is 4,294,967,792 bytes.
+    {"StraddlingRecordIsRead", 164, 26188824, 26188825,
+     "ALLFILES.DAT is 4,294,967,792 bytes, more than a DOS file position reaches (4 GiB): its "
+     "last 492 bytes (3 records) were left unread, and no upload in them is listed"},
+    // Record 16,777,216 begins at 4 GiB exactly, whose low 32 bits are 0:
+    // the position that means "where the last read ended".
+    {"RecordAtExactlyFourGibibytes", 256, 16777215, 16777216,
+     "ALLFILES.DAT is 4,294,968,064 bytes, more than a DOS file position reaches (4 GiB): its "
+     "last 768 bytes (3 records) were left unread, and no upload in them is listed"},
+};
+
+void PutRecordAt(const std::string& path, uint64_t number, uint16_t record_length,
+                 const FileRecordSpec& record) {
+  const std::string bytes = EncodeFileRecord(record, record_length);
+  const int fd = open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0) << path;
+  EXPECT_EQ(pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(number * record_length)),
+            static_cast<ssize_t>(bytes.size()));
+  close(fd);
+}
+
+void PrintTo(const PastReachCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class PastFourGibibytes : public testing::TestWithParam<PastReachCase> {};
+
+TEST_P(PastFourGibibytes, TheRunListsWhatItReadAndSaysWhatWasLeft) {
+  const PastReachCase& c = GetParam();
+  const uint64_t length = (c.late_record + 3) * c.record_length;
+  TestBoard board;
+  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"});
+  AllfilesSpec spec;
+  spec.record_length = c.record_length;
+  spec.records = {NewUpload("FIRST.ZIP")};
+  board.WriteAllfiles(spec);
+  const std::string allfiles = board.HostPath("WILDCAT/ALLFILES.DAT");
+  PutRecordAt(allfiles, c.edge_record, c.record_length, NewUpload("EDGE.ZIP"));
+  PutRecordAt(allfiles, c.late_record, c.record_length, NewUpload("LATE.ZIP"));
+  PutRecordAt(allfiles, c.late_record + 2, c.record_length, NewUpload("LATER.ZIP"));
+  ASSERT_EQ(truncate(allfiles.c_str(), static_cast<off_t>(length)), 0);
+  const std::string warning = std::string("freshet: warning: ") + c.warning + "\n";
+
+  ProcessOutcome run = RunProcess(board.RealProcess({"--quiet"}));
+  ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, warning);
+  std::string bulletin = board.Bulletin("NEW.TXT");
+  EXPECT_NE(bulletin.find("FIRST.ZIP"), std::string::npos);
+  EXPECT_NE(bulletin.find("EDGE.ZIP"), std::string::npos);
+  EXPECT_EQ(bulletin.find("LATE"), std::string::npos);
+
+  // The check says the same, and writes nothing.
+  ASSERT_TRUE(board.Remove("c/BBS/DISP/NEW.TXT"));
+  ProcessOutcome check = RunProcess(board.RealProcess({"--check", "--quiet"}));
+  ASSERT_TRUE(check.exited);
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_EQ(check.err, "");
+  EXPECT_NE(check.out.find("\nwarning: " + std::string(c.warning) + "\n"), std::string::npos)
+      << check.out;
+  EXPECT_TRUE(
+      check.out.ends_with("The run would succeed, with 1 warning above; nothing was "
+                          "written.\n"))
+      << check.out;
+  EXPECT_FALSE(board.Exists("c/BBS/DISP/NEW.TXT"));
+
+  // A store that is full at once: the new uploads are counted as far as the
+  // file can be read, so their count is a least count.
+  ProcessSpec small = board.RealProcess({"--quiet"});
+  small.env["FRESHET_HEAP"] = "65825";
+  ProcessOutcome full = RunProcess(small);
+  ASSERT_TRUE(full.exited);
+  EXPECT_EQ(full.status, 0) << full.err;
+  EXPECT_EQ(full.err,
+            "freshet: warning: the bulletins list 0 uploads; at least 2 more new uploads in "
+            "ALLFILES.DAT are left out, because the record store is full. A larger FRESHET_HEAP "
+            "(up to 626664), a smaller DAYSOLD or more EXCLUDE= areas make room\n" +
+                warning);
+
+  // Less than a whole record past the reach is a partial last record, which
+  // is no record below 4 GiB either: nothing to say.
+  ASSERT_EQ(truncate(allfiles.c_str(),
+                     static_cast<off_t>(c.late_record * c.record_length + c.record_length - 1)),
+            0);
+  ProcessOutcome partial = RunProcess(board.RealProcess({"--quiet"}));
+  ASSERT_TRUE(partial.exited);
+  EXPECT_EQ(partial.status, 0) << partial.err;
+  EXPECT_EQ(partial.err, "");
+  EXPECT_NE(board.Bulletin("NEW.TXT").find("EDGE.ZIP"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PastFourGibibytes, testing::ValuesIn(kPastReachCases),
+                         [](const testing::TestParamInfo<PastReachCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace freshet

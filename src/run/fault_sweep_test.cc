@@ -38,6 +38,11 @@ struct ErrnoCase {
   int failure_via_dos;
 };
 
+// A folder on a name's way that is not there: DOS's path not found, and its
+// failure number.
+constexpr int kPathNotFound = 3;
+constexpr int kPathNotFoundFailure = 76;
+
 constexpr ErrnoCase kErrnoCases[] = {
     {EIO, "EIO", 72, 31, 72},      {ENOSPC, "ENOSPC", 61, 31, 72}, {EACCES, "EACCES", 70, 5, 70},
     {ENOENT, "ENOENT", 53, 2, 53}, {EMFILE, "EMFILE", 67, 4, 67},
@@ -88,16 +93,19 @@ std::vector<Upload> Uploads() {
   return uploads;
 }
 
+// The bulletins are named through C:\NEWS, a symlink to the drive's BBS
+// folder, so that the walk reads a link on their way.
 void SetUpBoard(TestBoard& board, bool with_rip_header) {
-  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEWFILES.BBS /CLS /PAUSE",
-                     "OUTFILE=C:\\BBS\\DISP\\NEWFILES.RIP", "OUTFILE=C:\\BBS\\DISP\\NEWFILES.TXT",
+  board.WriteConfig({"OUTFILE=C:\\NEWS\\DISP\\NEWFILES.BBS /CLS /PAUSE",
+                     "OUTFILE=C:\\NEWS\\DISP\\NEWFILES.RIP", "OUTFILE=C:\\NEWS\\DISP\\NEWFILES.TXT",
                      "EXCLUDE=3", "DAYSOLD=14"});
-  if (with_rip_header) board.dir.Write("c/WILDCAT/FRESHET.RIP", kRipHeader);
+  board.MakeSymlink("BBS", "c/NEWS");
+  if (with_rip_header) board.Write("c/WILDCAT/FRESHET.RIP", kRipHeader);
   std::vector<FileRecordSpec> records;
   for (const Upload& u : Uploads()) records.push_back(u.record);
   board.WriteAllfiles(records);
   for (int i = 0; i < kBulletins; ++i) {
-    board.dir.Write(std::string("c/BBS/DISP/") + kBulletinNames[i], kOldBulletins[i]);
+    board.Write(std::string("c/BBS/DISP/") + kBulletinNames[i], kOldBulletins[i]);
   }
 }
 
@@ -161,36 +169,48 @@ bool EndsWith(const std::string& text, const std::string& end) {
 //
 // The clean run's calls, in order, with the one outcome that a failure of
 // each leads to. What a failure leads to follows from what the call is for:
-//  - the first look for a name's exact spelling (the directory is listed
-//    after it anyway), the ones that only help (the board's own temporary
-//    files, an old bulletin's attributes when it is gone, a close after the
-//    bulletin has its name): the run goes on as the clean one;
-//  - the count of the configuration file's or MAKEWILD.DAT's full name: the
-//    file is not found;
+//  - the walk from the root folder to drive C:'s folder (the folders above
+//    the board's own, as many as the test's temporary folder has): a
+//    warning that the drive's folder cannot be looked at, then the run as
+//    the clean one (the drive is walked to again when a file on it is
+//    first opened); a close there changes nothing;
+//  - the ones that only help (the board's own temporary files, an old
+//    bulletin's attributes when it is gone, a close after the file has done
+//    its work): the run goes on as the clean one;
+//  - a name looked for where ENOENT is what the clean run meets anyway (a
+//    new bulletin, a spelling not on the disk): as the clean run for ENOENT;
 //  - the current directory looked at before the path is searched: the search
 //    finds the file all the same;
+//  - the count of the configuration file's or MAKEWILD.DAT's full name: the
+//    file is not found;
 //  - reading the configuration file: the bad-format report;
 //  - opening, reading or closing MAKEWILD.DAT or ALLFILES.DAT: the
-//    "ECode error:" report with 256 + the DOS error;
+//    "ECode error:" report with 256 + the DOS error (a folder on the way
+//    that is not there is DOS's path not found, 3);
 //  - everything a bulletin is written with: the fatal report with the
 //    failure number of the errno (of the DOS error, for a name that cannot
-//    be resolved); the RIP header is part of its bulletin, but a failed
-//    count of it only leaves it out.
+//    be resolved: a folder on the way that is not there is failure 76, path
+//    not found); the RIP header is part of its bulletin, but a failed count
+//    of it only leaves it out.
 // The table has to change whenever the program makes other host calls: the
 // test says where the clean run first differs from it.
 
 enum class After {
-  kClean,                  // as the clean run
-  kCleanWithDriveWarning,  // as the clean run, with a warning for drive C:'s folder
-  kCleanUnlessMissing,     // as the clean run for ENOENT, else a write failure
-  kHeaderlessRip,          // as the clean run, the RIP bulletin without its header
-  kNotFound,               // the configuration file's full name not found
-  kNoMakewild,             // "Unable to locate MAKEWILD.DAT in the DOS path."
-  kBadFormat,              // the configuration file's bad-format report
-  kResultCode,             // "ECode error: 256 + DOS error, Element: n"
-  kWriteFailure,           // the fatal report with the errno's failure number
-  kNewSpellingOrFailure,   // for ENOENT the text bulletin under the name as configured,
-                           // else the fatal report with the DOS error's failure number
+  kClean,                     // as the clean run
+  kCleanWithDriveWarning,     // as the clean run, with a warning for drive C:'s folder
+  kCleanUnlessMissing,        // as the clean run for ENOENT, else a write failure
+  kCleanUnlessMissingViaDos,  // as the clean run for ENOENT, else the DOS error's write failure
+  kHeaderlessRip,             // as the clean run, the RIP bulletin without its header
+  kNotFound,                  // the configuration file's full name not found
+  kNoMakewild,                // "Unable to locate MAKEWILD.DAT in the DOS path."
+  kBadFormat,                 // the configuration file's bad-format report
+  kResultCode,                // "ECode error: 256 + DOS error, Element: n"
+  kResultCodeOnTheWay,        // the same, ENOENT being path not found (259)
+  kWriteFailure,              // the fatal report with the errno's failure number
+  kWriteFailureViaDos,        // the fatal report with the DOS error's failure number
+  kWriteFailureOnTheWay,      // the same, ENOENT being path not found (failure 76)
+  kNewSpellingOrFailure,      // for ENOENT the text bulletin under the name as configured,
+                              // else the fatal report with the DOS error's failure number
 };
 
 struct CallRow {
@@ -204,37 +224,44 @@ struct CallRow {
 
 constexpr int kAllListed = 13;  // one after the twelve listed uploads
 
+// The calls on the folders above the board's own (the walk to drive C:'s
+// folder, the root folder closed at the end): wherever they come, by what
+// they are.
+const CallRow kAboveTheBoard[] = {
+    {"OpenEntry", "(above)", After::kCleanWithDriveWarning},
+    {"Close", "(above)", After::kClean},
+};
+
 const CallRow kCleanRun[] = {
-    // The drive's folder and the working directory, resolved.
-    {"RealPath", "/c", After::kCleanWithDriveWarning},
-    {"RealPath", "/c/WILDCAT", After::kClean},
-    // Who owns the board's folder (a run by root would take that account).
-    {"GetFileInfo", "/c", After::kClean},
-    // The configuration file: counted in the current directory ...
-    {"GetFileInfo", "/c/WILDCAT", After::kClean},
-    {"GetFileInfo", "/c/WILDCAT/FRESHET.CFG", After::kClean},
+    // The drive's folder reached from the root folder (kAboveTheBoard),
+    // drive C:'s folder last.
+    {"OpenEntry", "/c", After::kCleanWithDriveWarning},
+    // The configuration file: counted in the current directory (its folder
+    // opened once for the run) ...
+    {"OpenEntry", "/c/WILDCAT", After::kClean},
+    {"GetEntryInfo", "/c/WILDCAT/FRESHET.CFG", After::kClean},
     // ... its full name counted ...
-    {"GetFileInfo", "/c/WILDCAT", After::kClean},
-    {"GetFileInfo", "/c/WILDCAT", After::kNotFound},
-    {"GetFileInfo", "/c/WILDCAT/FRESHET.CFG", After::kClean},
-    // ... and read, from the drive's folder, opened once for the run.
-    {"GetFileInfo", "/c/WILDCAT", After::kClean},
-    {"GetFileInfo", "/c/WILDCAT/FRESHET.CFG", After::kClean},
-    {"OpenFolder", "/c", After::kBadFormat},
+    {"OpenEntry", "/c/WILDCAT", After::kNotFound},
+    {"GetEntryInfo", "/c/WILDCAT/FRESHET.CFG", After::kNotFound},
+    {"Close", "/c/WILDCAT", After::kClean},
+    // ... and read.
+    {"OpenEntry", "/c/WILDCAT", After::kBadFormat},
+    {"GetEntryInfo", "/c/WILDCAT/FRESHET.CFG", After::kBadFormat},
     {"OpenForReading", "/c/WILDCAT/FRESHET.CFG", After::kBadFormat},
+    {"Close", "/c/WILDCAT", After::kClean},
     {"ReadAt", "/c/WILDCAT/FRESHET.CFG", After::kBadFormat},
     {"ReadAt", "/c/WILDCAT/FRESHET.CFG", After::kBadFormat},
     {"Close", "/c/WILDCAT/FRESHET.CFG", After::kClean},
     // MAKEWILD.DAT: counted in the current directory, its full name
     // counted, opened, read, closed.
-    {"GetFileInfo", "/c/WILDCAT", After::kClean},
-    {"GetFileInfo", "/c/WILDCAT/MAKEWILD.DAT", After::kClean},
-    {"GetFileInfo", "/c/WILDCAT", After::kClean},
-    {"GetFileInfo", "/c/WILDCAT", After::kNoMakewild},
-    {"GetFileInfo", "/c/WILDCAT/MAKEWILD.DAT", After::kClean},
-    {"GetFileInfo", "/c/WILDCAT", After::kClean},
-    {"GetFileInfo", "/c/WILDCAT/MAKEWILD.DAT", After::kClean},
+    {"GetEntryInfo", "/c/WILDCAT/MAKEWILD.DAT", After::kClean},
+    {"OpenEntry", "/c/WILDCAT", After::kNoMakewild},
+    {"GetEntryInfo", "/c/WILDCAT/MAKEWILD.DAT", After::kNoMakewild},
+    {"Close", "/c/WILDCAT", After::kClean},
+    {"OpenEntry", "/c/WILDCAT", After::kResultCodeOnTheWay},
+    {"GetEntryInfo", "/c/WILDCAT/MAKEWILD.DAT", After::kResultCode},
     {"OpenForReading", "/c/WILDCAT/MAKEWILD.DAT", After::kResultCode},
+    {"Close", "/c/WILDCAT", After::kClean},
     {"SeekEnd", "/c/WILDCAT/MAKEWILD.DAT", After::kResultCode},
     // A window that cannot be mapped is read instead.
     {"MapForReading", "/c/WILDCAT/MAKEWILD.DAT", After::kClean},
@@ -243,24 +270,29 @@ const CallRow kCleanRun[] = {
     // ALLFILES.DAT: opened, mapped, its header read (and the pages it was
     // read from checked), its records looked at where they lie; at the end
     // of the window its pages are checked again and the file is at its end.
-    {"GetFileInfo", "/c/WILDCAT", After::kClean},
-    {"GetFileInfo", "/c/WILDCAT/ALLFILES.DAT", After::kClean},
+    {"OpenEntry", "/c/WILDCAT", After::kResultCodeOnTheWay},
+    {"GetEntryInfo", "/c/WILDCAT/ALLFILES.DAT", After::kResultCode},
     {"OpenForReading", "/c/WILDCAT/ALLFILES.DAT", After::kResultCode},
+    {"Close", "/c/WILDCAT", After::kClean},
     {"SeekEnd", "/c/WILDCAT/ALLFILES.DAT", After::kResultCode},
     {"MapForReading", "/c/WILDCAT/ALLFILES.DAT", After::kClean},
     {"MappingFailure", "/c/WILDCAT/ALLFILES.DAT", After::kResultCode},
     {"MappingFailure", "/c/WILDCAT/ALLFILES.DAT", After::kResultCode, 0, kAllListed},
     {"SeekEnd", "/c/WILDCAT/ALLFILES.DAT", After::kResultCode, 0, kAllListed},
     // The RIP header noted as a file that the run reads.
-    {"GetFileInfo", "/c/WILDCAT/FRESHET.RIP", After::kClean},
-    {"GetFileInfo", "/c/WILDCAT/FRESHET.RIP", After::kClean},
-    // NEWFILES.BBS: its name resolved, its folder opened beneath the drive's
-    // folder, what the name is now looked at, the old temporary files
-    // looked for, the temporary file made, written, synced, renamed, closed.
-    {"GetFileInfo", "/c/BBS", After::kClean},
-    {"GetFileInfo", "/c/BBS/DISP", After::kClean},
-    {"GetFileInfo", "/c/BBS/DISP/NEWFILES.BBS", After::kClean},
-    {"OpenFolder", "/c/BBS/DISP", After::kWriteFailure},
+    {"GetEntryInfo", "/c/WILDCAT/FRESHET.RIP", After::kClean},
+    // NEWFILES.BBS: its name found (each folder on the way opened from the
+    // one before, the link C:\NEWS read and followed, the last name looked
+    // at), what the name is now looked at
+    // in its folder, the old temporary files looked for, the temporary file
+    // made, written, synced, renamed, closed.
+    {"OpenEntry", "/c/NEWS", After::kWriteFailureOnTheWay},
+    {"ReadLink", "/c/NEWS", After::kWriteFailureOnTheWay},
+    {"Close", "/c/NEWS", After::kClean},
+    {"OpenEntry", "/c/BBS", After::kWriteFailureOnTheWay},
+    {"OpenEntry", "/c/BBS/DISP", After::kWriteFailureOnTheWay},
+    {"GetEntryInfo", "/c/BBS/DISP/NEWFILES.BBS", After::kCleanUnlessMissingViaDos},
+    {"Close", "/c/BBS", After::kClean},
     {"GetEntryInfo", "/c/BBS/DISP/NEWFILES.BBS", After::kCleanUnlessMissing},
     {"ListFolder", "/c/BBS/DISP", After::kClean},
     {"CreateTemporary", "/c/BBS/DISP/.NEWFILES.BBS.", After::kWriteFailure},
@@ -270,17 +302,19 @@ const CallRow kCleanRun[] = {
     {"Rename", "/c/BBS/DISP/.NEWFILES.BBS.XXXXXXXX.tmp -> NEWFILES.BBS", After::kWriteFailure},
     {"Close", "/c/BBS/DISP/.NEWFILES.BBS.XXXXXXXX.tmp", After::kClean, 1},
     // NEWFILES.RIP, with the RIP header counted, opened, read and closed.
-    {"GetFileInfo", "/c/BBS", After::kClean, 1},
-    {"GetFileInfo", "/c/BBS/DISP", After::kClean, 1},
-    {"GetFileInfo", "/c/BBS/DISP/NEWFILES.RIP", After::kClean, 1},
-    {"OpenFolder", "/c/BBS/DISP", After::kWriteFailure, 1},
+    {"OpenEntry", "/c/NEWS", After::kWriteFailureOnTheWay, 1},
+    {"ReadLink", "/c/NEWS", After::kWriteFailureOnTheWay, 1},
+    {"Close", "/c/NEWS", After::kClean, 1},
+    {"OpenEntry", "/c/BBS", After::kWriteFailureOnTheWay, 1},
+    {"OpenEntry", "/c/BBS/DISP", After::kWriteFailureOnTheWay, 1},
+    {"GetEntryInfo", "/c/BBS/DISP/NEWFILES.RIP", After::kCleanUnlessMissingViaDos, 1},
+    {"Close", "/c/BBS", After::kClean, 1},
     {"GetEntryInfo", "/c/BBS/DISP/NEWFILES.RIP", After::kCleanUnlessMissing, 1},
     {"ListFolder", "/c/BBS/DISP", After::kClean, 1},
     {"CreateTemporary", "/c/BBS/DISP/.NEWFILES.RIP.", After::kWriteFailure, 1},
     {"CopyAttributes", "/c/BBS/DISP/NEWFILES.RIP", After::kCleanUnlessMissing, 1},
-    {"GetFileInfo", "/c/WILDCAT", After::kHeaderlessRip, 1},
-    {"GetFileInfo", "/c/WILDCAT/FRESHET.RIP", After::kClean, 1},
-    {"GetFileInfo", "/c/WILDCAT/FRESHET.RIP", After::kClean, 1},
+    {"GetEntryInfo", "/c/WILDCAT/FRESHET.RIP", After::kHeaderlessRip, 1},
+    {"GetEntryInfo", "/c/WILDCAT/FRESHET.RIP", After::kWriteFailureViaDos, 1},
     {"OpenForReading", "/c/WILDCAT/FRESHET.RIP", After::kWriteFailure, 1},
     {"ReadAt", "/c/WILDCAT/FRESHET.RIP", After::kWriteFailure, 1},
     {"ReadAt", "/c/WILDCAT/FRESHET.RIP", After::kWriteFailure, 1},
@@ -290,12 +324,17 @@ const CallRow kCleanRun[] = {
     {"Rename", "/c/BBS/DISP/.NEWFILES.RIP.XXXXXXXX.tmp -> NEWFILES.RIP", After::kWriteFailure, 1},
     {"Close", "/c/BBS/DISP/.NEWFILES.RIP.XXXXXXXX.tmp", After::kClean, 2},
     // NEWFILES.TXT, which is on the disk as NewFiles.txt: the exact
-    // spelling is not there, the folder is listed.
-    {"GetFileInfo", "/c/BBS", After::kClean, 2},
-    {"GetFileInfo", "/c/BBS/DISP", After::kClean, 2},
-    {"GetFileInfo", "/c/BBS/DISP/NEWFILES.TXT", After::kClean, 2},
-    {"ListDirectory", "/c/BBS/DISP", After::kNewSpellingOrFailure, 2},
-    {"OpenFolder", "/c/BBS/DISP", After::kWriteFailure, 2},
+    // spelling is not there, the folder is listed, the other spelling
+    // looked at.
+    {"OpenEntry", "/c/NEWS", After::kWriteFailureOnTheWay, 2},
+    {"ReadLink", "/c/NEWS", After::kWriteFailureOnTheWay, 2},
+    {"Close", "/c/NEWS", After::kClean, 2},
+    {"OpenEntry", "/c/BBS", After::kWriteFailureOnTheWay, 2},
+    {"OpenEntry", "/c/BBS/DISP", After::kWriteFailureOnTheWay, 2},
+    {"GetEntryInfo", "/c/BBS/DISP/NEWFILES.TXT", After::kCleanUnlessMissingViaDos, 2},
+    {"ListFolder", "/c/BBS/DISP", After::kNewSpellingOrFailure, 2},
+    {"GetEntryInfo", "/c/BBS/DISP/NewFiles.txt", After::kNewSpellingOrFailure, 2},
+    {"Close", "/c/BBS", After::kClean, 2},
     {"GetEntryInfo", "/c/BBS/DISP/NewFiles.txt", After::kCleanUnlessMissing, 2},
     {"ListFolder", "/c/BBS/DISP", After::kClean, 2},
     {"CreateTemporary", "/c/BBS/DISP/.NewFiles.txt.", After::kWriteFailure, 2},
@@ -315,9 +354,18 @@ const CallRow kCleanRun[] = {
     {"Close", "/c/BBS/DISP", After::kClean, 3},
     // ALLFILES.DAT closed at the end, after the completion line.
     {"Close", "/c/WILDCAT/ALLFILES.DAT", After::kResultCode, 3, kAllListed, true},
-    // The drive's folder closed as the machine goes.
+    // The machine's folders closed as it goes: the working directory's,
+    // then (after the root folder, above) the drive's.
+    {"Close", "/c/WILDCAT", After::kClean, 3, 1, true},
     {"Close", "/c", After::kClean, 3, 1, true},
 };
+
+// Whether a call is on a folder above the board's own (or on the board's
+// folder itself, which holds the drive's).
+bool AboveTheBoard(const HostCall& call, const std::string& root) {
+  const std::string& path = call.path;
+  return !path.empty() && (path == "/" || path == root || root.rfind(path + "/", 0) == 0);
+}
 
 // A text with the board's folder as "<root>".
 std::string WithoutRoot(std::string text, const std::string& root) {
@@ -420,17 +468,19 @@ Expected Expect(const CallRow& row, const ErrnoCase& e) {
       }
       break;
     case After::kCleanUnlessMissing:
+    case After::kCleanUnlessMissingViaDos:
       if (e.err == ENOENT) {
         x.what = "as the clean run";
       } else {
-        report(ExpectFatal(kWriteNote, e.failure, row.completed));
+        const bool via_dos = row.outcome == After::kCleanUnlessMissingViaDos;
+        report(ExpectFatal(kWriteNote, via_dos ? e.failure_via_dos : e.failure, row.completed));
       }
       break;
     case After::kHeaderlessRip:
       x.kind = Expected::Kind::kHeaderlessRip;
       x.what = "as the clean run, the RIP bulletin without its header";
       x.warning =
-          "freshet: warning: C:\\BBS\\DISP\\NEWFILES.RIP (<root>/c/BBS/DISP/NEWFILES.RIP) has no "
+          "freshet: warning: C:\\NEWS\\DISP\\NEWFILES.RIP (<root>/c/NEWS/DISP/NEWFILES.RIP) has no "
           "RIP header: no FRESHET.RIP was found in the current directory C:\\WILDCAT "
           "(<root>/c/WILDCAT)\n";
       break;
@@ -446,8 +496,19 @@ Expected Expect(const CallRow& row, const ErrnoCase& e) {
     case After::kResultCode:
       report(ExpectResultCode(256 + e.dos_error, row.element, row.completion_shown, row.completed));
       break;
+    case After::kResultCodeOnTheWay:
+      report(ExpectResultCode(256 + (e.err == ENOENT ? kPathNotFound : e.dos_error), row.element,
+                              row.completion_shown, row.completed));
+      break;
     case After::kWriteFailure:
       report(ExpectFatal(kWriteNote, e.failure, row.completed));
+      break;
+    case After::kWriteFailureViaDos:
+      report(ExpectFatal(kWriteNote, e.failure_via_dos, row.completed));
+      break;
+    case After::kWriteFailureOnTheWay:
+      report(ExpectFatal(kWriteNote, e.err == ENOENT ? kPathNotFoundFailure : e.failure_via_dos,
+                         row.completed));
       break;
     case After::kNewSpellingOrFailure:
       if (e.err == ENOENT) {
@@ -479,21 +540,45 @@ class FaultSweep {
   }
   int listed() const { return listed_; }
 
+  // The row of each of the clean run's calls: those on the folders above
+  // the board's by what they are, the rest in the table's order; nullptr
+  // where the table does not fit.
+  std::vector<const CallRow*> Rows() const {
+    std::vector<const CallRow*> rows;
+    size_t next = 0;
+    for (const HostCall& call : clean_.calls) {
+      const CallRow* row = nullptr;
+      if (AboveTheBoard(call, clean_.root)) {
+        for (const CallRow& above : kAboveTheBoard) {
+          if (call.function == above.function) row = &above;
+        }
+      } else if (next < std::size(kCleanRun)) {
+        row = &kCleanRun[next++];
+      }
+      rows.push_back(row);
+    }
+    if (next != std::size(kCleanRun)) rows.push_back(nullptr);
+    return rows;
+  }
+
   // Where the clean run's calls first differ from the table; "" when they
   // do not.
   std::string TableDifference() const {
-    const size_t rows = std::size(kCleanRun);
-    for (size_t i = 0; i < std::max(rows, clean_.calls.size()); ++i) {
-      std::string want = i < rows ? std::string(kCleanRun[i].function) + " " + kCleanRun[i].path
-                                  : "(no more calls)";
-      std::string got = i < clean_.calls.size() ? clean_.calls[i].function + " " +
-                                                      Relative(clean_.calls[i].path, clean_.root)
-                                                : "(no more calls)";
-      if (want != got) {
+    const std::vector<const CallRow*> rows = Rows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const HostCall* call = i < clean_.calls.size() ? &clean_.calls[i] : nullptr;
+      std::string got =
+          call ? call->function + " " + Relative(call->path, clean_.root) : "(no more calls)";
+      const CallRow* row = rows[i];
+      std::string want = row ? std::string(row->function) + " " + row->path : "(no row)";
+      const bool fits =
+          row != nullptr && call != nullptr &&
+          (row->path == std::string("(above)") ? call->function == row->function : want == got);
+      if (!fits) {
         // The whole clean run, to write the table anew from.
         std::string all;
-        for (const HostCall& call : clean_.calls) {
-          all += "\n  " + call.function + " " + Relative(call.path, clean_.root);
+        for (const HostCall& c : clean_.calls) {
+          all += "\n  " + c.function + " " + Relative(c.path, clean_.root);
         }
         return "call #" + std::to_string(i + 1) + " is " + got + ", the table has " + want +
                "; the clean run's calls:" + all;
@@ -610,7 +695,14 @@ TEST(FaultSweep, CleanRunMakesEveryKindOfCall) {
   EXPECT_EQ(sweep.TableDifference(), "");
 
   std::set<HostCallKind> kinds;
-  for (const HostCall& call : clean.calls) kinds.insert(call.kind);
+  std::set<std::string> functions;
+  for (const HostCall& call : clean.calls) {
+    kinds.insert(call.kind);
+    functions.insert(call.function);
+  }
+  // The walk's own calls too: each entry opened, a link read.
+  EXPECT_TRUE(functions.count("OpenEntry"));
+  EXPECT_TRUE(functions.count("ReadLink"));
   for (HostCallKind kind :
        {HostCallKind::kOpen, HostCallKind::kRead, HostCallKind::kWrite, HostCallKind::kRename,
         HostCallKind::kClose, HostCallKind::kDirectorySearch}) {
@@ -673,7 +765,7 @@ TEST(FaultSweep, EveryCallFailingInTurn) {
   int runs = 0, successes = 0, reports = 0, failed = 0;
   for (int64_t n = 1; n <= m; ++n) {
     const HostCall& call = clean.calls[n - 1];
-    const CallRow& row = kCleanRun[n - 1];
+    const CallRow& row = *sweep.Rows()[n - 1];
     for (const ErrnoCase& e : kErrnoCases) {
       ChildResult r = RunChecked(sweep, n, row, e);
       ++runs;
@@ -696,27 +788,26 @@ TEST(FaultSweep, EveryCallFailingInTurn) {
 // A run by root against a board of another account: each call up to the
 // switch to that account, failing in turn, either changes nothing or keeps
 // the run from starting, with its one line and no screen; no bulletin is
-// touched before the account is taken.
+// touched before the account is taken. The board is in memory, where it can
+// be another account's without root.
 TEST(FaultSweep, ARootRunTakesTheBoardsAccountOrDoesNotStart) {
   auto run = [](int64_t fail_at, int err, std::vector<HostCall>* calls, std::string* errors,
                 std::string* screen, std::optional<Account>* became) {
-    TestBoard board;
+    TestBoard board(TestBoard::Storage::kMemory);
     SetUpBoard(board, true);
-    TestHost disk;
-    SeeAsTheBoard(board, &disk);
-    disk.identity = {0, 0, 0, 0, false, true};
-    disk.accounts = {{"bbs", 5000, 5000}};
-    disk.owners[board.HostPath("").substr(0, board.HostPath("").size() - 1)] = 5000;
-    FaultHost host(disk);
+    board.SetOwner("c", 5000, 5000);
+    TestHost& test = board.host;
+    test.identity = {0, 0, 0, 0, false, true};
+    test.accounts = {{"bbs", 5000, 5000}};
+    FaultHost host(test);
     host.FailCall(fail_at, err);
     int status = RunFreshet(host, "");
     *calls = host.calls();
-    *errors = WithoutRoot(disk.errors, board.root());
-    *screen = disk.output;
-    *became = disk.became;
+    *errors = WithoutRoot(test.errors, board.root());
+    *screen = test.output;
+    *became = test.became;
     for (int i = 0; i < kBulletins; ++i) {
-      const std::string now =
-          ReadFileBytes(board.HostPath(std::string("BBS/DISP/") + kBulletinNames[i]));
+      const std::string now = board.Read(std::string("c/BBS/DISP/") + kBulletinNames[i]);
       if (status != 0 && now != kOldBulletins[i]) *errors += " [a bulletin was changed]";
     }
     return status;
@@ -732,16 +823,18 @@ TEST(FaultSweep, ARootRunTakesTheBoardsAccountOrDoesNotStart) {
     if (call.kind == HostCallKind::kIdentity) switch_at = call.number;
   }
   ASSERT_GT(switch_at, 0);
+  const std::vector<HostCall> clean = calls;
   for (int64_t n = 1; n <= switch_at; ++n) {
-    const HostCall call = calls[n - 1];
+    const HostCall& call = clean[n - 1];
     for (const ErrnoCase& e : kErrnoCases) {
       SCOPED_TRACE(DescribeCall(call) + " failing with " + e.name);
       const std::string reason = HostError::FromErrno(e.err).Reason();
       int status = run(n, e.err, &calls, &errors, &screen, &became);
-      if (call.function == "RealPath") {
-        // Only to compare folders: the path as given does as well.
+      if (call.function == "Close") {
+        // Only a folder on the way to the drive's, let go.
         EXPECT_EQ(status, 0) << errors;
-      } else if (call.function == "GetFileInfo") {
+      } else if (call.function == "OpenEntry") {
+        // The walk to the board's folder: without it, no owner to take.
         EXPECT_EQ(status, 1);
         EXPECT_EQ(errors, "freshet: cannot find the board's folder, drive C: <root>/c: " + reason +
                               "; a run as root takes the account that owns it\n");

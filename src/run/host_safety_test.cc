@@ -326,16 +326,12 @@ const std::vector<HostileCase>& Cases() {
   return cases;
 }
 
-// Each layout on a kernel with openat2 and, as on one without it, with the
-// folders opened beneath their drive one component at a time.
-class HostileBoardTest : public ::testing::TestWithParam<std::tuple<bool, HostileCase>> {};
+class HostileBoardTest : public ::testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileBoardTest, NothingOfTheBoardIsLostAndTheRunEnds) {
-  const HostileCase& c = std::get<1>(GetParam());
-  const bool openat2 = std::get<0>(GetParam());
+  const HostileCase& c = GetParam();
   std::string problems = RunIsolated(
-      [&c, openat2]() -> std::string {
-        UseOpenat2(openat2);
+      [&c]() -> std::string {
         TestBoard board;
         board.Write("c/WILDCAT/FRESHET.RIP", "!|header\r\n");
         board.WriteAllfiles({NewUpload("A.ZIP"), NewUpload("B.ZIP")});
@@ -371,12 +367,8 @@ TEST_P(HostileBoardTest, NothingOfTheBoardIsLostAndTheRunEnds) {
   EXPECT_EQ(problems, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, HostileBoardTest,
-                         ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(Cases())),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param) ? "" : "ByComponents_") +
-                                  std::get<1>(info.param).name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Layouts, HostileBoardTest, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The first bulletin is written, the one that would destroy ALLFILES.DAT is
 // refused, the third is never reached.

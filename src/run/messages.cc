@@ -114,6 +114,16 @@ std::string LeftOutWarning(const UploadList& uploads, int64_t largest_heap) {
   return text;
 }
 
+std::string UnreadPastReachWarning(const UploadList& uploads) {
+  if (uploads.unread_bytes == 0) return "";
+  const auto records = static_cast<int64_t>(uploads.unread_records);
+  return "ALLFILES.DAT is " + WithThousands(static_cast<int64_t>(uploads.database_bytes)) +
+         " bytes, more than a DOS file position reaches (4 GiB): its last " +
+         WithThousands(static_cast<int64_t>(uploads.unread_bytes)) + " bytes (" +
+         WithThousands(records) + (records == 1 ? " record" : " records") +
+         ") were left unread, and no upload in them is listed";
+}
+
 std::string SummaryLine(const UploadList& uploads, const std::vector<WrittenBulletin>& written,
                         int64_t milliseconds, bool check) {
   const int64_t listed = uploads.stored;

@@ -54,6 +54,11 @@ struct WrittenBulletin {
 // warning's text); "" when none were left out. largest_heap is FRESHET_HEAP's largest useful value.
 std::string LeftOutWarning(const UploadList& uploads, int64_t largest_heap);
 
+// ALLFILES.DAT going on past the reach of a DOS file position (4 GiB): how
+// much of it was left unread (a warning's text); "" when it was read to its
+// end.
+std::string UnreadPastReachWarning(const UploadList& uploads);
+
 // The --verbose summary of a run (of a check: what it would write).
 std::string SummaryLine(const UploadList& uploads, const std::vector<WrittenBulletin>& written,
                         int64_t milliseconds, bool check = false);

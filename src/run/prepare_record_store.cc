@@ -25,6 +25,25 @@ std::optional<int64_t> FarHeapSize(const std::optional<std::string>& setting) {
   return value;
 }
 
+std::string FarHeapProblem(const std::string& setting) {
+  const std::string values = "; give a number of bytes from " +
+                             std::to_string(kSmallestUsefulFarHeap) + " to " +
+                             std::to_string(kLargestUsefulFarHeap) + " (" +
+                             std::to_string(kDefaultFarHeap) + " when it is not set)";
+  const bool digits =
+      !setting.empty() && setting.find_first_not_of("0123456789") == std::string::npos;
+  if (!digits) return "\"" + setting + "\" is not a whole number" + values;
+  // A number of digits too long for a heap is a heap too large.
+  const std::optional<int64_t> heap = FarHeapSize(setting);
+  if (!heap || *heap > kLargestUsefulFarHeap) {
+    return setting + " is more than the record store can use" + values;
+  }
+  if (*heap < kSmallestUsefulFarHeap) {
+    return setting + " is too small for the record store" + values;
+  }
+  return "";
+}
+
 Status PrepareRecordStore(const std::optional<std::string>& heap_setting, ConsoleScreen& screen,
                           DosMemory& memory, RecordStore& store, UploadList& uploads) {
   std::optional<int64_t> heap = FarHeapSize(heap_setting);
@@ -33,15 +52,11 @@ Status PrepareRecordStore(const std::optional<std::string>& heap_setting, Consol
   if (!heap || *heap <= kKeptHeap) {
     screen.Locate(kSetmemRow, kSetmemColumn);
     screen.Print("Unable to use Setmem");
-    std::string reason = "\"";
-    reason += heap_setting.value_or("");
-    reason += "\" is not a whole number above ";
-    reason += std::to_string(kKeptHeap);
-    return Status::Shown(Problem::Found("FRESHET_HEAP", reason));
+    return Status::Shown(Problem::Found("FRESHET_HEAP", FarHeapProblem(heap_setting.value_or(""))));
   }
   int64_t avail = *heap - kKeptHeap;
   memory.Release(static_cast<uint32_t>((avail + kGiveBackSlack) / kParagraphBytes));
-  int32_t capacity = static_cast<int32_t>((avail + kBytesPerEntry / 2) / kBytesPerEntry);
+  int32_t capacity = static_cast<int32_t>(StoreCapacityFor(*heap));
   uploads.store_capacity = capacity;
   uploads.store_creation_attempted = true;
   int16_t upload_store = kUploadStore;
@@ -52,14 +67,10 @@ Status PrepareRecordStore(const std::optional<std::string>& heap_setting, Consol
   // Its report names the capacity as the element.
   Status status =
       CheckStoreResult(result_code, "cannot create the record store").AtElement(capacity);
-  if (result_code == kStoreTooManyElements) {
-    // Said as the setting that makes it.
-    status.problem() =
-        Problem::Found("FRESHET_HEAP", std::to_string(*heap) +
-                                           " is more than the record store can use: the "
-                                           "largest value is " +
-                                           std::to_string(kLargestUsefulFarHeap));
-  }
+  // Said as the setting that makes it: too small or too large a heap.
+  const std::string heap_problem =
+      result_code == kStoreTooManyElements ? FarHeapProblem(std::to_string(*heap)) : "";
+  if (!heap_problem.empty()) status.problem() = Problem::Found("FRESHET_HEAP", heap_problem);
   return status;
 }
 

@@ -368,8 +368,7 @@ int RunFreshet(const Host& host, const std::string& command_line, const RunOptio
                   WebOutput(options.html, options.atom, options.feed_url, options.page_url));
   StandardError& errors = program.errors;
   // Who the run is, before any board file is opened.
-  AccountOutcome account =
-      TakeBoardAccount(host.accounts, host.files, program.machine, options.user);
+  AccountOutcome account = TakeBoardAccount(host.accounts, program.machine, options.user);
   for (const std::string& warning : account.warnings) {
     errors.Write(Priority::kWarning, WarningLine(warning));
   }
@@ -417,6 +416,8 @@ int RunFreshet(const Host& host, const std::string& command_line, const RunOptio
   if (!interrupted && status.ok()) {
     const std::string left_out = LeftOutWarning(program.state.uploads, kLargestUsefulFarHeap);
     if (!left_out.empty()) program.Warn(left_out);
+    const std::string unread = UnreadPastReachWarning(program.state.uploads);
+    if (!unread.empty()) program.Warn(unread);
   }
   if (options.check) {
     HostError reported = host.terminal.WriteOutput(

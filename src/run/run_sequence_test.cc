@@ -214,44 +214,95 @@ TEST_F(RunTest, AnOutfileThatNamesABoardFileLeavesItAlone) {
 }
 
 // The heap decides the store's capacity, shown on row 22; a heap that cannot
-// be used ends the run before the frame is drawn.
+// be used ends the run before the frame is drawn, and standard error says
+// what is wrong with it and which values work.
 struct HeapCase {
   const char* name;
   const char* heap;  // FRESHET_HEAP; nullptr: unset
   int status;
   std::string row22;
+  std::string error;  // standard error, all of it
 };
+
+void PrintTo(const HeapCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class HeapTest : public RunTest, public ::testing::WithParamInterface<HeapCase> {};
 
 TEST_P(HeapTest, CapacityStep) {
-  board_.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\A.TXT"});
+  board_.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\A.TXT", "DAYSOLD=14"});
   if (GetParam().heap != nullptr) board_.host.env["FRESHET_HEAP"] = GetParam().heap;
   EXPECT_EQ(board_.Run(), GetParam().status);
   EXPECT_EQ(board_.Row(22), GetParam().row22);
+  EXPECT_EQ(board_.host.errors, GetParam().error);
   if (GetParam().status == 0) {
-    EXPECT_EQ(board_.Bulletin("A.TXT"), PlainBulletinHead(""));
+    EXPECT_EQ(board_.Bulletin("A.TXT"), PlainBulletinHead("12/06/26"));
   } else {
     EXPECT_EQ(board_.List("c/BBS/DISP"), std::vector<std::string>{});
   }
 }
 
 const std::string kNoSetmem = std::string(29, ' ') + "Unable to use Setmem";
+// What every refused heap is told: the values that work.
+const std::string kHeapValues =
+    "; give a number of bytes from 65825 to 626664 (600000 when it is not set)\n";
+std::string NotANumber(const std::string& text) {
+  return "freshet: FRESHET_HEAP: \"" + text + "\" is not a whole number" + kHeapValues;
+}
+std::string TooSmall(const std::string& text) {
+  return "freshet: FRESHET_HEAP: " + text + " is too small for the record store" + kHeapValues;
+}
+std::string TooLarge(const std::string& text) {
+  return "freshet: FRESHET_HEAP: " + text + " is more than the record store can use" + kHeapValues;
+}
 
+// Worked out by hand: the heap beyond the kept 65,536 bytes is the store's
+// memory, in whole paragraphs; its capacity is that / 43 rounded; it must
+// hold (capacity + 1) * 5 + 256 bytes of index and work area, and capacity +
+// 1 may not pass 13,050.
 INSTANTIATE_TEST_SUITE_P(
     Cases, HeapTest,
-    ::testing::Values(HeapCase{"DefaultHeap", nullptr, 0,
-                               FramedRow("System memory allows processing up to 12429 files.")},
-                      // floor((34464 + 21) / 43) = 801
-                      HeapCase{"SmallerHeapShowsItsCapacity", "100000", 0,
-                               FramedRow("System memory allows processing up to 801 files.")},
-                      HeapCase{"HeapNotAbove65536", "65536", 1, kNoSetmem},
-                      HeapCase{"HeapNotANumber", "abc", 1, kNoSetmem},
-                      HeapCase{"EmptyHeap", "", 1, kNoSetmem},
-                      HeapCase{"HeapWithAFraction", "600000.5", 1, kNoSetmem},
-                      // 1,934,464 bytes give a capacity of 44,988: more than the store holds.
-                      HeapCase{"HeapLargerThanTheStoreHolds", "2000000", 1,
-                               std::string(24, ' ') + "ECode error: 7, Element: 44988"}),
+    ::testing::Values(
+        HeapCase{"DefaultHeap", nullptr, 0,
+                 FramedRow("System memory allows processing up to 12429 files."), ""},
+        // floor((34464 + 21) / 43) = 801
+        HeapCase{"SmallerHeapShowsItsCapacity", "100000", 0,
+                 FramedRow("System memory allows processing up to 801 files."), ""},
+        // Nothing beyond the kept heap.
+        HeapCase{"Zero", "0", 1, kNoSetmem, TooSmall("0")},
+        HeapCase{"HeapNotAbove65536", "65536", 1, kNoSetmem, TooSmall("65536")},
+        // 1 byte: one paragraph of 16 bytes, capacity 0, index 261 bytes.
+        HeapCase{"OneByteBeyondTheKeptHeap", "65537", 1,
+                 std::string(26, ' ') + "ECode error: 7, Element: 0", TooSmall("65537")},
+        // 288 bytes, capacity 7: an index of 296 bytes does not fit.
+        HeapCase{"JustBelowTheSmallestUseful", "65824", 1,
+                 std::string(26, ' ') + "ECode error: 7, Element: 7", TooSmall("65824")},
+        // 289 bytes: 19 paragraphs, 304 bytes, capacity 7; the index fits.
+        HeapCase{"SmallestUseful", "65825", 0,
+                 FramedRow("System memory allows processing up to 7 files."), ""},
+        // 561,128 bytes: capacity 13,049, the most.
+        HeapCase{"LargestUseful", "626664", 0,
+                 FramedRow("System memory allows processing up to 13049 files."), ""},
+        HeapCase{"JustAboveTheLargestUseful", "626665", 1,
+                 std::string(24, ' ') + "ECode error: 7, Element: 13050", TooLarge("626665")},
+        // 1,934,464 bytes give a capacity of 44,988: more than the store holds.
+        HeapCase{"HeapLargerThanTheStoreHolds", "2000000", 1,
+                 std::string(24, ' ') + "ECode error: 7, Element: 44988", TooLarge("2000000")},
+        HeapCase{"LargestSignedThirtyTwoBits", "2147483647", 1,
+                 std::string(23, ' ') + "ECode error: 7, Element: 49939956",
+                 TooLarge("2147483647")},
+        // A number no heap can have.
+        HeapCase{"PastThirtyTwoBits", "2147483648", 1, kNoSetmem, TooLarge("2147483648")},
+        HeapCase{"TwentyDigits", "99999999999999999999", 1, kNoSetmem,
+                 TooLarge("99999999999999999999")},
+        HeapCase{"HeapNotANumber", "abc", 1, kNoSetmem, NotANumber("abc")},
+        HeapCase{"EmptyHeap", "", 1, kNoSetmem, NotANumber("")},
+        HeapCase{"HeapWithAFraction", "600000.5", 1, kNoSetmem, NotANumber("600000.5")},
+        HeapCase{"Negative", "-1", 1, kNoSetmem, NotANumber("-1")},
+        HeapCase{"PlusSign", "+600000", 1, kNoSetmem, NotANumber("+600000")},
+        HeapCase{"LeadingBlank", " 600000", 1, kNoSetmem, NotANumber(" 600000")},
+        HeapCase{"Hexadecimal", "0x93000", 1, kNoSetmem, NotANumber("0x93000")}),
     [](const ::testing::TestParamInfo<HeapCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -204,15 +204,16 @@ const std::vector<ReportCase>& ReportCases() {
        {},
        22,
        "Unable to use Setmem",
-       "freshet: FRESHET_HEAP: \"1000\" is not a whole number above 65536\n"},
+       "freshet: FRESHET_HEAP: 1000 is too small for the record store; give a number of bytes "
+       "from 65825 to 626664 (600000 when it is not set)\n"},
       {"HeapAboveTheLargestUseful",
        {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"},
        [](TestBoard& b) { b.host.env["FRESHET_HEAP"] = "700000"; },
        {},
        22,
        "ECode error: 7, Element: 14755",
-       "freshet: FRESHET_HEAP: 700000 is more than the record store can use: the largest value is "
-       "626664\n"},
+       "freshet: FRESHET_HEAP: 700000 is more than the record store can use; give a number of "
+       "bytes from 65825 to 626664 (600000 when it is not set)\n"},
       {"ConfigurationNameRefused",
        {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"},
        nullptr,

@@ -93,7 +93,7 @@ Status WriteWebFile(FileSystem& host, const DosMachine& machine, const std::stri
     return failed("cannot create", HostError::IsADirectory());
   }
   HostFolder folder;
-  HostError err = folder.Open(host, kWorkingFolder, folder_path, Reach::kAnywhere, folder_path);
+  HostError err = folder.Open(host, kWorkingFolder, folder_path, folder_path);
   if (!err.ok()) return failed("cannot create", err);
   OldFile old;
   err = ReplacingFile::Inspect(host, folder.fd(), name, &old);

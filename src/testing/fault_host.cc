@@ -59,7 +59,9 @@ std::string FaultHost::PathOf(int fd) const {
 std::string FaultHost::PathIn(int folder, const std::string& name) const {
   if (folder == kWorkingFolder) return name;
   std::string at = PathOf(folder);
-  return at.empty() ? name : at + "/" + name;
+  // "" is the entry open at folder itself (a link the walk reads).
+  if (at.empty() || name.empty()) return at.empty() ? name : at;
+  return at == "/" ? at + name : at + "/" + name;
 }
 
 bool FaultHost::Begin(const char* function, HostCallKind kind, const std::string& path, int fd,
@@ -83,27 +85,42 @@ HostError FaultHost::Finish(HostError result) {
   return result;
 }
 
-HostError FaultHost::OpenFolder(int base, const std::string& path, Reach reach, int* folder) {
+HostError FaultHost::OpenFolder(int base, const std::string& path, int* folder) {
   const std::string shown = PathIn(base, path);
   if (Begin("OpenFolder", HostCallKind::kOpen, shown, -1)) return fail_error_;
-  HostError err = FileSystemWrapper::OpenFolder(base, path, reach, folder);
+  HostError err = FileSystemWrapper::OpenFolder(base, path, folder);
   if (err.ok()) open_files_[*folder] = shown;
   return Finish(err);
 }
 
-HostError FaultHost::OpenForReading(int folder, const std::string& path, Reach reach, int* fd,
-                                    HostFileInfo* info) {
-  const std::string shown = PathIn(folder, path);
-  if (Begin("OpenForReading", HostCallKind::kOpen, shown, -1)) return fail_error_;
-  HostError err = FileSystemWrapper::OpenForReading(folder, path, reach, fd, info);
+HostError FaultHost::OpenEntry(int folder, const std::string& name, int* fd, HostFileInfo* info) {
+  const std::string shown = PathIn(folder, name);
+  if (Begin("OpenEntry", HostCallKind::kOpen, shown, -1)) return fail_error_;
+  HostError err = FileSystemWrapper::OpenEntry(folder, name, fd, info);
   if (err.ok()) open_files_[*fd] = shown;
   return Finish(err);
 }
 
-HostError FaultHost::OpenDeviceForWriting(int folder, const std::string& path, int* fd) {
-  const std::string shown = PathIn(folder, path);
+HostError FaultHost::ReadLink(int folder, const std::string& name, std::string* text) {
+  if (Begin("ReadLink", HostCallKind::kDirectorySearch, PathIn(folder, name), -1)) {
+    return fail_error_;
+  }
+  return Finish(FileSystemWrapper::ReadLink(folder, name, text));
+}
+
+HostError FaultHost::OpenForReading(int folder, const std::string& name, int* fd,
+                                    HostFileInfo* info) {
+  const std::string shown = PathIn(folder, name);
+  if (Begin("OpenForReading", HostCallKind::kOpen, shown, -1)) return fail_error_;
+  HostError err = FileSystemWrapper::OpenForReading(folder, name, fd, info);
+  if (err.ok()) open_files_[*fd] = shown;
+  return Finish(err);
+}
+
+HostError FaultHost::OpenDeviceForWriting(int folder, const std::string& name, int* fd) {
+  const std::string shown = PathIn(folder, name);
   if (Begin("OpenDeviceForWriting", HostCallKind::kOpen, shown, -1)) return fail_error_;
-  HostError err = FileSystemWrapper::OpenDeviceForWriting(folder, path, fd);
+  HostError err = FileSystemWrapper::OpenDeviceForWriting(folder, name, fd);
   if (err.ok()) open_files_[*fd] = shown;
   return Finish(err);
 }
@@ -213,24 +230,6 @@ HostError FaultHost::SyncFolder(int folder) {
 HostError FaultHost::BecomeAccount(const Account& account) {
   if (Begin("BecomeAccount", HostCallKind::kIdentity, account.name, -1)) return fail_error_;
   return Finish(accounts_->BecomeAccount(account));
-}
-
-HostError FaultHost::RealPath(const std::string& path, std::string* resolved) {
-  if (Begin("RealPath", HostCallKind::kDirectorySearch, path, -1)) return fail_error_;
-  return Finish(FileSystemWrapper::RealPath(path, resolved));
-}
-
-HostError FaultHost::ListDirectory(const std::string& path, std::vector<HostDirEntry>* entries) {
-  if (Begin("ListDirectory", HostCallKind::kDirectorySearch, path, -1)) {
-    entries->clear();
-    return fail_error_;
-  }
-  return Finish(FileSystemWrapper::ListDirectory(path, entries));
-}
-
-HostError FaultHost::GetFileInfo(const std::string& path, HostFileInfo* info) {
-  if (Begin("GetFileInfo", HostCallKind::kDirectorySearch, path, -1)) return fail_error_;
-  return Finish(FileSystemWrapper::GetFileInfo(path, info));
 }
 
 }  // namespace freshet

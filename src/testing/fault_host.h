@@ -1,7 +1,8 @@
 // A host that makes one chosen call of the host it wraps fail.
 //
 // It wraps any host (the real disk through a TestHost, or a MemoryHost),
-// counts the file and directory calls of the program (open, read, seek,
+// counts the file and directory calls of the program (open, the walk's
+// opens of each folder and link on a path, read, a link's text, seek,
 // write, rename, the removal of a left-over temporary file, close, the
 // directory searches and the switch to the board's account) with one
 // running counter over all of them, makes call number N fail with a chosen
@@ -79,10 +80,12 @@ class FaultHost : public FileSystemWrapper, public Accounts {
   // Descriptors opened through this host and not closed since.
   std::vector<int> OpenDescriptors() const;
 
-  HostError OpenFolder(int base, const std::string& path, Reach reach, int* folder) override;
-  HostError OpenForReading(int folder, const std::string& path, Reach reach, int* fd,
+  HostError OpenFolder(int base, const std::string& path, int* folder) override;
+  HostError OpenEntry(int folder, const std::string& name, int* fd, HostFileInfo* info) override;
+  HostError ReadLink(int folder, const std::string& name, std::string* text) override;
+  HostError OpenForReading(int folder, const std::string& name, int* fd,
                            HostFileInfo* info) override;
-  HostError OpenDeviceForWriting(int folder, const std::string& path, int* fd) override;
+  HostError OpenDeviceForWriting(int folder, const std::string& name, int* fd) override;
   HostError GetEntryInfo(int folder, const std::string& name, bool follow_link,
                          HostFileInfo* info) override;
   HostError ListFolder(int folder, std::vector<HostDirEntry>* entries) override;
@@ -102,9 +105,6 @@ class FaultHost : public FileSystemWrapper, public Accounts {
   HostError Close(int fd) override;
   HostError Rename(int folder, const std::string& from, const std::string& to) override;
   HostError SyncFolder(int folder) override;
-  HostError ListDirectory(const std::string& path, std::vector<HostDirEntry>* entries) override;
-  HostError GetFileInfo(const std::string& path, HostFileInfo* info) override;
-  HostError RealPath(const std::string& path, std::string* resolved) override;
   ProcessIdentity Identity() override { return accounts_->Identity(); }
   HostError FindAccount(const std::string& name, Account* account) override {
     return accounts_->FindAccount(name, account);

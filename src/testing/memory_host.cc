@@ -1,8 +1,12 @@
 #include "testing/memory_host.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
+#include <stdexcept>
 
 namespace freshet {
 namespace {
@@ -11,237 +15,474 @@ HostError Errno(int value) {
   return HostError::FromErrno(value);
 }
 
-std::string ParentOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos || slash == 0) return "/";
-  return path.substr(0, slash);
-}
+constexpr int kMaximumLinks = 40;
+constexpr uint32_t kRootUser = 0;
 
-// "/a//b/./c/../d/" is "/a/b/d" (".." above the root stays at the root).
-std::string Normal(const std::string& path) {
-  std::vector<std::string> parts;
+// The names of a path between its "/"s, empty ones too.
+std::deque<std::string> NamesOf(const std::string& path) {
+  std::deque<std::string> names;
   size_t start = 0;
-  while (start <= path.size()) {
-    size_t slash = path.find('/', start);
-    if (slash == std::string::npos) slash = path.size();
-    std::string part = path.substr(start, slash - start);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
+  for (;;) {
+    const size_t slash = path.find('/', start);
+    names.push_back(path.substr(start, slash == std::string::npos ? slash : slash - start));
+    if (slash == std::string::npos) return names;
     start = slash + 1;
   }
-  std::string out;
-  for (const std::string& part : parts) out += "/" + part;
-  return out.empty() ? "/" : out;
+}
+
+[[noreturn]] void SetUpFailed(const std::string& what, const std::string& path) {
+  throw std::logic_error("MemoryHost: " + what + ": " + path);
 }
 
 }  // namespace
 
 MemoryHost::MemoryHost() {
-  directories_.insert("/");
+  MemoryInode root;
+  root.kind = MemoryInode::Kind::kFolder;
+  root.parent = MemoryTree::kRoot;
+  root.links = 1;
+  root.owner = kRootUser;
+  root.group = kRootUser;
+  root.mode = 0755;
+  tree_.inodes[MemoryTree::kRoot] = root;
 }
 
-void MemoryHost::MakeDirectory(const std::string& raw) {
-  std::string path = Normal(raw);
-  // Parents first, so that each is listed before what it holds.
-  std::vector<std::string> made;
-  while (path != "/" && directories_.insert(path).second) {
-    made.push_back(path);
-    path = ParentOf(path);
+// --- The tree.
+
+bool MemoryHost::IsFolder(uint64_t inode) const {
+  auto it = tree_.inodes.find(inode);
+  return it != tree_.inodes.end() && it->second.kind == MemoryInode::Kind::kFolder;
+}
+
+uint64_t MemoryHost::NewInode(MemoryInode::Kind kind, uint32_t mode) {
+  const uint64_t number = tree_.next_inode++;
+  MemoryInode& node = tree_.inodes[number];
+  node.kind = kind;
+  node.owner = uid;
+  node.group = gid;
+  node.mode = mode & ~umask & 07777;
+  return number;
+}
+
+void MemoryHost::Link(uint64_t folder, const std::string& name, uint64_t inode) {
+  MemoryInode& parent = Node(folder);
+  auto it = parent.entries.find(name);
+  if (it != parent.entries.end()) {
+    // The old entry's place in the listing, for another inode.
+    const uint64_t old = it->second.inode;
+    it->second.inode = inode;
+    Node(old).links--;
+    DropIfUnused(old);
+  } else {
+    parent.entries[name] = {inode, tree_.next_made++};
   }
-  for (auto it = made.rbegin(); it != made.rend(); ++it) Made(*it);
+  MemoryInode& node = Node(inode);
+  node.links++;
+  if (node.kind == MemoryInode::Kind::kFolder) node.parent = folder;
 }
 
-MemoryHost::Contents MemoryHost::NewNode(const std::string& bytes, bool regular) {
-  Contents node = std::make_shared<Node>();
-  node->bytes = bytes;
-  node->inode = next_inode_++;
-  node->regular = regular;
-  return node;
+void MemoryHost::Unlink(uint64_t folder, const std::string& name) {
+  MemoryInode& parent = Node(folder);
+  auto it = parent.entries.find(name);
+  if (it == parent.entries.end()) return;
+  const uint64_t inode = it->second.inode;
+  parent.entries.erase(it);
+  Node(inode).links--;
+  DropIfUnused(inode);
 }
 
-bool MemoryHost::IsLocked(const Contents& contents) const {
-  for (const auto& [fd, file] : open_) {
-    if (file.locked && file.contents == contents) return true;
+void MemoryHost::DropIfUnused(uint64_t inode) {
+  if (inode == MemoryTree::kRoot || Node(inode).links > 0) return;
+  for (const auto& [fd, d] : descriptors_) {
+    if (d.inode == inode) return;
+  }
+  tree_.inodes.erase(inode);
+}
+
+bool MemoryHost::IsLocked(uint64_t inode) const {
+  for (const auto& [fd, d] : descriptors_) {
+    if (d.locked && d.inode == inode) return true;
   }
   return false;
 }
 
-void MemoryHost::WriteFile(const std::string& raw, const std::string& bytes) {
-  std::string path = Normal(raw);
-  MakeDirectory(ParentOf(path));
-  files_[path] = NewNode(bytes, true);
-  Made(path);
+HostFileInfo MemoryHost::InfoOf(uint64_t inode) const {
+  const MemoryInode& node = Node(inode);
+  HostFileInfo info;
+  info.is_directory = node.kind == MemoryInode::Kind::kFolder;
+  info.is_regular = node.kind == MemoryInode::Kind::kFile;
+  info.is_symlink = node.kind == MemoryInode::Kind::kSymlink;
+  info.special = node.special;
+  info.identity = {1, inode};
+  info.size = info.is_directory ? 0 : node.bytes.size();
+  info.owner = node.owner;
+  info.group = node.group;
+  info.mode = node.mode;
+  return info;
 }
 
-void MemoryHost::AppendFile(const std::string& raw, const std::string& bytes) {
-  std::string path = Normal(raw);
-  auto it = files_.find(path);
-  if (it == files_.end()) {
+HostError MemoryHost::Resolve(uint64_t start, const std::string& path, bool follow_last,
+                              Found* found) const {
+  *found = Found();
+  if (path.empty()) return Errno(ENOENT);
+  uint64_t current = path[0] == '/' ? MemoryTree::kRoot : start;
+  std::deque<std::string> names = NamesOf(path);
+  if (path[0] == '/') names.pop_front();
+  int links = 0;
+  while (!names.empty()) {
+    if (!IsFolder(current)) return Errno(ENOTDIR);
+    const std::string name = names.front();
+    names.pop_front();
+    const bool last = names.empty();
+    if (name.empty() || name == "." || name == "..") {
+      if (name == "..") current = Node(current).parent;
+      if (last) *found = {Node(current).parent, name.empty() ? "." : name, current};
+      continue;
+    }
+    const MemoryInode& folder = Node(current);
+    auto it = folder.entries.find(name);
+    if (it == folder.entries.end()) {
+      if (!last) return Errno(ENOENT);
+      *found = {current, name, 0};
+      return HostError();
+    }
+    const uint64_t child = it->second.inode;
+    const MemoryInode& node = Node(child);
+    if (node.kind == MemoryInode::Kind::kSymlink && (!last || follow_last)) {
+      if (++links > kMaximumLinks) return Errno(ELOOP);
+      std::deque<std::string> text = NamesOf(node.bytes);
+      if (!node.bytes.empty() && node.bytes[0] == '/') {
+        text.pop_front();
+        current = MemoryTree::kRoot;
+      }
+      if (node.bytes.empty()) return Errno(ENOENT);
+      names.insert(names.begin(), text.begin(), text.end());
+      continue;
+    }
+    if (last) {
+      *found = {current, name, child};
+      return HostError();
+    }
+    current = child;
+  }
+  if (!IsFolder(current)) return Errno(ENOTDIR);
+  return HostError();
+}
+
+HostError MemoryHost::FolderOf(int folder, uint64_t* inode) const {
+  if (folder == kWorkingFolder) {
+    Found found;
+    HostError err = Resolve(MemoryTree::kRoot, working_directory, true, &found);
+    if (!err.ok()) return err;
+    if (found.inode == 0) return Errno(ENOENT);
+    if (!IsFolder(found.inode)) return Errno(ENOTDIR);
+    *inode = found.inode;
+    return HostError();
+  }
+  const Descriptor* d = DescriptorOf(folder);
+  if (d == nullptr) return Errno(EBADF);
+  if (!IsFolder(d->inode)) return Errno(ENOTDIR);
+  *inode = d->inode;
+  return HostError();
+}
+
+HostError MemoryHost::ResolveIn(int folder, const std::string& name, bool follow_last,
+                                Found* found) const {
+  uint64_t start = MemoryTree::kRoot;
+  if (name.empty() || name[0] != '/') {
+    HostError err = FolderOf(folder, &start);
+    if (!err.ok()) return err;
+  }
+  return Resolve(start, name.empty() ? "." : name, follow_last, found);
+}
+
+MemoryHost::Found MemoryHost::Lookup(const std::string& path, bool follow_last) const {
+  Found found;
+  if (!Resolve(MemoryTree::kRoot, path, follow_last, &found).ok()) return Found();
+  return found;
+}
+
+MemoryHost::Found MemoryHost::MakeParents(const std::string& given) {
+  std::string path = given;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) SetUpFailed("not an absolute path", path);
+  if (slash > 0) MakeDirectory(path.substr(0, slash));
+  Found found;
+  if (!Resolve(MemoryTree::kRoot, path, false, &found).ok() || found.name == "." ||
+      found.name == "..") {
+    SetUpFailed("no place for", path);
+  }
+  return found;
+}
+
+// --- Setting up and looking at it.
+
+void MemoryHost::MakeDirectory(const std::string& path) {
+  uint64_t current = MemoryTree::kRoot;
+  std::string so_far;
+  for (const std::string& name : NamesOf(path)) {
+    if (name.empty()) continue;
+    so_far += "/" + name;
+    Found found;
+    if (!Resolve(current, name, true, &found).ok()) SetUpFailed("not a folder on the way", so_far);
+    if (found.inode == 0) {
+      found.inode = NewInode(MemoryInode::Kind::kFolder, 0777);
+      Link(found.parent, found.name, found.inode);
+    }
+    if (!IsFolder(found.inode)) SetUpFailed("not a folder", so_far);
+    current = found.inode;
+  }
+}
+
+void MemoryHost::WriteFile(const std::string& path, const std::string& bytes) {
+  Found place = MakeParents(path);
+  const uint64_t file = NewInode(MemoryInode::Kind::kFile, 0666);
+  Node(file).bytes = bytes;
+  Link(place.parent, place.name, file);
+}
+
+void MemoryHost::AppendFile(const std::string& path, const std::string& bytes) {
+  Found found = Lookup(path, true);
+  if (found.inode == 0 || Node(found.inode).kind != MemoryInode::Kind::kFile) {
     WriteFile(path, bytes);
     return;
   }
-  it->second->bytes.append(bytes);
+  Node(found.inode).bytes.append(bytes);
 }
 
-void MemoryHost::MakeSpecialFile(const std::string& raw, SpecialFileKind kind) {
-  std::string path = Normal(raw);
-  MakeDirectory(ParentOf(path));
-  Contents node = NewNode("", false);
-  node->special = kind;
-  files_[path] = node;
-  Made(path);
+void MemoryHost::MakeSpecialFile(const std::string& path, SpecialFileKind kind) {
+  Found place = MakeParents(path);
+  const uint64_t file = NewInode(MemoryInode::Kind::kSpecial, 0666);
+  Node(file).special = kind;
+  Link(place.parent, place.name, file);
+}
+
+void MemoryHost::MakeSymlink(const std::string& target, const std::string& path) {
+  Found place = MakeParents(path);
+  const uint64_t link = NewInode(MemoryInode::Kind::kSymlink, 0777);
+  Node(link).mode = 0777;  // a symlink's own, whatever the umask
+  Node(link).bytes = target;
+  Link(place.parent, place.name, link);
+}
+
+void MemoryHost::MakeHardLink(const std::string& existing, const std::string& path) {
+  Found from = Lookup(existing, false);
+  if (from.inode == 0 || IsFolder(from.inode)) SetUpFailed("no file to link to", existing);
+  Found place = MakeParents(path);
+  Link(place.parent, place.name, from.inode);
+}
+
+void MemoryHost::SetOwner(const std::string& path, uint32_t owner, uint32_t group) {
+  Found found = Lookup(path, false);
+  if (found.inode == 0) SetUpFailed("nothing to give an owner", path);
+  GiveTo(Node(found.inode), owner, group);
+}
+
+void MemoryHost::GiveTo(MemoryInode& node, uint32_t owner, uint32_t group) {
+  node.owner = owner;
+  node.group = group;
+  // As the host does: a file that changes hands loses its set-user-id bit,
+  // and its set-group-id bit where that means one (the group may run it).
+  if (node.kind == MemoryInode::Kind::kFile) {
+    node.mode &= ~static_cast<uint32_t>(S_ISUID);
+    if ((node.mode & S_IXGRP) != 0) node.mode &= ~static_cast<uint32_t>(S_ISGID);
+  }
+}
+
+void MemoryHost::SetMode(const std::string& path, uint32_t mode) {
+  Found found = Lookup(path, false);
+  if (found.inode == 0) SetUpFailed("nothing to give a mode", path);
+  Node(found.inode).mode = mode & 07777;
 }
 
 bool MemoryHost::Exists(const std::string& path) const {
-  return files_.count(Normal(path)) != 0 || directories_.count(Normal(path)) != 0;
+  return Lookup(path, false).inode != 0;
 }
 
 bool MemoryHost::IsDirectory(const std::string& path) const {
-  return directories_.count(Normal(path)) != 0;
+  return IsFolder(Lookup(path, true).inode);
 }
 
 std::string MemoryHost::ReadFile(const std::string& path) const {
-  auto it = files_.find(Normal(path));
-  return it == files_.end() ? "" : it->second->bytes;
+  const uint64_t inode = Lookup(path, true).inode;
+  if (inode == 0 || IsFolder(inode)) return "";
+  return Node(inode).bytes;
 }
 
 std::vector<std::string> MemoryHost::List(const std::string& path) const {
-  std::vector<HostDirEntry> entries;
   std::vector<std::string> names;
-  if (!const_cast<MemoryHost*>(this)->ListDirectory(path, &entries).ok()) return names;
-  for (const HostDirEntry& e : entries) names.push_back(e.name);
-  std::sort(names.begin(), names.end());
+  const uint64_t inode = Lookup(path, true).inode;
+  if (!IsFolder(inode)) return names;
+  for (const auto& [name, entry] : Node(inode).entries) names.push_back(name);
   return names;
 }
 
-HostError MemoryHost::ParentError(const std::string& path) const {
-  // Walk down from the root: the first component that is not a directory
-  // decides.
-  std::string parent = ParentOf(path);
-  if (parent == "/") return HostError();
-  size_t from = 1;
-  for (;;) {
-    size_t slash = parent.find('/', from);
-    std::string prefix = parent.substr(0, slash);
-    if (files_.count(prefix) != 0) return Errno(ENOTDIR);
-    if (directories_.count(prefix) == 0) return Errno(ENOENT);
-    if (slash == std::string::npos) return HostError();
-    from = slash + 1;
-  }
-}
-
-std::string MemoryHost::FolderPath(int folder) const {
-  if (folder == kWorkingFolder) return Normal(working_directory);
-  auto it = folders_.find(folder);
-  return it == folders_.end() ? "" : it->second;
-}
-
-std::string MemoryHost::PathIn(int folder, const std::string& name) const {
-  if (folder == kWorkingFolder && !name.empty() && name[0] == '/') return Normal(name);
-  return Normal(FolderPath(folder) + "/" + name);
-}
-
-HostError MemoryHost::OpenFolder(int base, const std::string& raw, Reach reach, int* folder) {
-  std::string from = FolderPath(base);
-  if (from.empty()) return Errno(EBADF);
-  std::string path = PathIn(base, raw);
-  if (reach == Reach::kBeneath && path != from &&
-      path.compare(0, from.size() + 1, from == "/" ? "/" : from + "/") != 0) {
-    return HostError::LeavesFolder();
-  }
-  HostError parent = ParentError(path);
-  if (!parent.ok()) return parent;
-  if (files_.count(path) != 0) return Errno(ENOTDIR);
-  if (directories_.count(path) == 0) return Errno(ENOENT);
-  *folder = next_fd_++;
-  folders_[*folder] = path;
+HostError MemoryHost::Info(const std::string& path, bool follow_link, HostFileInfo* info) const {
+  Found found;
+  HostError err = Resolve(MemoryTree::kRoot, path, follow_link, &found);
+  if (!err.ok()) return err;
+  if (found.inode == 0) return Errno(ENOENT);
+  *info = InfoOf(found.inode);
   return HostError();
 }
 
-HostError MemoryHost::OpenForReading(int folder, const std::string& raw, Reach reach, int* fd,
+// --- Descriptors.
+
+const MemoryHost::Descriptor* MemoryHost::DescriptorOf(int fd) const {
+  auto it = descriptors_.find(fd);
+  return it == descriptors_.end() ? nullptr : &it->second;
+}
+
+HostError MemoryHost::NewDescriptor(uint64_t inode, Access access, int* fd) {
+  *fd = next_fd_++;
+  descriptors_[*fd] = {inode, access, false, 0};
+  return HostError();
+}
+
+HostError MemoryHost::Close(int fd) {
+  auto it = descriptors_.find(fd);
+  if (it == descriptors_.end()) return Errno(EBADF);
+  const uint64_t inode = it->second.inode;
+  descriptors_.erase(it);
+  if (tree_.inodes.count(inode) != 0) DropIfUnused(inode);
+  return HostError();
+}
+
+// --- The calls.
+
+HostError MemoryHost::OpenFolder(int base, const std::string& path, int* folder) {
+  Found found;
+  HostError err = ResolveIn(base, path, true, &found);
+  if (!err.ok()) return err;
+  if (found.inode == 0) return Errno(ENOENT);
+  if (!IsFolder(found.inode)) return Errno(ENOTDIR);
+  return NewDescriptor(found.inode, Access::kRead, folder);
+}
+
+HostError MemoryHost::OpenEntry(int folder, const std::string& name, int* fd, HostFileInfo* info) {
+  Found found;
+  HostError err = ResolveIn(folder, name, false, &found);
+  if (!err.ok()) return err;
+  if (found.inode == 0) return Errno(ENOENT);
+  *info = InfoOf(found.inode);
+  return NewDescriptor(found.inode, Access::kLook, fd);
+}
+
+HostError MemoryHost::ReadLink(int folder, const std::string& name, std::string* text) {
+  uint64_t inode = 0;
+  if (name.empty()) {
+    const Descriptor* d = DescriptorOf(folder);
+    if (d == nullptr) return Errno(EBADF);
+    inode = d->inode;
+    if (Node(inode).kind != MemoryInode::Kind::kSymlink) return Errno(ENOENT);
+  } else {
+    Found found;
+    HostError err = ResolveIn(folder, name, false, &found);
+    if (!err.ok()) return err;
+    if (found.inode == 0) return Errno(ENOENT);
+    inode = found.inode;
+    if (Node(inode).kind != MemoryInode::Kind::kSymlink) return Errno(EINVAL);
+  }
+  *text = Node(inode).bytes;
+  return HostError();
+}
+
+HostError MemoryHost::OpenForReading(int folder, const std::string& name, int* fd,
                                      HostFileInfo* info) {
-  std::string from = FolderPath(folder);
-  if (from.empty()) return Errno(EBADF);
-  std::string path = PathIn(folder, raw);
-  if (reach == Reach::kBeneath &&
-      path.compare(0, from.size() + 1, from == "/" ? "/" : from + "/") != 0) {
-    return HostError::LeavesFolder();
+  Found found;
+  HostError err = ResolveIn(folder, name, false, &found);
+  if (!err.ok()) return err;
+  if (found.inode == 0) return Errno(ENOENT);
+  const MemoryInode& node = Node(found.inode);
+  if (node.kind == MemoryInode::Kind::kSymlink) return Errno(ELOOP);
+  if (node.kind == MemoryInode::Kind::kFolder) return HostError::IsADirectory();
+  if (node.kind != MemoryInode::Kind::kFile) return HostError::NotRegularFile();
+  *info = InfoOf(found.inode);
+  return NewDescriptor(found.inode, Access::kRead, fd);
+}
+
+HostError MemoryHost::OpenDeviceForWriting(int folder, const std::string& name, int* fd) {
+  Found found;
+  HostError err = ResolveIn(folder, name, true, &found);
+  if (!err.ok()) return err;
+  if (found.inode == 0) return Errno(ENOENT);
+  const MemoryInode& node = Node(found.inode);
+  if (node.kind == MemoryInode::Kind::kFolder) return HostError::IsADirectory();
+  if (node.kind == MemoryInode::Kind::kFile) return Errno(EEXIST);
+  if (node.special == SpecialFileKind::kSocket) return Errno(ENXIO);
+  err = NewDescriptor(found.inode, Access::kWrite, fd);
+  descriptors_[*fd].offset = node.bytes.size();
+  return err;
+}
+
+HostError MemoryHost::GetEntryInfo(int folder, const std::string& name, bool follow_link,
+                                   HostFileInfo* info) {
+  if (name.empty()) {
+    // The entry open at folder itself.
+    const Descriptor* d = DescriptorOf(folder);
+    if (d == nullptr) return Errno(EBADF);
+    *info = InfoOf(d->inode);
+    return HostError();
   }
-  HostError parent = ParentError(path);
-  if (!parent.ok()) return parent;
-  if (directories_.count(path) != 0) return Errno(EISDIR);
-  auto it = files_.find(path);
-  if (it == files_.end()) return Errno(ENOENT);
-  if (!it->second->regular) return HostError::NotRegularFile();
-  *fd = next_fd_++;
-  open_[*fd] = {it->second, false};
-  *info = HostFileInfo();
-  info->is_regular = true;
-  info->identity = {1, it->second->inode};
-  info->size = it->second->bytes.size();
+  Found found;
+  HostError err = ResolveIn(folder, name, follow_link, &found);
+  if (!err.ok()) return err;
+  if (found.inode == 0) return Errno(ENOENT);
+  *info = InfoOf(found.inode);
   return HostError();
-}
-
-HostError MemoryHost::OpenDeviceForWriting(int folder, const std::string& raw, int* fd) {
-  if (FolderPath(folder).empty()) return Errno(EBADF);
-  std::string path = PathIn(folder, raw);
-  HostError parent = ParentError(path);
-  if (!parent.ok()) return parent;
-  if (directories_.count(path) != 0) return HostError::IsADirectory();
-  auto it = files_.find(path);
-  if (it == files_.end()) return Errno(ENOENT);
-  if (it->second->regular) return Errno(EEXIST);
-  if (it->second->special == SpecialFileKind::kSocket) return Errno(ENXIO);
-  *fd = next_fd_++;
-  open_[*fd] = {it->second, false};
-  return HostError();
-}
-
-HostError MemoryHost::GetEntryInfo(int folder, const std::string& name, bool, HostFileInfo* info) {
-  if (FolderPath(folder).empty()) return Errno(EBADF);
-  return GetFileInfo(PathIn(folder, name), info);
 }
 
 HostError MemoryHost::ListFolder(int folder, std::vector<HostDirEntry>* entries) {
-  std::string path = FolderPath(folder);
-  if (path.empty()) return Errno(EBADF);
-  return ListDirectory(path, entries);
+  entries->clear();
+  uint64_t inode = 0;
+  HostError err = FolderOf(folder, &inode);
+  if (!err.ok()) return err;
+  // In the order they were made, as a disk may list them: never sorted.
+  std::vector<std::pair<uint64_t, HostDirEntry>> found;
+  for (const auto& [name, entry] : Node(inode).entries) {
+    const MemoryInode& node = Node(entry.inode);
+    found.push_back({entry.made,
+                     {name, node.kind == MemoryInode::Kind::kFolder,
+                      node.kind == MemoryInode::Kind::kSymlink}});
+  }
+  std::sort(found.begin(), found.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [made, entry] : found) entries->push_back(std::move(entry));
+  return HostError();
 }
 
 HostError MemoryHost::CreateTemporary(int folder, const std::string& stem,
                                       const std::string& suffix, std::string* name, int* fd) {
-  std::string directory = FolderPath(folder);
-  if (directory.empty()) return Errno(EBADF);
-  if (directories_.count(directory) == 0) return Errno(ENOENT);
-  std::string candidate, path;
+  uint64_t inode = 0;
+  HostError err = FolderOf(folder, &inode);
+  if (!err.ok()) return err;
+  std::string candidate;
   do {
     std::string number = std::to_string(next_temporary_++);
     candidate =
         stem +
         std::string(kTemporaryRandomLength - std::min(number.size(), kTemporaryRandomLength), '0') +
         number + suffix;
-    path = PathIn(folder, candidate);
-  } while (Exists(path));
-  Contents contents = NewNode("", true);
-  files_[path] = contents;
-  Made(path);
-  *fd = next_fd_++;
-  open_[*fd] = {contents, true};
+  } while (Node(inode).entries.count(candidate) != 0);
+  const uint64_t file = NewInode(MemoryInode::Kind::kFile, 0666);
+  Link(inode, candidate, file);
+  NewDescriptor(file, Access::kWrite, fd);
+  descriptors_[*fd].locked = true;
   *name = candidate;
   return HostError();
 }
 
 HostError MemoryHost::RemoveAbandoned(int folder, const std::string& name, bool* removed) {
   *removed = false;
-  if (FolderPath(folder).empty()) return Errno(EBADF);
-  auto it = files_.find(PathIn(folder, name));
-  if (it == files_.end()) return HostError();
-  if (!it->second->regular || IsLocked(it->second)) return HostError();
-  made_.erase(it->first);
-  files_.erase(it);
+  Found found;
+  HostError err = ResolveIn(folder, name, false, &found);
+  if (!err.ok()) return err;
+  if (found.inode == 0) return HostError();
+  if (Node(found.inode).kind != MemoryInode::Kind::kFile || IsLocked(found.inode)) {
+    return HostError();
+  }
+  Unlink(found.parent, found.name);
   *removed = true;
   return HostError();
 }
@@ -249,24 +490,96 @@ HostError MemoryHost::RemoveAbandoned(int folder, const std::string& name, bool*
 HostError MemoryHost::CopyAttributes(int folder, const std::string& name, int fd,
                                      AttributeCopy* copy) {
   *copy = AttributeCopy();
-  if (open_.count(fd) == 0 || FolderPath(folder).empty()) return Errno(EBADF);
-  return files_.count(PathIn(folder, name)) != 0 ? HostError() : Errno(ENOENT);
+  const Descriptor* d = DescriptorOf(fd);
+  if (d == nullptr) return Errno(EBADF);
+  Found found;
+  HostError err = ResolveIn(folder, name, false, &found);
+  if (!err.ok()) return err;
+  if (found.inode == 0) return Errno(ENOENT);
+  const MemoryInode& old = Node(found.inode);
+  // Only a regular file gives its attributes.
+  if (old.kind != MemoryInode::Kind::kFile) return HostError();
+  copy->owner = old.owner;
+  copy->group = old.group;
+  MemoryInode& now = Node(d->inode);
+  if (now.owner != old.owner || now.group != old.group) {
+    // Root may give both; another user only a group of its own, on a file
+    // of its own.
+    if (uid == kRootUser) {
+      GiveTo(now, old.owner, old.group);
+    } else {
+      copy->why = Errno(EPERM);
+      if (now.owner == uid && old.group == gid) GiveTo(now, now.owner, old.group);
+    }
+    copy->owner_kept = now.owner == old.owner;
+    copy->group_kept = now.group == old.group;
+  }
+  now.mode = old.mode & 0777;
+  return HostError();
+}
+
+HostError MemoryHost::Rename(int folder, const std::string& from, const std::string& to) {
+  Found source, target;
+  HostError err = ResolveIn(folder, from, false, &source);
+  if (!err.ok()) return err;
+  err = ResolveIn(folder, to, false, &target);
+  if (!err.ok()) return err;
+  if (source.inode == 0) return Errno(ENOENT);
+  if (source.name == "." || source.name == ".." || target.name == "." || target.name == "..") {
+    return Errno(EBUSY);
+  }
+  if (target.inode == source.inode) return HostError();
+  const bool moving_folder = IsFolder(source.inode);
+  if (target.inode != 0) {
+    if (IsFolder(target.inode) && !moving_folder) return Errno(EISDIR);
+    if (!IsFolder(target.inode) && moving_folder) return Errno(ENOTDIR);
+    if (moving_folder && !Node(target.inode).entries.empty()) return Errno(ENOTEMPTY);
+  }
+  // A folder never goes into itself.
+  for (uint64_t up = target.parent; moving_folder; up = Node(up).parent) {
+    if (up == source.inode) return Errno(EINVAL);
+    if (up == MemoryTree::kRoot) break;
+  }
+  const uint64_t inode = source.inode;
+  Node(inode).links++;  // held while its names change
+  Unlink(source.parent, source.name);
+  if (target.inode != 0) Unlink(target.parent, target.name);
+  Node(target.parent).entries[target.name] = {inode, tree_.next_made++};
+  if (moving_folder) Node(inode).parent = target.parent;
+  return HostError();
+}
+
+HostError MemoryHost::Remove(int folder, const std::string& name) {
+  Found found;
+  HostError err = ResolveIn(folder, name, false, &found);
+  if (!err.ok()) return err;
+  if (found.inode == 0) return Errno(ENOENT);
+  if (IsFolder(found.inode)) return Errno(EISDIR);
+  Unlink(found.parent, found.name);
+  return HostError();
+}
+
+HostError MemoryHost::SyncFolder(int folder) {
+  uint64_t inode = 0;
+  return FolderOf(folder, &inode);
 }
 
 HostError MemoryHost::ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) {
-  auto it = open_.find(fd);
-  if (it == open_.end()) return Errno(EBADF);
-  const std::string& bytes = it->second.contents->bytes;
+  const Descriptor* d = DescriptorOf(fd);
+  if (d == nullptr || d->access != Access::kRead) return Errno(EBADF);
+  if (IsFolder(d->inode)) return Errno(EISDIR);
+  const std::string& bytes = Node(d->inode).bytes;
   *got = pos >= bytes.size() ? 0 : std::min<uint64_t>(n, bytes.size() - pos);
   if (*got > 0) std::memcpy(buffer, bytes.data() + pos, *got);
   return HostError();
 }
 
 HostError MemoryHost::MapForReading(int fd, uint64_t pos, size_t n, const uint8_t** data) {
-  auto it = open_.find(fd);
-  if (it == open_.end()) return Errno(EBADF);
+  const Descriptor* d = DescriptorOf(fd);
+  if (d == nullptr || d->access != Access::kRead) return Errno(EBADF);
+  if (IsFolder(d->inode)) return Errno(ENODEV);
   if (n == 0) return Errno(EINVAL);
-  const std::string& bytes = it->second.contents->bytes;
+  const std::string& bytes = Node(d->inode).bytes;
   auto copy = std::make_unique<uint8_t[]>(n);
   std::memset(copy.get(), 0, n);
   if (pos < bytes.size()) {
@@ -282,120 +595,27 @@ void MemoryHost::Unmap(const uint8_t* data) {
 }
 
 HostError MemoryHost::SeekEnd(int fd, uint64_t* size) {
-  auto it = open_.find(fd);
-  if (it == open_.end()) return Errno(EBADF);
-  *size = it->second.contents->bytes.size();
+  const Descriptor* d = DescriptorOf(fd);
+  if (d == nullptr || d->access == Access::kLook) return Errno(EBADF);
+  *size = IsFolder(d->inode) ? 0 : Node(d->inode).bytes.size();
   return HostError();
 }
 
 HostError MemoryHost::Write(int fd, const void* data, size_t n) {
-  auto it = open_.find(fd);
-  if (it == open_.end()) return Errno(EBADF);
-  it->second.contents->bytes.append(static_cast<const char*>(data), n);
+  auto it = descriptors_.find(fd);
+  if (it == descriptors_.end() || it->second.access != Access::kWrite) return Errno(EBADF);
+  std::string& bytes = Node(it->second.inode).bytes;
+  Descriptor& d = it->second;
+  if (d.offset > bytes.size()) bytes.resize(d.offset, '\0');
+  bytes.replace(d.offset, std::min<uint64_t>(n, bytes.size() - d.offset),
+                static_cast<const char*>(data), n);
+  d.offset += n;
   return HostError();
 }
 
 HostError MemoryHost::Sync(int fd) {
-  return open_.count(fd) != 0 ? HostError() : Errno(EBADF);
-}
-
-HostError MemoryHost::Close(int fd) {
-  if (folders_.erase(fd) != 0) return HostError();
-  return open_.erase(fd) != 0 ? HostError() : Errno(EBADF);
-}
-
-HostError MemoryHost::Rename(int folder, const std::string& raw_from, const std::string& raw_to) {
-  if (FolderPath(folder).empty()) return Errno(EBADF);
-  std::string from = PathIn(folder, raw_from), to = PathIn(folder, raw_to);
-  HostError parent = ParentError(from);
-  if (!parent.ok()) return parent;
-  parent = ParentError(to);
-  if (!parent.ok()) return parent;
-  auto it = files_.find(from);
-  if (it == files_.end()) return Errno(directories_.count(from) != 0 ? EISDIR : ENOENT);
-  if (directories_.count(to) != 0) return Errno(EISDIR);
-  if (from == to) return HostError();
-  Contents contents = it->second;
-  files_.erase(it);
-  made_.erase(from);
-  files_[to] = contents;
-  made_.erase(to);
-  Made(to);
-  return HostError();
-}
-
-HostError MemoryHost::Remove(int folder, const std::string& name) {
-  if (FolderPath(folder).empty()) return Errno(EBADF);
-  std::string path = PathIn(folder, name);
-  HostError parent = ParentError(path);
-  if (!parent.ok()) return parent;
-  if (directories_.count(path) != 0) return Errno(EISDIR);
-  if (files_.erase(path) == 0) return Errno(ENOENT);
-  made_.erase(path);
-  return HostError();
-}
-
-HostError MemoryHost::SyncFolder(int folder) {
-  std::string path = FolderPath(folder);
-  if (path.empty()) return Errno(EBADF);
-  return directories_.count(path) != 0 ? HostError() : Errno(ENOENT);
-}
-
-HostError MemoryHost::ListDirectory(const std::string& raw, std::vector<HostDirEntry>* entries) {
-  std::string path = Normal(raw);
-  entries->clear();
-  if (files_.count(path) != 0) return Errno(ENOTDIR);
-  if (directories_.count(path) == 0) return Errno(ENOENT);
-  std::string prefix = path == "/" ? "/" : path + "/";
-  auto child = [&](const std::string& p) {
-    return p.size() > prefix.size() && p.compare(0, prefix.size(), prefix) == 0 &&
-           p.find('/', prefix.size()) == std::string::npos;
-  };
-  // In the order they were made, as a disk may list them: never sorted.
-  std::vector<std::pair<uint64_t, HostDirEntry>> found;
-  for (const auto& [p, contents] : files_) {
-    if (child(p)) found.push_back({made_.at(p), {p.substr(prefix.size()), false}});
-  }
-  for (const std::string& p : directories_) {
-    if (child(p)) found.push_back({made_.at(p), {p.substr(prefix.size()), true}});
-  }
-  std::sort(found.begin(), found.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (auto& [made, entry] : found) entries->push_back(std::move(entry));
-  return HostError();
-}
-
-HostError MemoryHost::GetFileInfo(const std::string& raw, HostFileInfo* info) {
-  std::string path = Normal(raw);
-  HostError parent = ParentError(path);
-  if (!parent.ok()) return parent;
-  *info = HostFileInfo();
-  if (directories_.count(path) != 0) {
-    // Each folder an identity of its own: inodes that no file has.
-    info->is_directory = true;
-    info->identity = {2, std::hash<std::string>()(path)};
-    return HostError();
-  }
-  auto it = files_.find(path);
-  if (it == files_.end()) return Errno(ENOENT);
-  info->is_regular = it->second->regular;
-  info->special = it->second->special;
-  info->identity = {1, it->second->inode};
-  info->size = it->second->bytes.size();
-  return HostError();
-}
-
-HostError MemoryHost::WorkingDirectory(std::string* path) {
-  *path = working_directory;
-  return HostError();
-}
-
-HostError MemoryHost::RealPath(const std::string& raw, std::string* resolved) {
-  std::string path = Normal(raw);
-  HostError parent = ParentError(path);
-  if (!parent.ok()) return parent;
-  if (!Exists(path)) return Errno(ENOENT);
-  *resolved = path;
+  const Descriptor* d = DescriptorOf(fd);
+  if (d == nullptr || d->access == Access::kLook) return Errno(EBADF);
   return HostError();
 }
 

@@ -1,25 +1,39 @@
-// A host whose files and directories live in memory.
+// A host whose files and folders live in memory: a small inode file system.
 //
-// For the unit tests of the phases: nothing touches the disk, and a test can
-// set up any tree of files in a few lines. Paths are absolute host paths
-// ("/board/c/WILDCAT/ALLFILES.DAT"; "." and ".." are taken by the name
-// alone, as for a tree without links); names are compared exactly, as on a
-// Linux disk. Files behave as on POSIX: a file that is removed or replaced
-// while it is open stays readable through its descriptor, a write goes to
-// the end of what the descriptor wrote so far, a rename over a file replaces
-// it. A directory lists its entries in the order they were made, not sorted:
-// a real directory promises no order either, and code that needs one must
-// sort. Failures are the host's errno values (ENOENT, ENOTDIR, EEXIST,
-// EISDIR, EBADF).
+// For the unit tests: nothing touches the disk, a test sets up any tree in a
+// few lines, and it runs in microseconds without root. The tree is a plain
+// value (MemoryTree): inodes by number, each a regular file, a folder, a
+// symlink or a FIFO, device or socket, with its owner, group and mode bits;
+// a folder maps names to inode numbers, so a file may have several names
+// (hard links). A tree can be copied and compared, so that a test can keep
+// another state of the disk beside the one the program sees (what is
+// durable, say, which the calls that sync would copy inode by inode or
+// entry by entry from the visible tree). Descriptors are
+// the process's own, each on one inode, as on the host: a folder's stays on
+// that folder whatever becomes of its name, a file that is removed or
+// replaced while it is open stays readable through it, a descriptor opened
+// only to look at an entry (OpenEntry) can be neither read nor written.
+//
+// Paths are taken as the host takes them: a symlink's text from the folder
+// that holds it (an absolute one from the root), "." and ".." by the folders
+// themselves, at most 40 links in one path. A new file gets 0666 less the
+// umask, a new folder 0777 less it, both owned by uid and gid; CopyAttributes
+// gives the permission bits (never set-id or sticky bits), and the owner and
+// group where the process may (root: both; another user: a group that is its
+// own, on a file it owns). Permissions are kept, not enforced. A folder lists
+// its entries in the order they were made, not sorted: a real folder
+// promises no order either, and code that needs one must sort. Failures are
+// the host's errno values (ENOENT, ENOTDIR, EEXIST, EISDIR, EBADF, ELOOP,
+// EINVAL).
 //
 // Only the files: wrap the MemoryHost in a TestHost for an environment, a
 // fake date, clock and screen.
 #ifndef FRESHET_TESTING_MEMORY_HOST_H_
 #define FRESHET_TESTING_MEMORY_HOST_H_
 
+#include <cstdint>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -27,40 +41,95 @@
 
 namespace freshet {
 
+struct MemoryInode {
+  enum class Kind { kFile, kFolder, kSymlink, kSpecial };
+  // A name in a folder: the inode it stands for, and when it was made (its
+  // place in the folder's listing).
+  struct Entry {
+    uint64_t inode = 0;
+    uint64_t made = 0;
+    bool operator==(const Entry&) const = default;
+  };
+
+  Kind kind = Kind::kFile;
+  SpecialFileKind special = SpecialFileKind::kNone;
+  // A file's bytes, a symlink's text, what was written into a device.
+  std::string bytes;
+  // A folder's entries, and the folder it lies in (the root's is itself).
+  std::map<std::string, Entry> entries;
+  uint64_t parent = 0;
+  // How many names it has.
+  uint32_t links = 0;
+  uint32_t owner = 0;
+  uint32_t group = 0;
+  uint32_t mode = 0;  // permission, set-id and sticky bits (07777)
+
+  bool operator==(const MemoryInode&) const = default;
+};
+
+struct MemoryTree {
+  static constexpr uint64_t kRoot = 1;
+  std::map<uint64_t, MemoryInode> inodes;
+  uint64_t next_inode = kRoot + 1;
+  uint64_t next_made = 0;
+
+  bool operator==(const MemoryTree&) const = default;
+};
+
 class MemoryHost : public FileSystem {
  public:
   MemoryHost();
 
-  // --- Setting up and looking at the tree. Parents are made as needed.
+  // Who the process is, for what it makes and the owners it may give, and
+  // its umask.
+  uint32_t uid = 1000;
+  uint32_t gid = 1000;
+  uint32_t umask = 022;
+  // The folder kWorkingFolder stands for.
+  std::string working_directory = "/";
+
+  // --- Setting up and looking at the tree, by host paths. Parents are made
+  // as needed; a last name that is a symlink is the symlink itself, except
+  // where said.
   // Gives the file these bytes as a new file that takes the old one's place:
   // a descriptor open on the old file keeps reading the old bytes.
   void WriteFile(const std::string& path, const std::string& bytes);
-  // Adds bytes at the end of the file in place, as another program writing
-  // to it: a descriptor open on it sees them. Makes the file when it is not
-  // there.
+  // Adds bytes at the end of the file in place (through a symlink), as
+  // another program writing to it: a descriptor open on it sees them. Makes
+  // the file when it is not there.
   void AppendFile(const std::string& path, const std::string& bytes);
   // A FIFO, device or socket: there, but not a regular file. What is written
   // into it (OpenDeviceForWriting) is kept, as ReadFile shows.
   void MakeSpecialFile(const std::string& path, SpecialFileKind kind = SpecialFileKind::kFifo);
   void MakeDirectory(const std::string& path);
+  // A symlink at path whose text is target.
+  void MakeSymlink(const std::string& target, const std::string& path);
+  // A second name for the file at existing.
+  void MakeHardLink(const std::string& existing, const std::string& path);
+  void SetOwner(const std::string& path, uint32_t owner, uint32_t group);
+  void SetMode(const std::string& path, uint32_t mode);
+  // Whether there is an entry at path (a symlink that leads nowhere too).
   bool Exists(const std::string& path) const;
+  // Whether path leads to a folder.
   bool IsDirectory(const std::string& path) const;
-  // The file's bytes; "" for a file that is not there.
+  // The bytes of the file path leads to; "" when it leads to no file.
   std::string ReadFile(const std::string& path) const;
-  // The names in a directory, sorted.
+  // The names in the folder path leads to, sorted.
   std::vector<std::string> List(const std::string& path) const;
+  // What the entry at path is (follow_link: what it leads to).
+  HostError Info(const std::string& path, bool follow_link, HostFileInfo* info) const;
   // Descriptors open now (files and folders).
-  size_t open_descriptors() const { return open_.size() + folders_.size(); }
+  size_t open_descriptors() const { return descriptors_.size(); }
+  // The tree as it stands.
+  const MemoryTree& tree() const { return tree_; }
 
-  std::string working_directory = "/";
-
-  // Folders are taken by their paths alone: there are no symlinks in
-  // memory, so a path leaves its folder only through "..".
-  HostError OpenFolder(int base, const std::string& path, Reach reach, int* folder) override;
-  HostError OpenForReading(int folder, const std::string& path, Reach reach, int* fd,
+  HostError OpenFolder(int base, const std::string& path, int* folder) override;
+  HostError OpenEntry(int folder, const std::string& name, int* fd, HostFileInfo* info) override;
+  HostError ReadLink(int folder, const std::string& name, std::string* text) override;
+  HostError OpenForReading(int folder, const std::string& name, int* fd,
                            HostFileInfo* info) override;
   // Every FIFO in memory has a reader.
-  HostError OpenDeviceForWriting(int folder, const std::string& path, int* fd) override;
+  HostError OpenDeviceForWriting(int folder, const std::string& name, int* fd) override;
   HostError GetEntryInfo(int folder, const std::string& name, bool follow_link,
                          HostFileInfo* info) override;
   HostError ListFolder(int folder, std::vector<HostDirEntry>* entries) override;
@@ -69,9 +138,13 @@ class MemoryHost : public FileSystem {
   HostError CreateTemporary(int folder, const std::string& stem, const std::string& suffix,
                             std::string* name, int* fd) override;
   HostError RemoveAbandoned(int folder, const std::string& name, bool* removed) override;
-  // Files in memory have no owner or permission bits: nothing to copy.
+  // Files in memory have no access lists: the mode, owner and group only.
   HostError CopyAttributes(int folder, const std::string& name, int fd,
                            AttributeCopy* copy) override;
+  HostError Rename(int folder, const std::string& from, const std::string& to) override;
+  HostError Remove(int folder, const std::string& name) override;
+  HostError SyncFolder(int folder) override;
+
   HostError ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) override;
   // A copy of the bytes, taken when the mapping is made: in memory, neither a
   // shrinking file nor a failing page exists.
@@ -83,54 +156,58 @@ class MemoryHost : public FileSystem {
   HostError Write(int fd, const void* data, size_t n) override;
   HostError Sync(int fd) override;
   HostError Close(int fd) override;
-  HostError Rename(int folder, const std::string& from, const std::string& to) override;
-  HostError Remove(int folder, const std::string& name) override;
-  HostError SyncFolder(int folder) override;
-  HostError ListDirectory(const std::string& path, std::vector<HostDirEntry>* entries) override;
-  HostError GetFileInfo(const std::string& path, HostFileInfo* info) override;
-  HostError WorkingDirectory(std::string* path) override;
-  // There are no symlinks in memory: the path itself, when it is there.
-  HostError RealPath(const std::string& path, std::string* resolved) override;
 
  private:
-  // A file: its bytes, its inode number, whether it is a regular file.
-  struct Node {
-    std::string bytes;
+  // How a descriptor was opened: to look at an entry and walk from it
+  // (O_PATH), to read, or to write.
+  enum class Access { kLook, kRead, kWrite };
+  struct Descriptor {
     uint64_t inode = 0;
-    bool regular = true;
-    SpecialFileKind special = SpecialFileKind::kNone;
-  };
-  using Contents = std::shared_ptr<Node>;
-  struct OpenFile {
-    Contents contents;
+    Access access = Access::kLook;
     bool locked = false;
+    uint64_t offset = 0;  // where the next write goes
+  };
+  // Where a path led: the folder that holds its last name, the name, and
+  // the inode it stands for (0 when there is none).
+  struct Found {
+    uint64_t parent = 0;
+    std::string name;
+    uint64_t inode = 0;
   };
 
-  Contents NewNode(const std::string& bytes, bool regular);
-  bool IsLocked(const Contents& contents) const;
+  // The folder a call is made in: kWorkingFolder's, or the descriptor's.
+  HostError FolderOf(int folder, uint64_t* inode) const;
+  // Follows path from the folder start (an absolute path from the root),
+  // every symlink on the way followed, and the last one too with
+  // follow_last.
+  HostError Resolve(uint64_t start, const std::string& path, bool follow_last, Found* found) const;
+  // The same from a call's folder.
+  HostError ResolveIn(int folder, const std::string& name, bool follow_last, Found* found) const;
+  // The same for a setup helper: from the root.
+  Found Lookup(const std::string& path, bool follow_last) const;
+  // Makes the folders of path's parent; the folder that holds its last name.
+  Found MakeParents(const std::string& path);
+  HostFileInfo InfoOf(uint64_t inode) const;
+  MemoryInode& Node(uint64_t inode) { return tree_.inodes.at(inode); }
+  const MemoryInode& Node(uint64_t inode) const { return tree_.inodes.at(inode); }
+  bool IsFolder(uint64_t inode) const;
+  // Changes the owner and group, as chown does.
+  static void GiveTo(MemoryInode& node, uint32_t owner, uint32_t group);
+  // A new inode of the process's own, with mode bits less the umask.
+  uint64_t NewInode(MemoryInode::Kind kind, uint32_t mode);
+  // Gives the name in folder to inode (a new entry, or the old one's place).
+  void Link(uint64_t folder, const std::string& name, uint64_t inode);
+  // Takes the name away; its inode goes once nothing holds it.
+  void Unlink(uint64_t folder, const std::string& name);
+  void DropIfUnused(uint64_t inode);
+  bool IsLocked(uint64_t inode) const;
+  HostError NewDescriptor(uint64_t inode, Access access, int* fd);
+  const Descriptor* DescriptorOf(int fd) const;
 
-  // The error of reaching path's parent directory: ENOENT when a directory on
-  // the way is missing, ENOTDIR when one is a file; ok() when it is there.
-  HostError ParentError(const std::string& path) const;
-
-  // Notes when a new entry was made (its place in its directory's listing).
-  void Made(const std::string& path) { made_.emplace(path, next_made_++); }
-
-  std::map<std::string, Contents> files_;
-  std::set<std::string> directories_;
-  // When each file and directory was made.
-  std::map<std::string, uint64_t> made_;
-  uint64_t next_made_ = 0;
-  // The path of a folder (or kWorkingFolder's path), "" when fd is no folder.
-  std::string FolderPath(int folder) const;
-  // The path of name in folder.
-  std::string PathIn(int folder, const std::string& name) const;
-
-  std::map<int, OpenFile> open_;
-  std::map<int, std::string> folders_;
+  MemoryTree tree_;
+  std::map<int, Descriptor> descriptors_;
   std::map<const uint8_t*, std::unique_ptr<uint8_t[]>> mappings_;
   int next_fd_ = 3;
-  uint64_t next_inode_ = 1;
   int next_temporary_ = 1;
 };
 

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <stdexcept>
+
 #include "common/cp437.h"
 #include "run/run_sequence.h"
 
@@ -48,6 +50,22 @@ void TestBoard::MakeDir(const std::string& relative) {
     memory_.MakeDirectory(root_ + "/" + relative);
   } else {
     dir.MakeDir(relative);
+  }
+}
+
+void TestBoard::MakeSymlink(const std::string& target, const std::string& relative) {
+  if (storage_ == Storage::kMemory) {
+    memory_.MakeSymlink(target, root_ + "/" + relative);
+  } else if (symlink(target.c_str(), (root_ + "/" + relative).c_str()) != 0) {
+    throw std::runtime_error("cannot make the symlink " + relative);
+  }
+}
+
+void TestBoard::SetOwner(const std::string& relative, uint32_t owner, uint32_t group) {
+  if (storage_ == Storage::kMemory) {
+    memory_.SetOwner(root_ + "/" + relative, owner, group);
+  } else if (lchown((root_ + "/" + relative).c_str(), owner, group) != 0) {
+    throw std::runtime_error("cannot give " + relative + " to user id " + std::to_string(owner));
   }
 }
 

@@ -52,6 +52,11 @@ class TestBoard {
   // as needed.
   void Write(const std::string& relative, const std::string& bytes);
   void MakeDir(const std::string& relative);
+  // A symlink at relative whose text is target.
+  void MakeSymlink(const std::string& target, const std::string& relative);
+  // Gives the entry (a symlink itself) to that owner and group: in memory
+  // always, on the disk when the test is root.
+  void SetOwner(const std::string& relative, uint32_t owner, uint32_t group);
   // Removes a file; false when there was none to remove.
   bool Remove(const std::string& relative);
   std::string Read(const std::string& relative) const;

@@ -14,6 +14,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/folder_walk.h"
+#include "platform/posix_process.h"
 #include "testing/process.h"
 
 namespace freshet {
@@ -27,8 +29,18 @@ TestHost::TestHost() : FileSystemWrapper(nullptr) {
 TestHost::TestHost(FileSystem* files) : FileSystemWrapper(files) {}
 
 HostError TestHost::WorkingDirectory(std::string* path) {
-  if (working_directory.empty()) return FileSystemWrapper::WorkingDirectory(path);
-  *path = working_directory;
+  if (working_directory.empty()) {
+    if (disk_) return PosixEnvironment().WorkingDirectory(path);
+    *path = "/";
+    return HostError();
+  }
+  // As the host keeps a working directory: with every symlink on its way
+  // resolved, which the walk knows.
+  FolderWalk walk(*target());
+  WalkPlace place;
+  *path = walk.FollowToFolder(&place, working_directory, NameMatch::kExact).ok()
+              ? place.path()
+              : working_directory;
   return HostError();
 }
 
@@ -58,13 +70,6 @@ HostError TestHost::AccountOfUser(uint32_t uid, Account* account) {
   }
   if (disk_accounts_) return disk_accounts_->AccountOfUser(uid, account);
   return HostError::NoSuchFile();
-}
-
-HostError TestHost::GetFileInfo(const std::string& path, HostFileInfo* info) {
-  HostError err = FileSystemWrapper::GetFileInfo(path, info);
-  auto it = owners.find(path);
-  if (err.ok() && it != owners.end()) info->owner = it->second;
-  return err;
 }
 
 HostError TestHost::BecomeAccount(const Account& account) {

@@ -37,6 +37,9 @@ class TestHost : public FileSystemWrapper,
   // The environment that the program sees (nothing of the process's own).
   std::map<std::string, std::string> env;
   CivilDate today{2026, 12, 20};
+  // The working directory the program is given, as the host would give it
+  // (its symlinks resolved); unset: the test process's own (on the disk) or
+  // the root folder.
   std::string working_directory;
   // What the program printed on standard output and standard error, and the
   // waits and tones it made.
@@ -58,9 +61,6 @@ class TestHost : public FileSystemWrapper,
   std::vector<Account> accounts;
   HostError FindAccount(const std::string& name, Account* account) override;
   HostError AccountOfUser(uint32_t uid, Account* account) override;
-  // Owners that GetFileInfo reports for these paths, whoever owns them.
-  std::map<std::string, uint32_t> owners;
-  HostError GetFileInfo(const std::string& path, HostFileInfo* info) override;
   HostError BecomeAccount(const Account& account) override;
   CivilDate Today() override { return today; }
   // The time of the run, on today's date.

@@ -2,63 +2,41 @@
 
 #include <vector>
 
-#include "common/letter_case.h"
-
 namespace freshet {
 namespace {
 
-// The entry of folder that component names, or nothing.
-std::optional<std::string> FindEntry(ViewerHost& viewer, const std::string& folder,
-                                     const std::string& component) {
-  std::vector<std::string> names;
-  if (!viewer.ListNames(folder, &names).ok()) return std::nullopt;
-  std::optional<std::string> best;
-  for (const std::string& name : names) {
-    // An entry of exactly that spelling (a dangling symlink, say) still wins.
-    if (name == component) return name;
-    if (NamesEqualIgnoringCase(name, component) && (!best || name < *best)) best = name;
-  }
-  return best;
+bool IsDotOrEmpty(std::string_view name) {
+  return name.empty() || name == "." || name == "..";
 }
 
 }  // namespace
 
-bool NamesEqualIgnoringCase(std::string_view a, std::string_view b) {
-  return EqualIgnoringCase(a, b);
-}
-
 std::optional<std::string> FindIgnoringCase(ViewerHost& viewer, const std::string& path) {
   if (path.empty()) return std::nullopt;
-  // Only a path that does not exist is looked up; any other failure (no
-  // permission, a file where a folder should be) is the path's own.
-  HostFileInfo info;
-  if (viewer.LookAt(path, &info) != HostError::NoSuchFile()) return path;
-  // found holds the components resolved so far, spelled as on the disk and
-  // with the path's own separators.
+  FolderWalk walk = viewer.Walk();
+  WalkPlace place;
+  // Any failure but a name that matches nothing is the path's own: it is
+  // given back as it is, for reading it to say why.
+  if (!viewer.StartWalk(&walk, path, &place).ok()) return path;
+  // found holds the names walked so far, spelled as on the disk and with the
+  // path's own separators, dots and empty names.
   std::string found;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t slash = path.find('/', start);
-    size_t end = slash == std::string::npos ? path.size() : slash;
-    std::string component = path.substr(start, end - start);
-    if (!component.empty() && component != "." && component != "..") {
-      std::string exact = found + component;
-      if (viewer.LookAt(exact, &info).ok()) {
-        found = exact;
-      } else {
-        std::optional<std::string> entry =
-            FindEntry(viewer, found.empty() ? "." : found, component);
-        if (!entry) return std::nullopt;
-        found += *entry;
-      }
-    } else {
-      found += component;
-    }
-    if (slash == std::string::npos) break;
-    found += '/';
-    start = slash + 1;
+  const std::vector<std::string_view> names = PathNames(path);
+  for (size_t i = 0; i + 1 < names.size(); ++i) {
+    std::string matched(names[i]);
+    HostError err =
+        walk.Enter(&place, names[i],
+                   IsDotOrEmpty(names[i]) ? NameMatch::kExact : NameMatch::kIgnoringCase, &matched);
+    if (err == HostError::NoSuchFile()) return std::nullopt;
+    if (!err.ok()) return path;
+    found += matched + "/";
   }
-  return found;
+  const std::string_view last = names.back();
+  if (IsDotOrEmpty(last)) return found.append(last);
+  WalkEntry entry;
+  if (!walk.Look(place, last, NameMatch::kIgnoringCase, &entry).ok()) return path;
+  if (!entry.exists) return std::nullopt;
+  return found + entry.name;
 }
 
 }  // namespace freshet

@@ -14,20 +14,6 @@
 namespace freshet {
 namespace {
 
-TEST(ViewCaseLookup, NamesEqualIgnoringCaseOfLettersOnly) {
-  EXPECT_TRUE(NamesEqualIgnoringCase("NEWFILES.BBS", "newfiles.bbs"));
-  EXPECT_TRUE(NamesEqualIgnoringCase("NewFiles.Bbs", "nEWfILES.bBS"));
-  EXPECT_TRUE(NamesEqualIgnoringCase("", ""));
-  EXPECT_FALSE(NamesEqualIgnoringCase("NEWFILES.BBS", "NEWFILES.BB"));
-  EXPECT_FALSE(NamesEqualIgnoringCase("A-1", "A_1"));
-  // Only a to z have capitals: "@" (40h) is not "`" (60h), "[" not "{".
-  EXPECT_FALSE(NamesEqualIgnoringCase("@", "`"));
-  EXPECT_FALSE(NamesEqualIgnoringCase("[", "{"));
-  // Letters beyond a to z (here in UTF-8) match only themselves.
-  EXPECT_FALSE(NamesEqualIgnoringCase("CAF\xc3\x89", "caf\xc3\xa9"));
-  EXPECT_TRUE(NamesEqualIgnoringCase("CAF\xc3\x89", "caf\xc3\x89"));
-}
-
 struct LookupCase {
   const char* name;
   const char* path;   // under the folder
@@ -98,8 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ViewCaseLookupRelative, RelativePathStartsInWorkingFolder) {
   MemoryHost memory;
   memory.WriteFile("/board/c/BBS/DISP/NEWFILES.BBS", "x");
-  memory.working_directory = "/board/c";
   TestHost over_memory(&memory);
+  over_memory.working_directory = "/board/c";
   ViewerHost viewer(over_memory);
   std::optional<std::string> found = FindIgnoringCase(viewer, "bbs/disp/newfiles.bbs");
   EXPECT_EQ(found.value_or("(nothing)"), "BBS/DISP/NEWFILES.BBS");

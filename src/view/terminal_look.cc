@@ -4,16 +4,19 @@
 
 namespace freshet {
 
-AnsiLook ChooseAnsiLook(ViewDestination destination, std::optional<std::string_view> no_color,
+AnsiLook ChooseAnsiLook(ViewColor color, ViewDestination destination,
+                        std::optional<std::string_view> no_color,
                         std::optional<std::string_view> term) {
-  switch (destination) {
-    case ViewDestination::kTerminal:
-      if (!TerminalTakesEscapes(term)) return AnsiLook::kPlain;
-      break;
-    case ViewDestination::kStandardOutput:
-      break;
-    case ViewDestination::kOutputFile:
+  switch (color) {
+    case ViewColor::kNever:
+      return AnsiLook::kPlain;
+    case ViewColor::kAlways:
       return AnsiLook::kColour;
+    case ViewColor::kAuto:
+      break;
+  }
+  if (destination != ViewDestination::kTerminal || !TerminalTakesEscapes(term)) {
+    return AnsiLook::kPlain;
   }
   return no_color ? AnsiLook::kMonochrome : AnsiLook::kColour;
 }

@@ -90,10 +90,20 @@ class ViewProgram : public testing::Test {
 };
 
 TEST_F(ViewProgram, ShowsBulletinAsAnsi) {
-  ViewRun run = RunView({kViewer, bulletin_}, 60, kColourTerminal);
+  // Standard output is a pipe: plain text, whatever TERM says of the
+  // terminal the pipe may lead to.
+  ViewRun plain = RunView({kViewer, bulletin_}, 60, kColourTerminal);
+  ASSERT_EQ(plain.exit_code, 0) << plain.err;
+  EXPECT_EQ(plain.err, "");
+  EXPECT_EQ(plain.out,
+            RenderAnsi(ReadBulletin(SampleBulletin()), /*terminal=*/false, AnsiLook::kPlain));
+  EXPECT_EQ(plain.out.find('\x1b'), std::string::npos);
+  EXPECT_NE(plain.out.find("  ╔══════╗\n"), std::string::npos);
+
+  // Asked for: the colours, and still no clear-screen sequence, no waiting.
+  ViewRun run = RunView({kViewer, "--color=always", bulletin_}, 60, kColourTerminal);
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  // Standard output is a pipe: no clear-screen sequence, no waiting.
   EXPECT_EQ(run.out, RenderAnsi(ReadBulletin(SampleBulletin()), /*terminal=*/false));
   EXPECT_TRUE(run.out.starts_with(AnsiClearScreenSeparator() + "\n"));
   EXPECT_NE(run.out.find("\x1b[37;40m  \x1b[97;44m╔══════╗\x1b[0m\n"), std::string::npos);
@@ -144,9 +154,10 @@ TEST_F(ViewProgram, ShowsGarbageFileWithoutFailing) {
     ViewRun run = RunView({kViewer, mode, path});
     EXPECT_EQ(run.exit_code, 0) << mode << ": " << run.err;
   }
-  ViewRun run = RunView({kViewer, path}, 60, kColourTerminal);
+  ViewRun run = RunView({kViewer, "--color=always", path}, 60, kColourTerminal);
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.out, RenderAnsi(ReadBulletin(garbage), false));
+  EXPECT_TRUE(run.out == RenderAnsi(ReadBulletin(garbage), false))
+      << "the coloured text differs from the renderer's";
 }
 
 TEST_F(ViewProgram, UnreadableFileExitsOne) {
@@ -271,10 +282,11 @@ TEST_F(ViewProgram, LargestBulletinsShowInABoundedAddressSpace) {
   }
 }
 
-// --- NO_COLOR and TERM.
+// --- --color, NO_COLOR and TERM.
 
 struct LookCase {
   const char* name;
+  std::vector<std::string> options;  // before the bulletin's name
   Environment environment;
   AnsiLook look;
 };
@@ -286,42 +298,65 @@ void PrintTo(const LookCase& c, std::ostream* os) {
 class ViewProgramLook : public testing::TestWithParam<LookCase> {
  protected:
   void SetUp() override { bulletin_ = folder_.Write("NEWFILES.BBS", SampleBulletin()); }
+  std::vector<std::string> Command(const std::vector<std::string>& more = {}) const {
+    std::vector<std::string> argv = {kViewer};
+    argv.insert(argv.end(), GetParam().options.begin(), GetParam().options.end());
+    argv.insert(argv.end(), more.begin(), more.end());
+    argv.push_back(bulletin_);
+    return argv;
+  }
   TempDir folder_;
   std::string bulletin_;
 };
 
 class ViewProgramPipeLook : public ViewProgramLook {};
 
-// A pipe: NO_COLOR takes the colours out; TERM is not the pipe's.
-TEST_P(ViewProgramPipeLook, FollowsNoColor) {
-  ViewRun run = RunView({kViewer, bulletin_}, 60, GetParam().environment);
+// A pipe, and a file: the same text from cron as from a shell, whatever
+// NO_COLOR and TERM say; colour codes only when --color=always asks.
+TEST_P(ViewProgramPipeLook, FollowsColorAlone) {
+  ViewRun run = RunView(Command(), 60, GetParam().environment);
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, RenderAnsi(ReadBulletin(SampleBulletin()), false, GetParam().look));
-  // A file made with --output is the same wherever it is made.
+  EXPECT_EQ(run.out.find('\x1b') != std::string::npos, GetParam().look != AnsiLook::kPlain);
+  // Standard output a file.
+  std::string redirected = folder_.path() + "/stdout.ans";
+  ViewRun to_stdout_file = RunView(Command(), 60, GetParam().environment, redirected);
+  ASSERT_EQ(to_stdout_file.exit_code, 0) << to_stdout_file.err;
+  EXPECT_EQ(ReadFileBytes(redirected), run.out);
+  // A file made with --output.
   std::string file = folder_.path() + "/out.ans";
-  ViewRun to_file = RunView({kViewer, "--output", file, bulletin_}, 60, GetParam().environment);
+  ViewRun to_file = RunView(Command({"--output", file}), 60, GetParam().environment);
   ASSERT_EQ(to_file.exit_code, 0) << to_file.err;
-  EXPECT_EQ(ReadFileBytes(file), RenderAnsi(ReadBulletin(SampleBulletin()), false));
+  EXPECT_EQ(ReadFileBytes(file), run.out);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ViewProgramPipeLook,
     testing::Values(
-        LookCase{"Colour", kColourTerminal, AnsiLook::kColour},
-        LookCase{"TermUnset", {}, AnsiLook::kColour},
-        LookCase{"TermDumb", {{"TERM", "dumb"}}, AnsiLook::kColour},
-        LookCase{"NoColor", {{"NO_COLOR", "1"}, {"TERM", "xterm"}}, AnsiLook::kMonochrome},
-        LookCase{"NoColorEmpty", {{"NO_COLOR", ""}, {"TERM", "xterm"}}, AnsiLook::kMonochrome},
-        LookCase{"NoColorTermDumb", {{"NO_COLOR", ""}, {"TERM", "dumb"}}, AnsiLook::kMonochrome}),
+        LookCase{"ColourTerm", {}, kColourTerminal, AnsiLook::kPlain},
+        LookCase{"TermUnset", {}, {}, AnsiLook::kPlain},
+        LookCase{"TermDumb", {}, {{"TERM", "dumb"}}, AnsiLook::kPlain},
+        LookCase{"NoColor", {}, {{"NO_COLOR", "1"}, {"TERM", "xterm"}}, AnsiLook::kPlain},
+        LookCase{"AutoColourTerm", {"--color=auto"}, kColourTerminal, AnsiLook::kPlain},
+        LookCase{"Always", {"--color=always"}, {}, AnsiLook::kColour},
+        LookCase{"AlwaysAlone", {"--color"}, {{"TERM", "dumb"}}, AnsiLook::kColour},
+        // The command line wins over NO_COLOR.
+        LookCase{"AlwaysNoColor",
+                 {"--color=always"},
+                 {{"NO_COLOR", ""}, {"TERM", "dumb"}},
+                 AnsiLook::kColour},
+        LookCase{"Never", {"--color=never"}, kColourTerminal, AnsiLook::kPlain},
+        LookCase{"LastOneCounts", {"--color=never", "--color=always"}, {}, AnsiLook::kColour}),
     [](const testing::TestParamInfo<LookCase>& info) { return std::string(info.param.name); });
 
 class ViewProgramTerminalLook : public ViewProgramLook {};
 
-// A terminal: TERM unset, empty or "dumb" gets no escape sequence at all,
-// NO_COLOR no colours. Standard input is not the terminal, so nothing waits.
-TEST_P(ViewProgramTerminalLook, FollowsTermAndNoColor) {
+// A terminal: with --color=auto, TERM unset, empty or "dumb" gets no escape
+// sequence at all, NO_COLOR no colours. Standard input is not the terminal,
+// so nothing waits.
+TEST_P(ViewProgramTerminalLook, FollowsColorTermAndNoColor) {
   TerminalRun run;
-  run.argv = {kViewer, bulletin_};
+  run.argv = Command();
   run.env = GetParam().environment;
   TerminalResult result = RunOnTerminal(run);
   ASSERT_EQ(result.exit_code, 0) << result.out;
@@ -347,13 +382,21 @@ TEST_P(ViewProgramTerminalLook, FollowsTermAndNoColor) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ViewProgramTerminalLook,
     testing::Values(
-        LookCase{"Colour", kColourTerminal, AnsiLook::kColour},
-        LookCase{"NoColor", {{"NO_COLOR", "1"}, {"TERM", "xterm-256color"}}, AnsiLook::kMonochrome},
-        LookCase{"NoColorEmpty", {{"NO_COLOR", ""}, {"TERM", "linux"}}, AnsiLook::kMonochrome},
-        LookCase{"TermDumb", {{"TERM", "dumb"}}, AnsiLook::kPlain},
-        LookCase{"TermEmpty", {{"TERM", ""}}, AnsiLook::kPlain},
-        LookCase{"TermUnset", {}, AnsiLook::kPlain},
-        LookCase{"TermDumbNoColor", {{"NO_COLOR", "1"}, {"TERM", "dumb"}}, AnsiLook::kPlain}),
+        LookCase{"Colour", {}, kColourTerminal, AnsiLook::kColour},
+        LookCase{
+            "NoColor", {}, {{"NO_COLOR", "1"}, {"TERM", "xterm-256color"}}, AnsiLook::kMonochrome},
+        LookCase{"NoColorEmpty", {}, {{"NO_COLOR", ""}, {"TERM", "linux"}}, AnsiLook::kMonochrome},
+        LookCase{"TermDumb", {}, {{"TERM", "dumb"}}, AnsiLook::kPlain},
+        LookCase{"TermEmpty", {}, {{"TERM", ""}}, AnsiLook::kPlain},
+        LookCase{"TermUnset", {}, {}, AnsiLook::kPlain},
+        LookCase{"TermDumbNoColor", {}, {{"NO_COLOR", "1"}, {"TERM", "dumb"}}, AnsiLook::kPlain},
+        LookCase{"AutoColour", {"--color=auto"}, kColourTerminal, AnsiLook::kColour},
+        LookCase{"AlwaysTermDumb", {"--color=always"}, {{"TERM", "dumb"}}, AnsiLook::kColour},
+        LookCase{"AlwaysNoColor",
+                 {"--color=always"},
+                 {{"NO_COLOR", ""}, {"TERM", "xterm"}},
+                 AnsiLook::kColour},
+        LookCase{"Never", {"--color=never"}, kColourTerminal, AnsiLook::kPlain}),
     [](const testing::TestParamInfo<LookCase>& info) { return std::string(info.param.name); });
 
 // --- "@PAUSE@" on a terminal with a keyboard.
@@ -436,7 +479,7 @@ TEST(ViewProgramLookup, FindsBulletinWithoutRegardToCase) {
 
   ViewRun run = RunView({kViewer, lower}, 60, kColourTerminal);
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.out, RenderAnsi(ReadBulletin(SampleBulletin()), false));
+  EXPECT_EQ(run.out, RenderAnsi(ReadBulletin(SampleBulletin()), false, AnsiLook::kPlain));
 
   // The page is named after the file as it is on the disk.
   ViewRun html = RunView({kViewer, "--html", lower});

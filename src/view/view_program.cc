@@ -124,7 +124,7 @@ ViewOutcome Show(ViewerHost& viewer, const ViewOptions& options, std::string_vie
                                                                : ViewDestination::kStandardOutput;
     std::optional<std::string> no_color = viewer.GetEnv("NO_COLOR");
     std::optional<std::string> term = viewer.GetEnv("TERM");
-    AnsiLook look = ChooseAnsiLook(destination, AsView(no_color), AsView(term));
+    AnsiLook look = ChooseAnsiLook(options.color, destination, AsView(no_color), AsView(term));
     bool terminal = destination == ViewDestination::kTerminal;
     AnsiRenderer renderer(output->pending(), terminal, look);
     Display display(viewer, &renderer, output);

@@ -87,16 +87,22 @@ TEST_F(ViewProgramOnHost, ShowsBulletinOnAPipe) {
   ViewOutcome outcome = Run({kBulletinPath});
   EXPECT_EQ(outcome.exit_status, 0);
   EXPECT_EQ(outcome.end_by_signal, 0);
-  EXPECT_EQ(host_.output, Expected(false));
+  EXPECT_EQ(host_.output, Expected(false, AnsiLook::kPlain));
   EXPECT_EQ(host_.errors, "");
   EXPECT_EQ(host_.waits, 0);
   EXPECT_EQ(memory_.open_descriptors(), 0u);
 }
 
 TEST_F(ViewProgramOnHost, EnvironmentIsTheHostsOwn) {
+  host_.output_terminal = true;
   host_.env["NO_COLOR"] = "";
   Run({kBulletinPath});
-  EXPECT_EQ(host_.output, Expected(false, AnsiLook::kMonochrome));
+  EXPECT_EQ(host_.output, Expected(true, AnsiLook::kMonochrome));
+}
+
+TEST_F(ViewProgramOnHost, ColourOnAPipeWhenAsked) {
+  Run({"--color=always", kBulletinPath});
+  EXPECT_EQ(host_.output, Expected(false, AnsiLook::kColour));
 }
 
 TEST_F(ViewProgramOnHost, FindsBulletinWithoutRegardToCase) {
@@ -120,7 +126,7 @@ TEST_F(ViewProgramOnHost, DeviceOutputIsWrittenInto) {
   memory_.MakeSpecialFile("/dev/ttyS0", SpecialFileKind::kCharacterDevice);
   ViewOutcome outcome = Run({"--output", "/dev/ttyS0", kBulletinPath});
   EXPECT_EQ(outcome.exit_status, 0) << host_.errors;
-  EXPECT_EQ(memory_.ReadFile("/dev/ttyS0"), Expected(false));
+  EXPECT_EQ(memory_.ReadFile("/dev/ttyS0"), Expected(false, AnsiLook::kPlain));
   EXPECT_EQ(memory_.List("/dev"), std::vector<std::string>{"ttyS0"});
 }
 
@@ -154,9 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "freshet-view: no bulletin file given\n"
                     "Try 'freshet-view --help' for more information.\n"},
         FailureCase{"OutputIsTheBulletin",
-                    {"--output", "/bbs/disp/../DISP/NEWFILES.BBS", "/bbs/disp/newfiles.bbs"},
+                    {"--output", "/bbs/DISP/./../DISP/NEWFILES.BBS", "/bbs/disp/newfiles.bbs"},
                     2,
-                    "freshet-view: the output file '/bbs/disp/../DISP/NEWFILES.BBS' is the "
+                    "freshet-view: the output file '/bbs/DISP/./../DISP/NEWFILES.BBS' is the "
                     "bulletin itself\n"},
         FailureCase{"Missing",
                     {"/bbs/DISP/NEWFILES.RIP"},

@@ -9,19 +9,54 @@ constexpr size_t kReadChunk = 64 * 1024;
 
 }  // namespace
 
+HostError ViewerHost::StartWalk(FolderWalk* walk, const std::string& path, WalkPlace* start) {
+  if (!path.empty() && path[0] == '/') return walk->FollowToFolder(start, "/", NameMatch::kExact);
+  std::string here;
+  HostError err = host_.environment.WorkingDirectory(&here);
+  if (!err.ok()) return err;
+  return walk->FollowToFolder(start, here, NameMatch::kExact);
+}
+
+HostError ViewerHost::Follow(const std::string& path, NameMatch match, bool follow_last,
+                             WalkEntry* end) {
+  FolderWalk walk = Walk();
+  WalkPlace start;
+  HostError err = StartWalk(&walk, path, &start);
+  if (!err.ok()) return err;
+  return walk.FollowToEntry(start, path, match, follow_last, end);
+}
+
 ViewerRead ViewerHost::ReadWholeFile(const std::string& path, size_t max_bytes,
                                      std::string* bytes) {
   bytes->clear();
   ViewerRead result;
+  WalkEntry file;
+  HostError err = Follow(path, NameMatch::kExact, /*follow_last=*/true, &file);
+  if (err.ok() && !file.exists) {
+    // Where a link's text leads nothing is, the host may still see
+    // something through it (/dev/stdin, a pipe): said for what it is, and
+    // never opened.
+    HostFileInfo what;
+    if (host_.files.GetEntryInfo(kWorkingFolder, path, /*follow_link=*/true, &what).ok() &&
+        !what.is_regular && !what.is_directory) {
+      result.not_regular = true;
+      result.kind = what.special;
+      return result;
+    }
+    err = HostError::NoSuchFile();
+  }
+  if (err.ok() && (file.name.empty() || file.info.is_directory)) err = HostError::IsADirectory();
+  if (err.ok() && !file.info.is_regular) {
+    // Not opened: what it is was seen on the way.
+    result.not_regular = true;
+    result.kind = file.info.special;
+    return result;
+  }
   int fd = -1;
   HostFileInfo info;
-  HostError err = host_.files.OpenForReading(kWorkingFolder, path, Reach::kAnywhere, &fd, &info);
+  if (err.ok()) err = host_.files.OpenForReading(file.folder.fd(), file.name, &fd, &info);
   if (err == HostError::NotRegularFile()) {
-    // Only looked at again to say what it is; it is not opened.
     result.not_regular = true;
-    HostFileInfo what;
-    if (host_.files.GetEntryInfo(kWorkingFolder, path, true, &what).ok())
-      result.kind = what.special;
     return result;
   }
   if (!err.ok()) {
@@ -58,69 +93,56 @@ ViewerRead ViewerHost::ReadWholeFile(const std::string& path, size_t max_bytes,
 }
 
 HostError ViewerHost::LookAt(const std::string& path, HostFileInfo* info) {
-  return host_.files.GetEntryInfo(kWorkingFolder, path, /*follow_link=*/true, info);
-}
-
-HostError ViewerHost::ListNames(const std::string& folder, std::vector<std::string>* names) {
-  names->clear();
-  HostFolder opened;
-  HostError err = opened.Open(host_.files, kWorkingFolder, folder, Reach::kAnywhere, folder);
+  WalkEntry end;
+  HostError err = Follow(path, NameMatch::kExact, /*follow_last=*/true, &end);
   if (!err.ok()) return err;
-  std::vector<HostDirEntry> entries;
-  err = host_.files.ListFolder(opened.fd(), &entries);
-  if (!err.ok()) return err;
-  for (HostDirEntry& entry : entries) names->push_back(std::move(entry.name));
+  if (!end.exists) return HostError::NoSuchFile();
+  *info = end.info;
   return HostError();
 }
 
 HostError ViewerOutputFile::Open(const std::string& path) {
   Abandon();
   const size_t slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "."
-                             : slash == 0               ? "/"
-                                                        : path.substr(0, slash);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (name.empty() || name == "." || name == "..") {
     // The name of a folder (or of nothing), never of a file.
     HostFileInfo info;
-    HostError err = host_.GetEntryInfo(kWorkingFolder, path, /*follow_link=*/true, &info);
+    HostError err = viewer_.LookAt(path, &info);
     return err.ok() ? HostError::IsADirectory() : err;
   }
-  HostError err = folder_.Open(host_, kWorkingFolder, folder, Reach::kAnywhere, folder);
+  WalkEntry entry;
+  HostError err = viewer_.Follow(path, NameMatch::kExact, /*follow_last=*/false, &entry);
   if (!err.ok()) return err;
   // The user names the output: a name that is a symlink names the file it
-  // leads to (/dev/stdout is one), which is replaced in its own folder; the
-  // link stays as it is.
-  HostFileInfo itself;
-  if (host_.GetEntryInfo(folder_.fd(), name, /*follow_link=*/false, &itself).ok() &&
-      itself.is_symlink) {
-    std::string real;
-    HostFileInfo target;
-    if (host_.RealPath(path, &real).ok() && real != path &&
-        host_.GetEntryInfo(kWorkingFolder, real, /*follow_link=*/true, &target).ok() &&
-        target.is_regular) {
-      folder_.Close();
-      return Open(real);
+  // leads to, which is replaced in its own folder; the link stays as it is.
+  WalkEntry target = entry;
+  if (entry.exists && entry.info.is_symlink) {
+    FolderWalk walk = viewer_.Walk();
+    if (!walk.FollowLink(entry, &target).ok() || !target.exists) {
+      // Where its text leads nothing is, but the host may still write
+      // through it: /dev/stdout when standard output is a pipe.
+      target = entry;
+      HostFileInfo through;
+      if (host_.GetEntryInfo(entry.folder.fd(), entry.name, /*follow_link=*/true, &through).ok()) {
+        target.info = through;
+      }
     }
   }
   // What the name leads to decides: a folder is refused, a FIFO or a device
   // is written into; anything else is replaced.
-  HostFileInfo target;
-  if (host_.GetEntryInfo(folder_.fd(), name, /*follow_link=*/true, &target).ok()) {
-    if (target.is_directory) err = HostError::IsADirectory();
-    if (!target.is_directory && !target.is_regular) {
-      err = host_.OpenDeviceForWriting(folder_.fd(), name, &device_);
-      if (!err.ok()) device_ = -1;
-    }
-    if (!err.ok() || device_ >= 0) {
-      folder_.Close();
-      return err;
-    }
+  if (target.exists && target.info.is_directory) return HostError::IsADirectory();
+  if (target.exists && !target.info.is_regular && !target.info.is_symlink) {
+    err = host_.OpenDeviceForWriting(entry.folder.fd(), entry.name, &device_);
+    if (!err.ok()) device_ = -1;
+    return err;
   }
+  if (target.exists && target.info.is_regular) entry = target;
+  folder_ = entry.folder.folder();
   OldFile old;
-  err = ReplacingFile::Inspect(host_, folder_.fd(), name, &old);
+  err = ReplacingFile::Inspect(host_, folder_.fd(), entry.name, &old);
   AttributeCopy kept;
-  if (err.ok()) err = file_.Begin(folder_.fd(), name, old, &kept);
+  if (err.ok()) err = file_.Begin(folder_.fd(), entry.name, old, &kept);
   if (!err.ok()) folder_.Close();
   return err;
 }

@@ -2,11 +2,13 @@
 //
 // The viewer reads one bulletin and writes one output, by host paths: no
 // drive map, no DOS machine. It needs only what is here: a whole regular
-// file read by its path, the names in a folder, what a path leads to, an
-// output file that replaces the old one when complete, standard output and
-// standard error, the terminal and its raw key wait, the environment, and
-// whether a signal asked it to end. Everything goes through the Host it is
-// made over: PosixHost in the program, the test hosts in its tests.
+// file read by its path, what a path leads to, a walk along a path (for the
+// lookup without regard to case), an output file that replaces the old one
+// when complete, standard output and standard error, the terminal and its
+// raw key wait, the environment, and whether a signal asked it to end.
+// Every path is followed one entry at a time (platform/folder_walk.h), a
+// relative one from the working directory. Everything goes through the Host
+// it is made over: PosixHost in the program, the test hosts in its tests.
 #ifndef FRESHET_VIEW_VIEWER_HOST_H_
 #define FRESHET_VIEW_VIEWER_HOST_H_
 
@@ -16,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/folder_walk.h"
 #include "platform/host.h"
 #include "platform/host_folder.h"
 #include "platform/replacing_file.h"
@@ -47,8 +50,13 @@ class ViewerHost {
   ViewerRead ReadWholeFile(const std::string& path, size_t max_bytes, std::string* bytes);
   // What path leads to, through symlinks.
   HostError LookAt(const std::string& path, HostFileInfo* info);
-  // The names in the folder at path, without "." and "..", in no order.
-  HostError ListNames(const std::string& folder, std::vector<std::string>* names);
+  // The entry that path names (every link on the way followed, and the last
+  // one too with follow_last), names matched as match says.
+  HostError Follow(const std::string& path, NameMatch match, bool follow_last, WalkEntry* end);
+  // A walk over the viewer's files, and where it starts for path: the root
+  // folder for an absolute path, the working directory for any other.
+  FolderWalk Walk() { return FolderWalk(host_.files); }
+  HostError StartWalk(FolderWalk* walk, const std::string& path, WalkPlace* start);
 
   // --- Standard output and standard error, the terminal, the environment.
   HostError WriteOutput(const std::string& bytes) { return host_.terminal.WriteOutput(bytes); }
@@ -80,7 +88,7 @@ class ViewerHost {
 class ViewerOutputFile {
  public:
   explicit ViewerOutputFile(ViewerHost& viewer)
-      : host_(viewer.host_.files), folder_(viewer.host_.files), file_(viewer.host_.files) {}
+      : viewer_(viewer), host_(viewer.host_.files), file_(viewer.host_.files) {}
   ~ViewerOutputFile() { Abandon(); }
   ViewerOutputFile(const ViewerOutputFile&) = delete;
   ViewerOutputFile& operator=(const ViewerOutputFile&) = delete;
@@ -94,6 +102,7 @@ class ViewerOutputFile {
   void Abandon();
 
  private:
+  ViewerHost& viewer_;
   FileSystem& host_;
   HostFolder folder_;
   ReplacingFile file_;

@@ -150,6 +150,23 @@ TEST_F(ViewerHostRead, RefusesFifoWithoutBlocking) {
   EXPECT_EQ(got, "");
 }
 
+// A name whose link leads where no path does (a descriptor of a pipe, as
+// /dev/stdin is): refused for what the host says it is, never read.
+TEST_F(ViewerHostRead, RefusesAPipeBehindADescriptorLink) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  // With no writer, a read would end at once rather than hang the test.
+  close(ends[1]);
+  const std::string link = folder_.path() + "/stdin";
+  ASSERT_EQ(symlink(("/proc/self/fd/" + std::to_string(ends[0])).c_str(), link.c_str()), 0);
+  std::string got;
+  ViewerRead read = Read(link, 1000, &got);
+  close(ends[0]);
+  EXPECT_TRUE(read.not_regular);
+  EXPECT_EQ(read.kind, SpecialFileKind::kFifo);
+  EXPECT_EQ(got, "");
+}
+
 TEST_F(ViewerHostRead, RefusesDevicesWithoutReadingThem) {
   for (const char* device : {"/dev/zero", "/dev/urandom", "/dev/null"}) {
     std::string got;
@@ -178,7 +195,7 @@ TEST_F(ViewerHostRead, RefusesSocket) {
 
 // --- The lookup's calls.
 
-TEST(ViewerHostLookup, LooksAtPathsAndListsFolders) {
+TEST(ViewerHostLookup, LooksAtPathsAndFollowsThem) {
   MemoryHost memory;
   memory.WriteFile("/bbs/DISP/NEWFILES.BBS", "x");
   memory.WriteFile("/bbs/DISP/NEWFILES.RIP", "x");
@@ -189,11 +206,14 @@ TEST(ViewerHostLookup, LooksAtPathsAndListsFolders) {
   EXPECT_TRUE(info.is_regular);
   EXPECT_EQ(viewer.LookAt("/bbs/DISP/newfiles.bbs", &info), HostError::NoSuchFile());
   EXPECT_EQ(viewer.LookAt("/bbs/DISP/NEWFILES.BBS/X", &info), Errno(ENOTDIR));
-  std::vector<std::string> names = {"stale"};
-  EXPECT_TRUE(viewer.ListNames("/bbs/DISP", &names).ok());
-  EXPECT_EQ(names, (std::vector<std::string>{"NEWFILES.BBS", "NEWFILES.RIP"}));
-  EXPECT_EQ(viewer.ListNames("/bbs/NONE", &names), HostError::NoSuchFile());
-  EXPECT_TRUE(names.empty());
+  WalkEntry end;
+  ASSERT_TRUE(viewer.Follow("/BBS/disp/newfiles.rip", NameMatch::kIgnoringCase, true, &end).ok());
+  EXPECT_TRUE(end.exists);
+  EXPECT_EQ(end.folder.path(), "/bbs/DISP");
+  EXPECT_EQ(end.name, "NEWFILES.RIP");
+  EXPECT_EQ(viewer.Follow("/bbs/NONE/x", NameMatch::kIgnoringCase, true, &end),
+            HostError::NoSuchFile());
+  end = WalkEntry();
   EXPECT_EQ(memory.open_descriptors(), 0u);
 }
 
