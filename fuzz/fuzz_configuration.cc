@@ -40,7 +40,8 @@ void CheckState(const Settings& state, int32_t today) {
   if (state.output_specs.size() > static_cast<size_t>(kMaximumOutputSpecs)) {
     Fault("more than ten bulletins");
   }
-  for (const std::string& spec : state.output_specs) {
+  for (const OutputSpec& output : state.output_specs) {
+    const std::string& spec = output.text;
     if (spec.size() < 3 || spec.compare(1, 2, ":\\") != 0) Fault("a bulletin without a full path");
     if (spec.back() == ' ' || spec.front() == ' ') Fault("a bulletin spec with blanks at an end");
   }

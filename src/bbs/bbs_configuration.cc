@@ -1,6 +1,7 @@
 #include "bbs/bbs_configuration.h"
 
 #include "bbs/makewild_format.h"
+#include "common/printable.h"
 
 namespace freshet {
 namespace {
@@ -8,12 +9,12 @@ namespace {
 const char kMakewildName[] = "MAKEWILD.DAT";
 
 // The failure that the program found itself in the file that full_name
-// names: its note on the context line.
-Status Refuse(DosServices& dos, ReportNotes& notes, const std::string& full_name,
-              const std::string& note, const std::string& reason) {
-  notes.failure_note = note;
+// names, with its own context line.
+Status Refuse(DosServices& dos, const std::string& full_name, const std::string& note,
+              const std::string& reason) {
   return Status::Fatal(FailureNumber::kNone,
-                       FoundInFile(dos.machine(), full_name, kMakewildName, reason));
+                       FoundInFile(dos.machine(), full_name, kMakewildName, reason))
+      .InStep(note);
 }
 
 // MAKEWILD.DAT is nowhere the program looks: standard error says where that
@@ -78,8 +79,9 @@ Status ReadBlock(DosServices& dos, BoardFiles& board, const std::string& full_na
 
 }  // namespace
 
-Status ReadBbsConfig(DosServices& dos, BoardFiles& board, ReportNotes& notes) {
-  notes.failure_note = std::string("Unable to locate ") + kMakewildName + " in the DOS path.";
+namespace {
+
+Status ReadAndCheck(DosServices& dos, BoardFiles& board) {
   std::string full_name;
   Status status = LocateMakewild(dos, &full_name);
   if (!status.ok()) return status;
@@ -91,9 +93,8 @@ Status ReadBbsConfig(DosServices& dos, BoardFiles& board, ReportNotes& notes) {
   // leaves them there.
   const MakewildFields fields = DecodeMakewild(block);
   if (fields.layout == 0) {
-    return Refuse(dos, notes, full_name,
-                  std::string("Unsupported MAKEWILD version: ") + fields.version,
-                  std::string("version \"") + fields.version + "\" is neither 3 nor 4");
+    return Refuse(dos, full_name, std::string("Unsupported MAKEWILD version: ") + fields.version,
+                  "version \"" + Echo(fields.version) + "\" is neither 3 nor 4");
   }
   board.board_name = fields.board_name;
   board.file_database_dir = fields.database_dir;
@@ -101,15 +102,20 @@ Status ReadBbsConfig(DosServices& dos, BoardFiles& board, ReportNotes& notes) {
       fields.layout == 4 ? makewild::kVersion4Layout : makewild::kVersion3Layout;
   const std::string limit = std::to_string(layout.limit);
   if (fields.max_conference == 0) {
-    return Refuse(dos, notes, full_name, "Unable to determine maximum conference number.",
+    return Refuse(dos, full_name, "Unable to determine maximum conference number.",
                   "the maximum conference number is not between 1 and " + limit);
   }
   if (fields.max_file_areas == 0) {
-    return Refuse(dos, notes, full_name, "Unable to determine maximum file areas number.",
+    return Refuse(dos, full_name, "Unable to determine maximum file areas number.",
                   "the maximum file areas number is not between 1 and " + limit);
   }
-  notes.failure_note.clear();
   return Status::Ok();
+}
+
+}  // namespace
+
+Status ReadBbsConfig(DosServices& dos, BoardFiles& board) {
+  return ReadAndCheck(dos, board).InStep(kMakewildStepNote);
 }
 
 }  // namespace freshet

@@ -12,11 +12,13 @@
 
 namespace freshet {
 
+// The context line of every failure while MAKEWILD.DAT is read, but the
+// ones that the reader finds in the file (which name their own).
+inline constexpr char kMakewildStepNote[] = "Unable to locate MAKEWILD.DAT in the DOS path.";
+
 // Locates, reads and checks MAKEWILD.DAT; sets the board name and the file
-// database directory. While it works, the failure note says that MAKEWILD.DAT
-// cannot be found; a failure that it finds itself sets its own note. On
-// success the failure note is empty again.
-Status ReadBbsConfig(DosServices& dos, BoardFiles& board, ReportNotes& notes);
+// database directory.
+Status ReadBbsConfig(DosServices& dos, BoardFiles& board);
 
 }  // namespace freshet
 

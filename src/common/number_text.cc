@@ -74,6 +74,19 @@ double ReadNumber(std::string_view text) {
   return negative ? -value : value;
 }
 
+bool ReadWholeNumber(std::string_view text, uint64_t* value) {
+  if (text.empty()) return false;
+  uint64_t n = 0;
+  for (char c : text) {
+    if (!IsDigit(c)) return false;
+    const uint64_t digit = static_cast<uint64_t>(c - '0');
+    if (n > (std::numeric_limits<uint64_t>::max() - digit) / 10) return false;
+    n = n * 10 + digit;
+  }
+  *value = n;
+  return true;
+}
+
 bool RoundHalfEven(double v, int32_t* out) {
   if (!std::isfinite(v)) return false;
   const double whole = std::floor(v);

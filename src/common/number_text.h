@@ -19,6 +19,11 @@ namespace freshet {
 // digit string too long for a double gives an infinity of its sign.
 double ReadNumber(std::string_view text);
 
+// A setting's whole number: the text is decimal digits and nothing else (no
+// sign, no blank) whose value fits 64 bits. False, with *value unchanged, for
+// anything else ("", "12 ", "-1", "1e3", "18446744073709551616").
+bool ReadWholeNumber(std::string_view text, uint64_t* value);
+
 // Rounds to the nearest whole number, a half to the even neighbour (7.5 gives
 // 8, 6.5 gives 6, -2.5 gives -2). False, with *out unchanged, when v is not
 // finite or the result does not fit a signed 32-bit number.

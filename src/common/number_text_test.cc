@@ -138,3 +138,40 @@ TEST(NumberTextFormatGrouped, GroupsByThreesInThirteenCharacters) {
 
 }  // namespace
 }  // namespace freshet
+
+namespace freshet {
+namespace {
+
+// A setting's whole number: digits and nothing else, within 64 bits.
+TEST(ReadWholeNumber, DigitsAndNothingElseWithinSixtyFourBits) {
+  struct Case {
+    const char* text;
+    bool ok;
+    uint64_t value;
+  };
+  const Case cases[] = {
+      {"0", true, 0},
+      {"42", true, 42},
+      {"600000", true, 600000},
+      {"18446744073709551615", true, UINT64_MAX},
+      {"00000000000000000000001", true, 1},
+      {"18446744073709551616", false, 0},
+      {"99999999999999999999", false, 0},
+      {"", false, 0},
+      {"+1", false, 0},
+      {"-1", false, 0},
+      {" 1", false, 0},
+      {"1 ", false, 0},
+      {"1e3", false, 0},
+      {"0x10", false, 0},
+      {"12.5", false, 0},
+  };
+  for (const Case& c : cases) {
+    uint64_t value = 7;
+    EXPECT_EQ(ReadWholeNumber(c.text, &value), c.ok) << "\"" << c.text << "\"";
+    EXPECT_EQ(value, c.ok ? c.value : 7) << "\"" << c.text << "\"";
+  }
+}
+
+}  // namespace
+}  // namespace freshet

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/output_spec.h"
 #include "common/upload_entry.h"
 
 namespace freshet {
@@ -22,16 +23,13 @@ constexpr uint8_t kAreaExcluded = 255;
 // One flag byte per file area; index 0 is never used, so byte n is area n.
 using ExcludedAreas = std::array<uint8_t, kMaximumFileArea + 1>;
 
-// At most ten bulletins per configuration file.
-constexpr int kMaximumOutputSpecs = 10;
-
 // The store that holds the upload entries.
 constexpr int16_t kUploadStore = 1;
 
 // What the configuration file asks for.
 struct Settings {
-  // The accepted "OUTFILE=" values, in configuration order.
-  std::vector<std::string> output_specs;
+  // The accepted "OUTFILE=" lines, in configuration order.
+  std::vector<OutputSpec> output_specs;
   ExcludedAreas excluded_areas{};
   // Today's day number less DAYSOLD, and its mm/dd/yy text; 0 and empty
   // without a "DAYSOLD=" line.
@@ -83,21 +81,12 @@ struct UploadList {
   std::vector<UploadFacts> facts;
 };
 
-// The fatal report's context line: the failure note when it is not empty,
-// else the step note; and the text that CentreMessage writes.
-struct ReportNotes {
-  std::string failure_note;
-  std::string step_note;
-  std::string message_text;
-};
-
 struct RunState {
   std::string rip_header_name = "FRESHET.RIP";
   std::string config_file_name;
   Settings settings;
   BoardFiles board;
   UploadList uploads;
-  ReportNotes notes;
 };
 
 }  // namespace freshet

@@ -1,14 +1,19 @@
 // How a step of the run ended.
 //
 // A step that did its work returns Status::Ok(). A step that failed returns
-// the report that the failure leads to, and what the failure was about: the
-// DOS name, the host path it led to and the host's reason, or the program's
-// own reason when no host call failed. The run shows the report on the
-// screen and the problem on standard error; no step ends the run itself.
+// everything the end of the run shows of the failure, made where it
+// happened: the report on the screen (which one, its context line, its
+// failure number or its result code and element) and the problem on
+// standard error (the DOS name, the host path it led to and the host's
+// reason, or the program's own reason when no host call failed). No step
+// ends the run itself, and no step leaves anything elsewhere for the report
+// to find.
 #ifndef FRESHET_COMMON_STATUS_H_
 #define FRESHET_COMMON_STATUS_H_
 
 #include <cstdint>
+#include <exception>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -30,60 +35,95 @@ struct Problem {
   static Problem Found(std::string what, std::string reason) {
     return {"", std::move(what), "", "", HostError(), std::move(reason)};
   }
+  // A problem said in one sentence of the program's own.
+  static Problem Said(std::string sentence) { return Found("", std::move(sentence)); }
+};
+
+// The report that a failure ends the run in, on the screen's bottom rows.
+struct Report {
+  enum class Kind {
+    // No report: the screen stays as the run left it. So end a step that
+    // has shown its own message ("Unable to use Setmem"), a run that did not
+    // start, the web page and the feed (written after the screen is
+    // complete) and a signal.
+    kNone,
+    // The fatal report: the context line, then by the failure number the
+    // traceback and please-write-down lines, or the disk-failure lines.
+    kFatal,
+    // "ECode error: N, Element: E", at once.
+    kResultCode,
+  };
+  Kind kind = Kind::kNone;
+  // kFatal: the context line ("" shows none), and the failure number
+  // (FailureNumber::kNone for a failure that the program found itself).
+  std::string context;
+  FailureNumber failure_number = FailureNumber::kNone;
+  // kResultCode: the machine service's code, and the element of the upload
+  // that the step was at when it came back (1 when it was at none).
+  int16_t result_code = 0;
+  int32_t element = 1;
 };
 
 class Status {
  public:
-  enum class Kind {
-    kOk,
-    // A machine service returned a result code above 0: the "ECode error:"
-    // report.
-    kResultCode,
-    // The fatal report, with a failure number (FailureNumber::kNone for a
-    // failure that the program found itself); its context line comes from the
-    // run's failure and step notes.
-    kFatal,
-    // The step has shown its own message on the screen; the run ends at once.
-    kShown,
-  };
-
   static Status Ok() { return Status(); }
-  static Status ResultCode(int16_t code, Problem problem) {
-    return Status(Kind::kResultCode, code, FailureNumber::kNone, std::move(problem));
-  }
+  // The fatal report with a failure number; its context line is the step's
+  // (InStep), or one that the failure names itself (InStep too, first).
   static Status Fatal(FailureNumber number, Problem problem) {
-    return Status(Kind::kFatal, 0, number, std::move(problem));
+    Report report;
+    report.kind = Report::Kind::kFatal;
+    report.failure_number = number;
+    return Status(std::move(report), std::move(problem));
   }
-  static Status Shown(Problem problem) {
-    return Status(Kind::kShown, 0, FailureNumber::kNone, std::move(problem));
+  // A machine service returned a result code above 0: the "ECode error:"
+  // report.
+  static Status ResultCode(int16_t code, Problem problem) {
+    Report report;
+    report.kind = Report::Kind::kResultCode;
+    report.result_code = code;
+    return Status(std::move(report), std::move(problem));
   }
+  // A failure without a report of its own (see Report::Kind::kNone).
+  static Status Unreported(Problem problem) { return Status(Report(), std::move(problem)); }
 
-  bool ok() const { return kind_ == Kind::kOk; }
-  Kind kind() const { return kind_; }
-  int16_t result_code() const { return result_code_; }
-  // The element that the "ECode error:" report names: the element number of
-  // the upload that the step was at when its code came back (1 when it was
-  // at none).
-  int32_t element() const { return element_; }
-  Status& AtElement(int32_t element) {
-    element_ = element;
+  // Names the fatal report's context line, unless the failure has named its
+  // own already: a step says what the report shows of every failure in it,
+  // a failure that has a text of its own keeps that. Nothing for an Ok
+  // status or another report.
+  Status& InStep(const std::string& context) {
+    if (failed_ && report_.kind == Report::Kind::kFatal && report_.context.empty()) {
+      report_.context = context;
+    }
     return *this;
   }
-  FailureNumber failure_number() const { return failure_number_; }
+  // The element that the "ECode error:" report names.
+  Status& AtElement(int32_t element) {
+    report_.element = element;
+    return *this;
+  }
+
+  bool ok() const { return !failed_; }
+  const Report& report() const { return report_; }
   const Problem& problem() const { return problem_; }
   Problem& problem() { return problem_; }
 
  private:
   Status() = default;
-  Status(Kind kind, int16_t code, FailureNumber number, Problem problem)
-      : kind_(kind), result_code_(code), failure_number_(number), problem_(std::move(problem)) {}
+  Status(Report report, Problem problem)
+      : failed_(true), report_(std::move(report)), problem_(std::move(problem)) {}
 
-  Kind kind_ = Kind::kOk;
-  int16_t result_code_ = 0;
-  int32_t element_ = 1;
-  FailureNumber failure_number_ = FailureNumber::kNone;
+  bool failed_ = false;
+  Report report_;
   Problem problem_;
 };
+
+// Nothing in the run throws but memory running out: a fault inside the
+// program (failure 51), whose problem says what it was.
+inline Status InternalFault(const std::exception& e) {
+  const bool memory = dynamic_cast<const std::bad_alloc*>(&e) != nullptr;
+  return Status::Fatal(FailureNumber::kInternal,
+                       Problem::Found("the program", memory ? "Out of memory" : e.what()));
+}
 
 }  // namespace freshet
 

@@ -6,10 +6,10 @@
 namespace freshet {
 namespace {
 
-void CentreOn(ConsoleScreen& screen, ReportNotes& notes, int row, const std::string& text) {
+void CentreOn(ConsoleScreen& screen, int row, const std::string& text) {
   screen.Locate(row);
-  notes.message_text = text;
-  screen.CentreMessage(notes.message_text);
+  std::string message_text = text;
+  screen.CentreMessage(message_text);
 }
 
 // The text of a disk failure; empty above 72.
@@ -26,50 +26,57 @@ const char* DiskFailureText(FailureNumber failure_number) {
   }
 }
 
-void DiskFailureLines(ConsoleScreen& screen, ReportNotes& notes, FailureNumber failure_number) {
-  notes.message_text = DiskFailureText(failure_number);
+void DiskFailureLines(ConsoleScreen& screen, FailureNumber failure_number) {
   screen.ClearRows(kMessageRow, kLastMessageRow);
-  screen.Locate(kMessageRow);
-  screen.CentreMessage(notes.message_text);
+  CentreOn(screen, kMessageRow, DiskFailureText(failure_number));
   if (NumberOf(failure_number) <= NumberOf(kLastTextedDiskFailure)) {
     screen.SetColoursDirect(kPlainForeground, kPlainBackground);
-    CentreOn(screen, notes, kLastMessageRow,
-             "Program will terminate in 15 seconds - or strike any key");
+    CentreOn(screen, kLastMessageRow, "Program will terminate in 15 seconds - or strike any key");
     screen.TimedWait(kDiskFailureWaitSeconds);
   }
 }
 
 }  // namespace
 
-void ShowFatalReport(ConsoleScreen& screen, ReportNotes& notes, FailureNumber failure_number) {
+void ShowReport(ConsoleScreen& screen, const Report& report) {
+  switch (report.kind) {
+    case Report::Kind::kNone:
+      break;
+    case Report::Kind::kFatal:
+      ShowFatalReport(screen, report.context, report.failure_number);
+      break;
+    case Report::Kind::kResultCode:
+      ShowResultCodeReport(screen, report.result_code, report.element);
+      break;
+  }
+}
+
+void ShowFatalReport(ConsoleScreen& screen, const std::string& context,
+                     FailureNumber failure_number) {
   screen.ClearRows(kContextRow, kLastMessageRow);
   screen.Locate(kContextRow);
   screen.Beep(kFirstTone);
   screen.Beep(kSecondTone);
-  const std::string& context = notes.failure_note.empty() ? notes.step_note : notes.failure_note;
   if (!context.empty()) {
-    notes.message_text = context;
-    screen.CentreMessage(notes.message_text);
-    notes.message_text.clear();
+    std::string message_text = context;
+    screen.CentreMessage(message_text);
   }
   if (NumberOf(failure_number) >= NumberOf(kFirstDiskFailure)) {
-    DiskFailureLines(screen, notes, failure_number);
+    DiskFailureLines(screen, failure_number);
     return;
   }
   if (failure_number != FailureNumber::kNone) {
-    CentreOn(screen, notes, kTracebackRow, " ++ TRACEBACK:" + NumberText(NumberOf(failure_number)));
+    CentreOn(screen, kTracebackRow, " ++ TRACEBACK:" + NumberText(NumberOf(failure_number)));
   }
   screen.ClearRows(kMessageRow, kLastMessageRow);
-  CentreOn(screen, notes, kMessageRow, ">>PLEASE WRITE DOWN THE ERROR INFORMATION<<");
-  CentreOn(screen, notes, kLastMessageRow,
-           " Program will terminate in 5 seconds - or strike any key ");
+  CentreOn(screen, kMessageRow, ">>PLEASE WRITE DOWN THE ERROR INFORMATION<<");
+  CentreOn(screen, kLastMessageRow, " Program will terminate in 5 seconds - or strike any key ");
   screen.TimedWait(kReadingWaitSeconds);
 }
 
-void ShowResultCodeReport(ConsoleScreen& screen, ReportNotes& notes, int16_t result_code,
-                          int32_t element) {
+void ShowResultCodeReport(ConsoleScreen& screen, int16_t result_code, int32_t element) {
   screen.ClearRows(kTracebackRow, kLastMessageRow);
-  CentreOn(screen, notes, kMessageRow,
+  CentreOn(screen, kMessageRow,
            "ECode error:" + NumberText(result_code) + ", Element:" + NumberText(element));
 }
 

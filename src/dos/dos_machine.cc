@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/letter_case.h"
+#include "common/printable.h"
 #include "platform/errno_map.h"
 
 namespace freshet {
@@ -106,9 +107,10 @@ DosError DosMachine::Fail(DosError error, std::string_view dos_name, const std::
 
 std::string DosMachine::UnmappedDrive(char letter) const {
   std::optional<std::string> map = DriveMapVariable();
-  std::string text = std::string("drive ") + UpperCase(letter) + ": is not mapped (";
-  if (!map || map->empty()) return text + "FRESHET_DRIVES is not set, so only C: is, as /)";
-  return text + "FRESHET_DRIVES=" + *map + ")";
+  std::string text = std::string("drive ") + UpperCase(letter) + ": is not mapped";
+  // Without a map, the failure's line says what drive C: is.
+  if (!map || map->empty()) return text;
+  return text + " (FRESHET_DRIVES=" + Echo(*map) + ")";
 }
 
 DosError DosMachine::FailOnHost(HostError host_error, std::string_view dos_name,
@@ -160,6 +162,7 @@ bool DosMachine::BeneathDrive(int drive, const WalkPlace& place) const {
 void DosMachine::ReadDriveMap() {
   std::optional<std::string> map = DriveMapVariable();
   if (!map || map->empty()) {
+    drives_unset_ = true;
     drives_[3] = Drive();
     drives_[3].mapped = true;
     return;
@@ -177,7 +180,7 @@ void DosMachine::ReadDriveMap() {
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     if (entry.empty()) continue;
     const std::string shown(entry);
-    const std::string which = "entry " + std::to_string(number) + " \"" + shown + "\": ";
+    const std::string which = "entry " + std::to_string(number) + " \"" + Echo(shown) + "\": ";
     size_t eq = entry.find('=');
     if (eq == std::string_view::npos) {
       refuse("no '=' in \"" + shown + "\"", which + "no '=' between the letter and the folder");
@@ -513,7 +516,7 @@ std::vector<std::string> DosMachine::MissingDriveFolders() const {
     const bool absent =
         drive.missing == HostError::NoSuchFile() || drive.missing == HostError::FromErrno(ENOTDIR);
     missing.push_back(std::string("drive ") + DriveLetter(d) + ": is mapped to " +
-                      (drive.root.empty() ? "/" : drive.root) +
+                      (drive.root.empty() ? "/" : Echo(drive.root, kLongestHostPath)) +
                       (absent ? ", which is not there (" : ", which cannot be looked at (") +
                       drive.missing.Reason() + ")");
   }

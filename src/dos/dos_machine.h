@@ -74,6 +74,8 @@ class DosMachine {
   // as the screen shows it, and with the entry it is about.
   const std::string& drive_map_problem() const { return drive_map_problem_; }
   const std::string& drive_map_detail() const { return drive_map_detail_; }
+  // FRESHET_DRIVES is unset or empty: drive C: is the host's root folder.
+  bool drives_unset() const { return drives_unset_; }
 
   // The current drive: 1 = A:.
   int current_drive() const { return current_drive_; }
@@ -202,6 +204,7 @@ class DosMachine {
   WalkPlace root_;
   std::string drive_map_problem_;
   std::string drive_map_detail_;
+  bool drives_unset_ = false;
   int current_drive_ = 3;
   bool cwd_mapped_ = false;
   std::string cwd_;

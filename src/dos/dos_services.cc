@@ -8,6 +8,7 @@
 #include "common/blanks.h"
 #include "common/failure_codes.h"
 #include "common/letter_case.h"
+#include "common/printable.h"
 
 namespace freshet {
 namespace {
@@ -77,8 +78,10 @@ namespace {
 std::string DirectoryAndFolder(DosMachine& machine, const std::string& dos_directory) {
   ResolvedName where;
   DosError error = machine.Resolve(dos_directory, &where);
-  if (error != DosError::kNone) return dos_directory + " (" + DosErrorMeaning(error) + ")";
-  return dos_directory + " (" + where.host_path + (where.exists ? "" : ", not there") + ")";
+  const std::string shown = Echo(dos_directory);
+  if (error != DosError::kNone) return shown + " (" + DosErrorMeaning(error) + ")";
+  return shown + " (" + Echo(where.host_path, kLongestHostPath) +
+         (where.exists ? "" : ", not there") + ")";
 }
 
 }  // namespace
@@ -95,20 +98,15 @@ std::string CurrentDirectoryShown(DosMachine& machine) {
 
 std::string WhereLooked(DosMachine& machine) {
   std::string text = "looked in the current directory " + CurrentDirectoryShown(machine);
-  std::optional<std::string> drives = machine.DriveMapVariable();
-  const std::string unmapped =
-      !drives || drives->empty()
-          ? "; FRESHET_DRIVES is not set, so drive C: is the host's root folder /"
-          : "";
   std::optional<std::string> path = machine.PathVariable();
-  if (!path) return text + "; FRESHET_PATH is not set" + unmapped;
+  if (!path) return text + "; FRESHET_PATH is not set";
   text += " and along FRESHET_PATH:";
   bool first = true;
   for (const std::string& element : SearchPathDirectories(*path)) {
     text += (first ? " " : ", ") + DirectoryAndFolder(machine, element);
     first = false;
   }
-  return text + unmapped;
+  return text;
 }
 
 std::string WhereFullNameLooked(DosMachine& machine, const std::string& name) {
@@ -118,7 +116,7 @@ std::string WhereFullNameLooked(DosMachine& machine, const std::string& name) {
     const std::string& reason = machine.last_failure().reason;
     return "it is not there (" + (reason.empty() ? DosErrorMeaning(error) : reason) + ")";
   }
-  return "looked for it as " + where.host_path + ", which is not there";
+  return "looked for it as " + Echo(where.host_path, kLongestHostPath) + ", which is not there";
 }
 
 Status DosServices::Failed(int16_t result_code, const char* action, const char* what) const {

@@ -4,10 +4,9 @@
 
 namespace freshet {
 
-ColourCodeSet ChooseColourCodes(const std::string& output_spec) {
+ColourCodeSet ChooseColourCodes(bool coloured) {
   ColourCodeSet codes;
-  if (output_spec.find(".BBS") != std::string::npos ||
-      output_spec.find(".RIP") != std::string::npos) {
+  if (coloured) {
     codes = {ColourCode(0x07), ColourCode(0x1F), ColourCode(0x0E), ColourCode(0x0C),
              ColourCode(0x0A), ColourCode(0x0B), ColourCode(0x0F)};
   }

@@ -19,8 +19,9 @@ struct ColourCodeSet {
   std::string white;   // "@0F@" the download count
 };
 
-// Coloured when the whole output spec holds ".BBS" or ".RIP" anywhere.
-ColourCodeSet ChooseColourCodes(const std::string& output_spec);
+// The board's codes for a coloured bulletin (an output spec that holds ".BBS"
+// or ".RIP" anywhere: OutputSpec::colour_codes), none for a plain one.
+ColourCodeSet ChooseColourCodes(bool coloured);
 
 }  // namespace freshet
 

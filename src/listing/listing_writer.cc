@@ -11,18 +11,12 @@ namespace freshet {
 namespace {
 
 const char kHeaderText[] = "Listing Of Files Uploaded Since ";
-const char kClearOption[] = "/CLS";
-const char kPauseOption[] = "/PAUSE";
 // The bulletin's page: 80 columns, centred on column 40.
 constexpr int kPageWidth = 80;
 constexpr int kPageCentre = 40;
 // Where the description of an entry is split.
 constexpr size_t kSplitLongest = 44;
 constexpr size_t kSplitShortest = 20;
-
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
 
 void WriteHead(const ListingSource& source, const ColourCodeSet& codes, PageBuffer& page) {
   const std::string& board_name = source.board_name;
@@ -46,15 +40,6 @@ void WriteHead(const ListingSource& source, const ColourCodeSet& codes, PageBuff
 }
 
 }  // namespace
-
-std::string OutputName(const std::string& output_spec) {
-  return output_spec.substr(0, output_spec.find(' '));
-}
-
-std::string OptionText(const std::string& output_spec) {
-  size_t blank = output_spec.find(' ');
-  return blank == std::string::npos ? "" : output_spec.substr(blank);
-}
 
 DescriptionSplit SplitPoints(std::string_view d) {
   if (d.size() <= kSplitLongest)
@@ -97,9 +82,9 @@ EntryLayout LayOut(std::string_view entry, size_t padded) {
 
 }  // namespace
 
-Status WriteListing(const ListingSource& source, const std::string& output_spec, int32_t stored,
+Status WriteListing(const ListingSource& source, const OutputSpec& spec, int32_t stored,
                     int32_t longest_entry, PageBuffer& page, TextOutput& output) {
-  ColourCodeSet codes = ChooseColourCodes(output_spec);
+  ColourCodeSet codes = ChooseColourCodes(spec.colour_codes);
   WriteHead(source, codes, page);
   Status status = FlushPage(page, output);
   if (!status.ok()) return status;
@@ -146,30 +131,26 @@ Status WriteListing(const ListingSource& source, const std::string& output_spec,
   return Status::Ok();
 }
 
-Status WriteOutputFile(const ListingSource& source, const std::string& output_spec, int32_t stored,
+Status WriteOutputFile(const ListingSource& source, const OutputSpec& spec, int32_t stored,
                        int32_t longest_entry, PageBuffer& page, std::vector<HostFolder>* folders,
                        WrittenFile* written) {
-  std::string name = OutputName(output_spec);
-  std::string options = OptionText(output_spec);
-  bool clear_first = options.find(kClearOption) != std::string::npos;
-  bool pause_after = options.find(kPauseOption) != std::string::npos;
   TextOutput output(source.dos.machine(), source.measure_only);
-  Status status = output.Open(name, "bulletin");
+  Status status = output.Open(spec.name, "bulletin");
   if (!status.ok()) return status;
   written->host_path = output.host_path();
   written->kept = output.kept();
-  if (EndsWith(name, ".RIP")) {
+  if (spec.rip_header) {
     status = WriteRipPreamble(source.dos, source.rip_header_name, page, output,
                               &written->rip_header_missing);
     if (!status.ok()) return status;
   }
-  if (clear_first) {
+  if (spec.clear_first) {
     status = output.WriteLine(kClearScreenLine);
     if (!status.ok()) return status;
   }
-  status = WriteListing(source, output_spec, stored, longest_entry, page, output);
+  status = WriteListing(source, spec, stored, longest_entry, page, output);
   if (!status.ok()) return status;
-  if (pause_after) {
+  if (spec.pause_after) {
     status = output.WriteLine(kPauseLine);
     if (!status.ok()) return status;
   }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/output_spec.h"
 #include "common/status.h"
 #include "dos/dos_services.h"
 #include "dos/record_store.h"
@@ -19,10 +20,6 @@
 #include "listing/page_buffer.h"
 
 namespace freshet {
-
-// An output spec is the bulletin's path, then optionally blanks and options.
-std::string OutputName(const std::string& output_spec);
-std::string OptionText(const std::string& output_spec);
 
 // How an entry's description is split into the parts of its two lines:
 // part 1 is its first part1_length characters, part 2 the rest from
@@ -69,15 +66,16 @@ struct WrittenFile {
   std::string rip_header_missing;
 };
 
-// Writes one complete bulletin for one output spec from the sorted upload
-// store (its first `stored` elements). The folder whose sync makes it
+// Writes one complete bulletin for one output spec (its name, "@CLS@" and
+// "@PAUSE@", colour codes and RIP header as the spec has them) from the
+// sorted upload store (its first `stored` elements). The folder whose sync makes it
 // durable goes to folders. A store that fails to give an entry is the
 // result-code report at that entry's element.
-Status WriteOutputFile(const ListingSource& source, const std::string& output_spec, int32_t stored,
+Status WriteOutputFile(const ListingSource& source, const OutputSpec& spec, int32_t stored,
                        int32_t longest_entry, PageBuffer& page, std::vector<HostFolder>* folders,
                        WrittenFile* written);
 // The listing proper: frame, header, entries.
-Status WriteListing(const ListingSource& source, const std::string& output_spec, int32_t stored,
+Status WriteListing(const ListingSource& source, const OutputSpec& spec, int32_t stored,
                     int32_t longest_entry, PageBuffer& page, TextOutput& output);
 
 }  // namespace freshet

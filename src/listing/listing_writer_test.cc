@@ -225,6 +225,60 @@ TEST_F(BulletinTest, DescriptionSplitAndCut) {
   EXPECT_EQ(board_.Bulletin("NEW.TXT"), Lines(expected));
 }
 
+// --- The options of an OUTFILE= line: what the bulletin does with each, and
+// what the warning says of the ones that are not exactly /CLS or /PAUSE.
+
+struct OptionCase {
+  const char* name;
+  const char* options;  // after "OUTFILE=C:\BBS\DISP\NEW.TXT"
+  const char* first;    // the bulletin's first line; nullptr: the frame's first
+  const char* last;     // and its last
+  const char* warning;  // after the quoted line; "" for none
+};
+
+class OptionsTest : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(OptionsTest, TheBulletinAndTheWarningAgree) {
+  const OptionCase& c = GetParam();
+  TestBoard board(TestBoard::Storage::kMemory);
+  board.WriteAllfiles({Zmodem()});
+  const std::string line = std::string("OUTFILE=C:\\BBS\\DISP\\NEW.TXT") + c.options;
+  board.WriteConfig({line, "DAYSOLD=14"});
+  ASSERT_EQ(board.Run(), 0) << board.host.errors;
+  const std::string bulletin = board.Bulletin("NEW.TXT");
+  const std::string first = bulletin.substr(0, bulletin.find("\r\n"));
+  const std::string body = bulletin.substr(0, bulletin.size() - 2);
+  const std::string last = body.substr(body.rfind("\r\n") + 2);
+  EXPECT_EQ(first, c.first != nullptr ? c.first : PlainHead()[0]);
+  EXPECT_EQ(last, c.last);
+  const std::string warning = std::string(c.warning).empty()
+                                  ? ""
+                                  : "freshet: warning: configuration file C:\\WILDCAT\\FRESHET.CFG "
+                                    "(/board/c/WILDCAT/FRESHET.CFG): line 1: \"" +
+                                        line + "\" " + c.warning + "\n";
+  EXPECT_EQ(board.host.errors, warning);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OptionsTest,
+    ::testing::Values(
+        OptionCase{"None", "", nullptr, " ", ""}, OptionCase{"Clear", " /CLS", "@CLS@", " ", ""},
+        OptionCase{"Pause", " /PAUSE", nullptr, "@PAUSE@", ""},
+        OptionCase{"Both", " /PAUSE /CLS", "@CLS@", "@PAUSE@", ""},
+        OptionCase{"ClearWithMore", " /CLSX", "@CLS@", " ",
+                   "has \"/CLSX\", which is read as /CLS: the bulletin starts with @CLS@"},
+        OptionCase{"PauseWithMore", " /PAUSEX", nullptr, "@PAUSE@",
+                   "has \"/PAUSEX\", which is read as /PAUSE: the bulletin ends with @PAUSE@"},
+        OptionCase{"BothInOneWord", " /CLS/PAUSE", "@CLS@", "@PAUSE@",
+                   "has \"/CLS/PAUSE\", which is read as /CLS and /PAUSE: the bulletin starts "
+                   "with @CLS@ and ends with @PAUSE@"},
+        OptionCase{"NoOption", " /PAUSE /CLEAR", nullptr, "@PAUSE@",
+                   "has \"/CLEAR\", which is no option: only /CLS and /PAUSE are"},
+        OptionCase{"AWordWithoutASlash", " FILES.TXT /CLS", "@CLS@", " ",
+                   "is cut at a blank: the bulletin is C:\\BBS\\DISP\\NEW.TXT, and \"FILES.TXT\" "
+                   "is taken as an option (a DOS name holds no blank)"}),
+    [](const ::testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.name); });
+
 TEST(SplitPoints, Cases) {
   DescriptionSplit split = SplitPoints("short");
   EXPECT_EQ(split.part1_length, 5);

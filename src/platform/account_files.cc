@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/number_text.h"
+
 namespace freshet {
 namespace {
 
@@ -19,13 +21,8 @@ std::vector<std::string_view> Fields(std::string_view line) {
 
 // A user or group id: decimal digits only, below 2^32.
 std::optional<uint32_t> IdOf(std::string_view text) {
-  if (text.empty() || text.size() > 10) return std::nullopt;
   uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-  }
-  if (value > UINT32_MAX) return std::nullopt;
+  if (!ReadWholeNumber(text, &value) || value > UINT32_MAX) return std::nullopt;
   return static_cast<uint32_t>(value);
 }
 

@@ -1,7 +1,13 @@
 #include "run/board_account.h"
 
+#include "common/printable.h"
+
 namespace freshet {
 namespace {
+
+Status Refused(std::string why) {
+  return Status::Unreported(Problem::Said(std::move(why)));
+}
 
 constexpr uint32_t kRoot = 0;
 
@@ -46,9 +52,8 @@ AccountOutcome TakeBoardAccount(Accounts& accounts, const DosMachine& machine,
     owner_known = err.ok();
     if (owner_known) info = machine.DrivePlace(machine.current_drive()).info();
     if (!err.ok() && root && user.empty()) {
-      out.refused = true;
-      out.failure = "cannot find the board's folder, drive " + drive + " " + folder + ": " +
-                    err.Reason() + "; a run as root takes the account that owns it";
+      out.refusal = Refused("cannot find the board's folder, drive " + drive + " " + folder + ": " +
+                            err.Reason() + "; a run as root takes the account that owns it");
       return out;
     }
   }
@@ -58,10 +63,9 @@ AccountOutcome TakeBoardAccount(Accounts& accounts, const DosMachine& machine,
   if (!user.empty()) {
     HostError err = accounts.FindAccount(user, &target);
     if (!err.ok()) {
-      out.refused = true;
-      out.failure =
-          "--user " + user + ": " +
-          (err == HostError::NoSuchFile() ? std::string("no such account") : err.Reason());
+      out.refusal =
+          Refused("--user " + Echo(user) + ": " +
+                  (err == HostError::NoSuchFile() ? std::string("no such account") : err.Reason()));
       return out;
     }
     if (target.uid == id.euid && target.gid == id.egid && !id.secure) {
@@ -69,8 +73,7 @@ AccountOutcome TakeBoardAccount(Accounts& accounts, const DosMachine& machine,
       return out;
     }
     if (!root) {
-      out.refused = true;
-      out.failure = "--user " + user + ": only root can run as another account";
+      out.refusal = Refused("--user " + Echo(user) + ": only root can run as another account");
       return out;
     }
   } else {
@@ -81,21 +84,22 @@ AccountOutcome TakeBoardAccount(Accounts& accounts, const DosMachine& machine,
     if (!accounts.AccountOfUser(owner, &target).ok()) {
       // Without an account there are no groups to take for certain: the
       // sysop names the account.
-      out.refused = true;
-      out.failure = "the board's folder, drive " + drive + " " + folder + ", belongs to user id " +
-                    std::to_string(owner) + ", which no account has; give --user NAME";
+      out.refusal =
+          Refused("the board's folder, drive " + drive + " " + folder + ", belongs to user id " +
+                  std::to_string(owner) + ", which no account has; give --user NAME");
       return out;
     }
   }
   HostError err = accounts.BecomeAccount(target);
   if (!err.ok()) {
-    out.refused = true;
-    out.failure = "cannot take the account " + Named(target) +
-                  (user.empty() ? " that owns the board's folder, drive " + drive + " " + folder
-                                : std::string(" named by --user")) +
-                  ": " + err.Reason();
+    out.refusal =
+        Refused("cannot take the account " + Named(target) +
+                (user.empty() ? " that owns the board's folder, drive " + drive + " " + folder
+                              : std::string(" named by --user")) +
+                ": " + err.Reason());
     return out;
   }
+  out.switched_to = target.name.empty() ? "user id " + std::to_string(target.uid) : target.name;
   out.note = "running as " + Named(target) +
              (user.empty() ? ", the owner of the board's folder, drive " + drive + " " + folder
                            : std::string(", as --user names"));

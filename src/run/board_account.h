@@ -16,18 +16,22 @@
 #include <string>
 #include <vector>
 
+#include "common/status.h"
 #include "dos/dos_machine.h"
 #include "platform/accounts.h"
 
 namespace freshet {
 
 struct AccountOutcome {
-  // The run must not start: failure says why (a standard-error line's text).
-  bool refused = false;
-  std::string failure;
+  // Ok, or why the run must not start (a failure without a report: the run
+  // has no screen).
+  Status refusal = Status::Ok();
   std::vector<std::string> warnings;
   // What --verbose says of the account taken; "" when none was.
   std::string note;
+  // The name of the account the run switched to; "" when it switched to
+  // none.
+  std::string switched_to;
   // The run has more rights than the board's owner.
   bool more_rights_than_owner = false;
 };

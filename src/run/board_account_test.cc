@@ -48,8 +48,10 @@ TEST_P(BoardAccountTest, TakesTheAccountThatMustBeTaken) {
   files.SetOwner(c.drives_set ? "/srv/bbs/c" : "/", c.owner, c.owner);
   DosMachine machine(host, host);
   AccountOutcome out = TakeBoardAccount(host, machine, c.user);
-  EXPECT_EQ(out.refused, c.refused);
-  EXPECT_EQ(out.failure, c.failure);
+  EXPECT_EQ(!out.refusal.ok(), c.refused);
+  EXPECT_EQ(out.refusal.problem().reason, c.failure);
+  // What the run's failure lines name as the account it runs as.
+  EXPECT_EQ(out.switched_to, c.became);
   if (std::string(c.became).empty()) {
     EXPECT_FALSE(host.became.has_value());
     EXPECT_EQ(out.note, "");
@@ -102,8 +104,8 @@ TEST(BoardAccount, RootRefusesABoardFolderItCannotLookAt) {
   host.identity = kRoot;
   DosMachine machine(host, host);
   AccountOutcome out = TakeBoardAccount(host, machine, "");
-  EXPECT_TRUE(out.refused);
-  EXPECT_EQ(out.failure,
+  EXPECT_FALSE(out.refusal.ok());
+  EXPECT_EQ(out.refusal.problem().reason,
             "cannot find the board's folder, drive C: /srv/bbs/c: No such file or directory; a "
             "run as root takes the account that owns it");
   EXPECT_FALSE(host.became.has_value());

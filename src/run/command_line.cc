@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/printable.h"
 #include "listing/web_text.h"
 
 namespace freshet {
@@ -113,12 +114,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       if (known) {
         line = set;
       } else {
-        refuse("unknown option '" + arg + "'");
+        refuse("unknown option '" + Echo(arg) + "'");
       }
       continue;
     }
     if (!arg.empty() && arg[0] == '-') {
-      refuse("unknown option '" + arg + "'");
+      refuse("unknown option '" + Echo(arg) + "'");
       continue;
     }
     dos_words.push_back(arg);

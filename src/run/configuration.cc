@@ -4,6 +4,7 @@
 #include "common/blanks.h"
 #include "common/letter_case.h"
 #include "common/number_text.h"
+#include "common/printable.h"
 #include "console/screen_plan.h"
 #include "dos/text_files.h"
 #include "run/configuration_warnings.h"
@@ -27,10 +28,40 @@ Status BadLine(const std::string& reason) {
 
 // Any failure while the file is read ends in the bad-format report; the
 // problem keeps what it was about.
-Status BadFormat(ReportNotes& notes, Status failure) {
-  notes.step_note = kBadFormatNote;
-  return Status::Fatal(FailureNumber::kNone, std::move(failure.problem()));
+Status BadFormat(Status failure) {
+  return Status::Fatal(FailureNumber::kNone, std::move(failure.problem())).InStep(kBadFormatNote);
 }
+
+// The warnings of one file: the first kMostConfigurationWarnings as they
+// come, the rest only counted, so that neither standard error nor memory
+// grows with the file.
+class Warnings {
+ public:
+  Warnings(std::string named, std::vector<std::string>* out)
+      : named_(std::move(named)), out_(out) {}
+  void Add(const std::string& text) {
+    if (out_->size() < kMostConfigurationWarnings) {
+      out_->push_back(named_ + ": " + text);
+    } else {
+      ++unsaid_;
+    }
+  }
+  // The line that counts the warnings left unsaid, when there are any.
+  void Finish() {
+    if (unsaid_ == 0) return;
+    out_->push_back(named_ + ": " + WithThousands(unsaid_) + " more " +
+                    (unsaid_ == 1 ? "warning is" : "warnings are") + " not shown; the first " +
+                    std::to_string(kMostConfigurationWarnings) + " are above");
+  }
+
+ private:
+  std::string named_;
+  std::vector<std::string>* out_;
+  int64_t unsaid_ = 0;
+};
+
+Status Read(DosMachine& machine, const std::string& config_file_name, int32_t today,
+            Settings& settings, std::vector<std::string>* warnings);
 
 }  // namespace
 
@@ -43,35 +74,32 @@ Status ApplyConfigurationLine(const std::string& raw_line, int32_t today, Settin
   std::string key = line.substr(0, kKeyLength);
   std::string value = TrimLeadingBlanks(line.size() > kKeyLength ? line.substr(kKeyLength) : "");
   if (key == kOutfileKey) {
-    OutfileFate fate = OutfileFate::kTaken;
-    if (static_cast<int>(settings.output_specs.size()) >= kMaximumOutputSpecs) {
-      fate = OutfileFate::kTooMany;
-    } else if (value.find(":\\") == 1) {
-      // Only a full path counts: a drive letter, a colon and a backslash first.
-      settings.output_specs.push_back(TrimBlanks(value));
-    } else {
-      fate = OutfileFate::kNoFullPath;
-    }
-    std::string why = OutfileWarning(TrimBlanks(value), fate);
+    OutfileLine outfile = ReadOutfileValue(value, settings.output_specs.size());
+    std::string why = OutfileWarning(outfile);
     if (!why.empty()) *warning = QuotedLine(raw_line) + " " + why;
+    if (outfile.fate == OutfileFate::kTaken) {
+      settings.output_specs.push_back(std::move(outfile.spec));
+    }
   } else if (key == kExcludeKey) {
     std::string why;
     if (!ParseExcludeList(value, settings.excluded_areas, &why)) {
-      return BadLine(TrimBlanks(raw_line) + ": " + why);
+      return BadLine(Echo(TrimBlanks(raw_line)) + ": " + why);
     }
   } else if (key == kDaysOldKey) {
     if (days_old != nullptr) *days_old = true;
     const std::string number = TrimBlanks(value);
     if (number.empty() || std::string("0123456789+-.").find(number[0]) == std::string::npos) {
-      return BadLine(TrimBlanks(raw_line) + ": not a number (DAYSOLD= takes the days, 1 to 180)");
+      return BadLine(Echo(TrimBlanks(raw_line)) +
+                     ": not a number (DAYSOLD= takes the days, 1 to 180)");
     }
     int32_t days = 0;
     if (!RoundHalfEven(ReadNumber(value), &days)) {
-      return Status::Fatal(FailureNumber::kOverflow,
-                           Problem::Found(kWhat, TrimBlanks(raw_line) + ": too large a number"));
+      return Status::Fatal(
+          FailureNumber::kOverflow,
+          Problem::Found(kWhat, Echo(TrimBlanks(raw_line)) + ": too large a number"));
     }
     if (days < kFewestDays || days > kMostDays) {
-      return BadLine(TrimBlanks(raw_line) + ": not between " + std::to_string(kFewestDays) +
+      return BadLine(Echo(TrimBlanks(raw_line)) + ": not between " + std::to_string(kFewestDays) +
                      " and " + std::to_string(kMostDays));
     }
     settings.cutoff_day = today - days;
@@ -84,52 +112,59 @@ Status ApplyConfigurationLine(const std::string& raw_line, int32_t today, Settin
 
 Status ReadConfiguration(DosMachine& machine, ConsoleScreen& screen,
                          const std::string& config_file_name, int32_t today, Settings& settings,
-                         ReportNotes& notes, std::vector<std::string>* warnings) {
+                         std::vector<std::string>* warnings) {
   screen.Locate(kConfigurationRow);
   screen.SetColours(kStepInProgress, kBackground);
-  notes.message_text = "Reading Configuration File";
-  screen.CentreMessage(notes.message_text);
+  std::string message_text = "Reading Configuration File";
+  screen.CentreMessage(message_text);
+  return Read(machine, config_file_name, today, settings, warnings);
+}
 
+namespace {
+
+Status Read(DosMachine& machine, const std::string& config_file_name, int32_t today,
+            Settings& settings, std::vector<std::string>* warnings) {
   TextInput file(machine);
   Status status = file.Open(config_file_name, kWhat);
-  if (!status.ok()) return BadFormat(notes, std::move(status));
+  if (!status.ok()) return BadFormat(std::move(status));
   settings.output_specs.clear();
-  const std::string named =
-      "configuration file " + config_file_name + " (" + file.host_path() + ")";
+  Warnings said("configuration file " + config_file_name + " (" + file.host_path() + ")", warnings);
   std::string line, warning;
   bool days_old = false;
   for (int number = 1;; ++number) {
     bool got = false;
     status = file.ReadLine(&line, &got);
-    if (!status.ok()) return BadFormat(notes, std::move(status));
+    if (!status.ok()) return BadFormat(std::move(status));
     if (!got) break;
     status = ApplyConfigurationLine(line, today, settings, &warning, &days_old);
-    if (!warning.empty()) {
-      warnings->push_back(named + ": line " + std::to_string(number) + ": " + warning);
-    }
+    if (!warning.empty()) said.Add("line " + std::to_string(number) + ": " + warning);
     if (!status.ok()) {
+      said.Finish();
       Problem& problem = status.problem();
       problem.dos_name = config_file_name;
       problem.host_path = file.host_path();
       problem.reason = "line " + std::to_string(number) + ": " + problem.reason;
-      return BadFormat(notes, std::move(status));
+      return BadFormat(std::move(status));
     }
   }
   file.Close();
   if (!days_old) {
-    warnings->push_back(named +
-                        ": no DAYSOLD= line, so every upload in the file database is listed "
-                        "(DAYSOLD=14 lists the last 14 days)");
+    said.Add(
+        "no DAYSOLD= line, so every upload in the file database is listed (DAYSOLD=14 lists the "
+        "last 14 days)");
   }
+  said.Finish();
   if (settings.output_specs.empty()) {
     Status none = BadLine(
         "no OUTFILE= line with a full path (a drive letter, a colon and a "
         "backslash)");
     none.problem().dos_name = config_file_name;
     none.problem().host_path = file.host_path();
-    return BadFormat(notes, std::move(none));
+    return BadFormat(std::move(none));
   }
   return Status::Ok();
 }
+
+}  // namespace
 
 }  // namespace freshet

@@ -15,20 +15,25 @@
 
 namespace freshet {
 
-// The step note of the bad-format report.
+// The context line of the bad-format report.
 inline constexpr char kBadFormatNote[] =
     "Configuration file: FRESHET.CFG bad format. See documentation.";
+
+// The most warnings that one configuration file gives; one more line says
+// how many were left unsaid.
+constexpr size_t kMostConfigurationWarnings = 20;
 
 // Reads the configuration file (its full DOS name) into the settings, showing
 // the step on row 7; today is today's day number. A file that is refused, and
 // any failure while it is read, is the bad-format report: a fatal status
-// without a failure number, the step note set, and the problem naming the
-// file, the line and the fault. What the sysop should know of lines that
-// were ignored, skipped or cut, and of a file without a DAYSOLD= line, goes
-// to warnings (each naming the file, the line and the line as written).
+// without a failure number whose context line is kBadFormatNote and whose
+// problem names the file, the line and the fault. What the sysop should know of lines that were
+// ignored, skipped or cut, and of a file without a DAYSOLD= line, goes to warnings (each naming the
+// file, the line and the line as written): at most kMostConfigurationWarnings of them, then one
+// that counts the rest.
 Status ReadConfiguration(DosMachine& machine, ConsoleScreen& screen,
                          const std::string& config_file_name, int32_t today, Settings& settings,
-                         ReportNotes& notes, std::vector<std::string>* warnings);
+                         std::vector<std::string>* warnings);
 
 // One configuration line into the settings. A line that makes the file bad
 // (a format error in an exclusion list, a DAYSOLD value out of range) is a

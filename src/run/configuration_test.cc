@@ -31,7 +31,9 @@ TEST_P(ConfigurationLinesTest, Lines) {
   ok = ok && !state.output_specs.empty();
   EXPECT_EQ(ok, c.accepted);
   if (c.accepted) {
-    EXPECT_EQ(state.output_specs, c.specs);
+    std::vector<std::string> texts;
+    for (const OutputSpec& spec : state.output_specs) texts.push_back(spec.text);
+    EXPECT_EQ(texts, c.specs);
     EXPECT_EQ(state.cutoff_day, c.cutoff);
   }
 }
@@ -87,8 +89,8 @@ TEST(ConfigurationLines, TwelveOutfilesKeepTheFirstTen) {
         ApplyConfigurationLine("OUTFILE=C:\\B" + std::to_string(i) + ".TXT", kToday, state).ok());
   }
   ASSERT_EQ(state.output_specs.size(), 10u);
-  EXPECT_EQ(state.output_specs[0], "C:\\B1.TXT");
-  EXPECT_EQ(state.output_specs[9], "C:\\B10.TXT");
+  EXPECT_EQ(state.output_specs[0].text, "C:\\B1.TXT");
+  EXPECT_EQ(state.output_specs[9].text, "C:\\B10.TXT");
 }
 
 TEST(ConfigurationLines, DaysOldGivesTheCutOffText) {

@@ -5,6 +5,8 @@
 
 #include "common/blanks.h"
 #include "common/letter_case.h"
+#include "common/printable.h"
+#include "listing/bulletin_format.h"
 
 namespace freshet {
 namespace {
@@ -15,7 +17,6 @@ const char* const kKeys[] = {"OUTFILE", "EXCLUDE", "DAYSOLD"};
 // for a slip of it; shorter names are too unlike any key to tell.
 constexpr size_t kMostSlips = 2;
 constexpr size_t kShortestSlip = 4;
-constexpr int kMaximumBulletins = 10;
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
@@ -50,23 +51,7 @@ bool IsRemark(const std::string& upper) {
 }  // namespace
 
 std::string QuotedLine(const std::string& raw_line) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out = "\"";
-  std::string line = raw_line;
-  if (StartsWith(line, kByteOrderMark)) {
-    out += "\\xEF\\xBB\\xBF";
-    line.erase(0, 3);
-  }
-  for (unsigned char c : line) {
-    if (c < 0x20 || c == 0x7F) {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
+  return "\"" + Echo(raw_line) + "\"";
 }
 
 std::string IgnoredLineWarning(const std::string& raw_line) {
@@ -101,44 +86,53 @@ std::string IgnoredLineWarning(const std::string& raw_line) {
   if (name.size() < kShortestSlip) return "";
   for (const char* key : kKeys) {
     if (Slips(name, key) <= kMostSlips) {
-      return quoted + "it looks like " + std::string(key) + "= but is spelt " + name;
+      return quoted + "it looks like " + std::string(key) + "= but is spelt " + Echo(name);
     }
   }
   return "";
 }
 
-std::string OutfileWarning(const std::string& spec, OutfileFate fate) {
-  switch (fate) {
+namespace {
+
+// What a word of the options does in the bulletin, after "which is": ""
+// when it does nothing.
+std::string ReadAs(std::string_view word) {
+  const OptionEffect effect = EffectOf(word);
+  const std::string clear(kClearOption), pause(kPauseOption);
+  const std::string starts = "starts with " + std::string(kClearScreenLine);
+  const std::string ends = "ends with " + std::string(kPauseLine);
+  if (effect.clear_first && effect.pause_after) {
+    return "read as " + clear + " and " + pause + ": the bulletin " + starts + " and " + ends;
+  }
+  if (effect.clear_first) return "read as " + clear + ": the bulletin " + starts;
+  if (effect.pause_after) return "read as " + pause + ": the bulletin " + ends;
+  return "";
+}
+
+}  // namespace
+
+std::string OutfileWarning(const OutfileLine& line) {
+  switch (line.fate) {
     case OutfileFate::kNoFullPath:
       return "is skipped: the bulletin's name needs a full path (a drive letter, a colon and a "
              "backslash, as C:\\BBS\\NEWFILES.BBS)";
     case OutfileFate::kTooMany:
-      return "is skipped: only the first " + std::to_string(kMaximumBulletins) +
+      return "is skipped: only the first " + std::to_string(kMaximumOutputSpecs) +
              " OUTFILE= lines are written";
     case OutfileFate::kTaken:
       break;
   }
-  const size_t blank = spec.find(' ');
-  if (blank == std::string::npos) return "";
-  const std::string name = spec.substr(0, blank);
-  std::vector<std::string> words;
-  size_t at = blank;
-  while (at < spec.size()) {
-    while (at < spec.size() && spec[at] == ' ') ++at;
-    size_t end = spec.find(' ', at);
-    if (end == std::string::npos) end = spec.size();
-    if (end > at) words.push_back(spec.substr(at, end - at));
-    at = end;
+  const std::string& word = line.spec.odd_word;
+  if (word.empty()) return "";
+  const std::string read_as = ReadAs(word);
+  if (word[0] != '/') {
+    return "is cut at a blank: the bulletin is " + Echo(line.spec.name) + ", and \"" + Echo(word) +
+           "\" is taken as an option (a DOS name holds no blank)" +
+           (read_as.empty() ? "" : ", " + read_as);
   }
-  for (const std::string& word : words) {
-    if (word == "/CLS" || word == "/PAUSE") continue;
-    if (word[0] != '/') {
-      return "is cut at a blank: the bulletin is " + name + ", and \"" + word +
-             "\" is taken as an option (a DOS name holds no blank)";
-    }
-    return "has \"" + word + "\", which is no option: only /CLS and /PAUSE are";
-  }
-  return "";
+  if (!read_as.empty()) return "has \"" + Echo(word) + "\", which is " + read_as;
+  return "has \"" + Echo(word) + "\", which is no option: only " + std::string(kClearOption) +
+         " and " + std::string(kPauseOption) + " are";
 }
 
 }  // namespace freshet

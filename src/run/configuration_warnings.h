@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "common/output_spec.h"
+
 namespace freshet {
 
 // A line that is none of the keys: why it is ignored, when it looks like a
@@ -15,21 +17,15 @@ namespace freshet {
 // that starts with ";", "#" or "REM ") or any other line.
 std::string IgnoredLineWarning(const std::string& raw_line);
 
-// What became of an OUTFILE= line.
-enum class OutfileFate {
-  kTaken,       // the bulletin was taken: its options may still cut it
-  kNoFullPath,  // skipped: the name has no drive letter, colon and backslash
-  kTooMany,     // skipped: ten bulletins are taken already
-};
+// Why an OUTFILE= line is skipped, or what it does that its words may not
+// say: a blank inside the bulletin's name (the rest is taken as options), an
+// option word that is not exactly /CLS or /PAUSE (what the bulletin does with
+// it); "" when it is taken as written.
+std::string OutfileWarning(const OutfileLine& line);
 
-// Why an OUTFILE= line is skipped, or what of it is cut (a blank inside the
-// bulletin's name, so that the rest is taken as options; an option that is
-// not /CLS or /PAUSE); "" when it is taken as written. spec is the line's
-// value as the reader keeps it.
-std::string OutfileWarning(const std::string& spec, OutfileFate fate);
-
-// The line as the sysop wrote it, for a warning: quoted, a byte-order mark
-// and control bytes shown as \xNN.
+// The line as the sysop wrote it, for a warning: quoted, and cut when long
+// (standard error shows its bytes outside printable ASCII, a byte-order mark
+// among them, as \xNN).
 std::string QuotedLine(const std::string& raw_line);
 
 }  // namespace freshet

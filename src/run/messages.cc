@@ -1,48 +1,51 @@
 #include "run/messages.h"
 
+#include <cerrno>
 #include <cstdio>
+
+#include "common/printable.h"
 
 namespace freshet {
 namespace {
 
 const char kPrefix[] = "freshet: ";
+const char kDrivesUnset[] = "FRESHET_DRIVES is not set, so drive C: is the host's root folder /";
 
 std::string Line(const std::string& text) {
   return kPrefix + Printable(text) + "\n";
 }
 
-}  // namespace
-
-std::string Printable(const std::string& text) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7F) {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
+// Parts of a line, each after the one before and ": ".
+void Append(std::string* text, const std::string& part) {
+  if (part.empty()) return;
+  if (!text->empty()) *text += ": ";
+  *text += part;
 }
 
-std::string ProblemLine(const Problem& problem) {
+// A line of a name that was not found or of a file that could not be
+// opened: where FRESHET_DRIVES is the likely slip.
+bool NotFoundOrNotOpened(const Problem& problem) {
+  return problem.action == "cannot find" || problem.action == "cannot open" ||
+         problem.host_error == HostError::NoSuchFile() ||
+         problem.host_error == HostError::FromErrno(ENOTDIR);
+}
+
+}  // namespace
+
+std::string FailureLine(const Problem& problem, const FailureContext& context) {
   std::string text = problem.action;
   if (!problem.what.empty()) text += (text.empty() ? "" : " ") + problem.what;
+  const std::string host_path = Echo(problem.host_path, kLongestHostPath);
   if (!problem.dos_name.empty()) {
-    text += ": " + problem.dos_name;
-    if (!problem.host_path.empty()) text += " (" + problem.host_path + ")";
-  } else if (!problem.host_path.empty()) {
-    text += ": " + problem.host_path;
+    Append(&text, Echo(problem.dos_name) + (host_path.empty() ? "" : " (" + host_path + ")"));
+  } else {
+    Append(&text, host_path);
   }
-  std::string reason = problem.reason;
-  if (!problem.host_error.ok()) {
-    reason += (reason.empty() ? "" : ": ") + problem.host_error.Reason();
-  }
-  if (!reason.empty()) text += ": " + reason;
+  Append(&text, problem.reason);
+  if (!problem.host_error.ok()) Append(&text, problem.host_error.Reason());
+  if (context.drives_unset && NotFoundOrNotOpened(problem))
+    text += std::string("; ") + kDrivesUnset;
+  if (!context.running_as.empty()) text += " (running as " + context.running_as + ")";
   return Line(text);
 }
 
@@ -50,13 +53,13 @@ std::string MessageLine(const std::string& text) {
   return Line(text);
 }
 
-std::string ScreenNotWrittenLine(HostError error) {
-  return Line("cannot write the screen to standard output: " + error.Reason());
+Problem ScreenNotWritten(HostError error) {
+  return {"cannot write", "the screen to standard output", "", "", error, ""};
 }
 
-std::string InterruptedLine(const std::string& signal_name) {
-  return Line("interrupted by " + signal_name +
-              "; every bulletin is the old one or a complete new one");
+Problem Interrupted(const std::string& signal_name) {
+  return Problem::Said("interrupted by " + signal_name +
+                       "; every bulletin is the old one or a complete new one");
 }
 
 std::string WarningLine(const std::string& text) {
@@ -125,7 +128,7 @@ std::string UnreadPastReachWarning(const UploadList& uploads) {
 }
 
 std::string SummaryLine(const UploadList& uploads, const std::vector<WrittenBulletin>& written,
-                        int64_t milliseconds, bool check) {
+                        const std::vector<std::string>& left, int64_t milliseconds, bool check) {
   const int64_t listed = uploads.stored;
   std::string text = "read " + WithThousands(uploads.records_read) + " records; " +
                      WithThousands(listed + uploads.left_out) + " new uploads, " +
@@ -136,6 +139,10 @@ std::string SummaryLine(const UploadList& uploads, const std::vector<WrittenBull
     text += written[i].dos_name + " (" + written[i].host_path + ")";
   }
   if (written.empty()) text += "nothing";
+  if (!check && !left.empty()) {
+    text += left.size() == 1 ? "; left as it was: " : "; left as they were: ";
+    for (size_t i = 0; i < left.size(); ++i) text += (i > 0 ? ", " : "") + left[i];
+  }
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.3f", static_cast<double>(milliseconds) / 1000.0);
   text += "; " + std::string(seconds) + " s";

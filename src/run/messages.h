@@ -16,20 +16,33 @@
 
 namespace freshet {
 
+// What every failure line of a run says besides its problem.
+struct FailureContext {
+  // FRESHET_DRIVES is unset or empty, so drive C: is the host's root
+  // folder: a line of a name not found or a file not opened says so.
+  bool drives_unset = false;
+  // The account that the run switched to ("" when it switched to none): the
+  // line ends with "(running as NAME)".
+  std::string running_as;
+};
+
 // "freshet: cannot open ALLFILES.DAT: C:\WILDCAT\ALLFILES.DAT
 // (/srv/bbs/c/WILDCAT/ALLFILES.DAT): No such file or directory": what failed,
-// the DOS name and the host path it led to, and the reason.
-std::string ProblemLine(const Problem& problem);
+// the DOS name and the host path it led to, and the reason; then what the
+// context adds. Every byte outside printable ASCII is shown as \xNN, the
+// DOS name is cut at kLongestEcho characters and the host path at
+// kLongestHostPath.
+std::string FailureLine(const Problem& problem, const FailureContext& context = {});
 
-// "freshet: " and the text, with its control bytes shown as \xNN, and a
-// line end.
+// "freshet: " and the text, every byte outside printable ASCII shown as
+// \xNN, and a line end.
 std::string MessageLine(const std::string& text);
 
 // The screen could not be written to standard output.
-std::string ScreenNotWrittenLine(HostError error);
+Problem ScreenNotWritten(HostError error);
 
 // A signal ended the run.
-std::string InterruptedLine(const std::string& signal_name);
+Problem Interrupted(const std::string& signal_name);
 
 // A warning that does not end the run.
 std::string WarningLine(const std::string& text);
@@ -59,19 +72,17 @@ std::string LeftOutWarning(const UploadList& uploads, int64_t largest_heap);
 // end.
 std::string UnreadPastReachWarning(const UploadList& uploads);
 
-// The --verbose summary of a run (of a check: what it would write).
+// The --verbose summary of a run (of a check: what it would write); left
+// names the outputs that a failed run left as they were.
 std::string SummaryLine(const UploadList& uploads, const std::vector<WrittenBulletin>& written,
-                        int64_t milliseconds, bool check = false);
+                        const std::vector<std::string>& left, int64_t milliseconds,
+                        bool check = false);
 
 // What --check prints on standard output: each bulletin that would be
 // written (its DOS name, host path, whether it is created or replaced, its
 // size and its uploads), every warning, and whether the run would succeed.
 std::string CheckReport(const std::vector<WrittenBulletin>& bulletins,
                         const std::vector<std::string>& warnings, bool would_succeed);
-
-// Control bytes (below 20h, and 7Fh) shown as \xNN, so that no name or text
-// of the board's can send a control sequence to the sysop's terminal.
-std::string Printable(const std::string& text);
 
 }  // namespace freshet
 

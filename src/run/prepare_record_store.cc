@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "common/number_text.h"
+#include "common/printable.h"
 #include "console/screen_plan.h"
 
 namespace freshet {
@@ -14,15 +16,12 @@ constexpr int64_t kGiveBackSlack = 16;
 
 std::optional<int64_t> FarHeapSize(const std::optional<std::string>& setting) {
   if (!setting) return kDefaultFarHeap;
-  const std::string& text = *setting;
-  if (text.empty()) return std::nullopt;
-  int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-    if (value > std::numeric_limits<int32_t>::max()) return std::nullopt;
+  uint64_t value = 0;
+  if (!ReadWholeNumber(*setting, &value) ||
+      value > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
+    return std::nullopt;
   }
-  return value;
+  return static_cast<int64_t>(value);
 }
 
 std::string FarHeapProblem(const std::string& setting) {
@@ -32,14 +31,14 @@ std::string FarHeapProblem(const std::string& setting) {
                              std::to_string(kDefaultFarHeap) + " when it is not set)";
   const bool digits =
       !setting.empty() && setting.find_first_not_of("0123456789") == std::string::npos;
-  if (!digits) return "\"" + setting + "\" is not a whole number" + values;
+  if (!digits) return "\"" + Echo(setting) + "\" is not a whole number" + values;
   // A number of digits too long for a heap is a heap too large.
   const std::optional<int64_t> heap = FarHeapSize(setting);
   if (!heap || *heap > kLargestUsefulFarHeap) {
-    return setting + " is more than the record store can use" + values;
+    return Echo(setting) + " is more than the record store can use" + values;
   }
   if (*heap < kSmallestUsefulFarHeap) {
-    return setting + " is too small for the record store" + values;
+    return Echo(setting) + " is too small for the record store" + values;
   }
   return "";
 }
@@ -52,7 +51,8 @@ Status PrepareRecordStore(const std::optional<std::string>& heap_setting, Consol
   if (!heap || *heap <= kKeptHeap) {
     screen.Locate(kSetmemRow, kSetmemColumn);
     screen.Print("Unable to use Setmem");
-    return Status::Shown(Problem::Found("FRESHET_HEAP", FarHeapProblem(heap_setting.value_or(""))));
+    return Status::Unreported(
+        Problem::Found("FRESHET_HEAP", FarHeapProblem(heap_setting.value_or(""))));
   }
   int64_t avail = *heap - kKeptHeap;
   memory.Release(static_cast<uint32_t>((avail + kGiveBackSlack) / kParagraphBytes));

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -108,6 +110,92 @@ TEST(SignalWhileWriting, NeverLeavesATemporaryFileOrHalfABulletin) {
     }
   }
   EXPECT_GT(interrupted, 0) << "no run was interrupted: the board is too small to test this";
+}
+
+// A signal while the page or the feed is written: the run says the signal,
+// once, and nothing of the calls that it cut short. Where in the run the
+// signal lands is found by halving the delay between a signal that comes
+// before the bulletin is complete and one that comes after the feed is; when
+// the halving closes on no such moment (a busy machine moves the run by more
+// than the stretch is long), it starts again around where it closed.
+TEST(SignalWhileWritingTheWeb, IsSaidOnceAndNothingElse) {
+  TestBoard board;
+  std::vector<FileRecordSpec> records;
+  for (int i = 0; i < 10000; ++i) {
+    records.push_back(
+        NewUpload("F" + std::to_string(i) + ".ZIP", kTestToday, "<&> " + std::to_string(i)));
+  }
+  board.WriteAllfiles(records);
+  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"});
+  board.host.env["FRESHET_HEAP"] = "626664";
+  const std::string www = board.dir.MakeDir("www");
+  const std::vector<std::string> web = {"--html",     www + "/new.html",
+                                        "--atom",     www + "/new.xml",
+                                        "--feed-url", "https://bbs.example.org/new.xml"};
+  auto timed = [&](int signal_after_ms, ProcessOutcome* run) {
+    board.Write("c/BBS/DISP/NEW.TXT", "old");
+    board.dir.Write("www/new.html", "old");
+    board.dir.Write("www/new.xml", "old");
+    ProcessSpec spec = board.RealProcess(web);
+    spec.fake_date.clear();
+    spec.signal = signal_after_ms > 0 ? SIGTERM : 0;
+    spec.signal_after_ms = signal_after_ms;
+    const auto start = std::chrono::steady_clock::now();
+    *run = RunProcess(spec);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start)
+        .count();
+  };
+  ProcessOutcome clean;
+  const int whole = static_cast<int>(timed(0, &clean));
+  ASSERT_TRUE(clean.exited && clean.status == 0) << clean.err;
+  // Every upload listed (no DAYSOLD= line, and said so: whatever the
+  // machine's date), none left out.
+  ASSERT_EQ(CountLines(clean.err), 1) << clean.err;
+  const std::string interrupted =
+      clean.err +
+      "freshet: interrupted by SIGTERM; every bulletin is the old one or a complete new one\n";
+  constexpr int kWidening = 20;
+  int lo = 1, hi = whole + kWidening, hits = 0, tries = 0;
+  for (; tries < 80 && hits < 3; ++tries) {
+    if (hi - lo <= 1) {
+      lo = std::max(1, lo - kWidening);
+      hi += kWidening;
+    }
+    const int delay = (lo + hi) / 2;
+    ProcessOutcome run;
+    timed(delay, &run);
+    SCOPED_TRACE("signal after " + std::to_string(delay) + " ms");
+    ASSERT_FALSE(run.killed_at_deadline);
+    EXPECT_EQ(run.err.find("Interrupted system call"), std::string::npos) << run.err;
+    for (const std::string& folder : {std::string("c/BBS/DISP"), std::string("www")}) {
+      for (const std::string& name : board.List(folder)) {
+        EXPECT_EQ(name.find(".tmp"), std::string::npos) << folder << "/" << name << " left";
+      }
+    }
+    const bool bulletin_new = board.Bulletin("NEW.TXT") != "old";
+    const bool web_new = board.Read("www/new.html") != "old" && board.Read("www/new.xml") != "old";
+    if (!bulletin_new) {
+      lo = delay;  // before the bulletin was complete
+    } else if (run.exited || web_new) {
+      hi = delay;  // after the feed was
+    } else {
+      // Between the two: while the page or the feed was made.
+      ++hits;
+      EXPECT_EQ(run.signal, SIGTERM);
+      EXPECT_EQ(run.err, interrupted);
+      // Another moment of the same stretch next.
+      if (hits % 2 == 1) {
+        lo = delay;
+      } else {
+        hi = delay;
+      }
+    }
+  }
+  RecordProperty("hits", hits);
+  RecordProperty("tries", tries);
+  EXPECT_GT(hits, 0) << "no signal came while the page or the feed was written in " << tries
+                     << " runs (last window " << lo << " to " << hi << " ms)";
 }
 
 // A file-size limit makes the bulletin's write fail as a full disk does,

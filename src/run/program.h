@@ -15,11 +15,6 @@
 
 namespace freshet {
 
-// Which report a failure that no step expected reaches (memory running out):
-// none is expected before the configuration file is read, the bad-format
-// report while it is read, the fatal report after.
-enum class FailureRegime { kNone, kConfiguration, kFatal };
-
 struct Program {
   // With check set, the run writes nothing: the bulletins are made to be
   // measured, and neither they nor the screen are written out.
@@ -45,10 +40,16 @@ struct Program {
   DosMemory memory;
   RecordStore store;
   RunState state;
-  FailureRegime regime = FailureRegime::kNone;
   // For standard error: the bulletins written so far (or, in a check, that
-  // would be written).
+  // would be written), then the web page and the feed; and, of a run that
+  // failed, the outputs it left as they were.
   std::vector<WrittenBulletin> written;
+  std::vector<std::string> left;
+  // What every failure line says besides its problem: whom the run runs
+  // as, and whether drive C: is the host's root.
+  FailureContext failure_context;
+  // The run has started: its account is taken, its screen begun.
+  bool started = false;
   // What the sysop is warned of, in the order it came up: on standard error,
   // or in a check's report.
   std::vector<std::string> warnings;

@@ -102,6 +102,25 @@ TEST_F(RootRun, TakesTheAccountThatOwnsTheBoard) {
   EXPECT_EQ(as_root.err, "");
 }
 
+// A root run that took the board's account fails where that account may
+// not write: the line says whose permission it was.
+TEST_F(RootRun, AFailureSaysWhichAccountTheRunTook) {
+  REQUIRE_NOBODY(nobody);
+  GiveBoardTo(board_, nobody);
+  const std::string folder = board_.HostPath("BBS/DISP");
+  ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+  ProcessOutcome run = RunProcess(board_.RealProcess());
+  chmod(folder.c_str(), 0755);
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "freshet: cannot create bulletin: C:\\BBS\\DISP\\NEW.BBS (" + folder +
+                         "/NEW.BBS): Permission denied (running as nobody)\n");
+  // Root's own run writes there, and has no account to name.
+  ProcessOutcome as_root = RunProcess(board_.RealProcess({"--user", "root"}));
+  EXPECT_EQ(as_root.status, 0) << as_root.err;
+  EXPECT_EQ(as_root.err, "");
+}
+
 // The RIP header linked to a file only root may read, or to the process's
 // own environment: no run of root's puts a byte of it into a bulletin.
 TEST_F(RootRun, CopiesNothingTheOwnerCouldNotRead) {

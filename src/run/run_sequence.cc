@@ -1,8 +1,8 @@
 #include "run/run_sequence.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
-#include <new>
 
 #include "bbs/bbs_configuration.h"
 #include "bbs/day_number.h"
@@ -10,6 +10,7 @@
 #include "common/blanks.h"
 #include "common/letter_case.h"
 #include "common/number_text.h"
+#include "common/printable.h"
 #include "console/fatal_report.h"
 #include "console/screen_plan.h"
 #include "listing/listing_writer.h"
@@ -20,6 +21,7 @@
 #include "run/messages.h"
 #include "run/prepare_record_store.h"
 #include "run/program.h"
+#include "run/run_outcome.h"
 
 namespace freshet {
 namespace {
@@ -44,18 +46,18 @@ Banner TheBanner() {
 void CentreAt(Program& p, int row, int colour, const std::string& text) {
   p.screen.Locate(row);
   p.screen.SetColours(colour, kBackground);
-  p.state.notes.message_text = text;
-  p.screen.CentreMessage(p.state.notes.message_text);
+  std::string message_text = text;
+  p.screen.CentreMessage(message_text);
 }
 
 // given is the name as the command line gives it: a full name is looked for
 // only where it leads.
 Status NotFoundReport(Program& p, const std::string& name, const std::string& given) {
-  p.state.notes.step_note = name + " -- not found.  See documentation.";
   const std::string where =
       HasDriveAndRoot(given) ? WhereFullNameLooked(p.machine, name) : WhereLooked(p.machine);
   return Status::Fatal(FailureNumber::kNone,
-                       {"cannot find", "configuration file", name, "", HostError(), where});
+                       {"cannot find", "configuration file", name, "", HostError(), where})
+      .InStep(name + " -- not found.  See documentation.");
 }
 
 Status RefuseConfigurationName(Program& p, const std::string& name) {
@@ -64,8 +66,8 @@ Status RefuseConfigurationName(Program& p, const std::string& name) {
   p.screen.SetColours(kFixedLines, kBackground);
   p.screen.Print(name + " - not a valid configuration file.");
   p.screen.NewLine();
-  return Status::Shown(
-      Problem::Found("configuration file", name + ": no configuration file has this extension"));
+  return Status::Unreported(Problem::Found(
+      "configuration file", Echo(name) + ": no configuration file has this extension"));
 }
 
 // The current directory service; its result code ends the run when the
@@ -90,9 +92,9 @@ Status LocateConfigurationFile(Program& p, std::string name) {
   RunState& s = p.state;
   const std::string given = name;
   if (!p.machine.drive_map_problem().empty()) {
-    s.notes.step_note = p.machine.drive_map_problem();
     return Status::Fatal(FailureNumber::kNone,
-                         Problem::Found("FRESHET_DRIVES", p.machine.drive_map_detail()));
+                         Problem::Found("FRESHET_DRIVES", p.machine.drive_map_detail()))
+        .InStep(p.machine.drive_map_problem());
   }
   // A name with a drive and a root is a full name already.
   if (!HasDriveAndRoot(name)) {
@@ -149,6 +151,88 @@ std::string ShownOnTheLine(const std::string& text) {
   return text.substr(0, kOutputWidth);
 }
 
+// The start: the record store, the screen, the configuration file's name
+// and where it is. No failure is expected here that these do not test for
+// themselves: memory running out shows what it was.
+Status StartUp(Program& p, const std::string& command_line) {
+  try {
+    RunState& s = p.state;
+    Status status = PrepareRecordStore(p.host.environment.GetEnv("FRESHET_HEAP"), p.screen,
+                                       p.memory, p.store, s.uploads);
+    if (!status.ok()) return status;
+    StartScreen(p);
+    if (p.machine.drive_map_problem().empty()) {
+      const std::vector<std::string> missing = p.machine.MissingDriveFolders();
+      for (const std::string& folder : missing) p.Warn(folder);
+      if (missing.empty() && !p.machine.working_directory_mapped()) {
+        p.Warn("the working directory " + p.machine.working_directory() +
+               " lies under no folder of FRESHET_DRIVES, so there is no current DOS directory");
+      }
+    }
+    std::string name = ConfigurationFileName(command_line);
+    s.config_file_name = name;
+    if (HasRefusedExtension(name)) return RefuseConfigurationName(p, name);
+    return LocateConfigurationFile(p, name);
+  } catch (const std::exception& e) {
+    Status fault = InternalFault(e);
+    return fault.InStep(fault.problem().reason);
+  }
+}
+
+// The configuration file, then the DOS version that decides how the board's
+// files are shared. Every failure here is the bad-format report, memory
+// running out too. The settings are the run's once the whole file is
+// accepted.
+Status ReadSettings(Program& p) {
+  try {
+    RunState& s = p.state;
+    CivilDate date = p.host.clock.Today();
+    int32_t today = DayNumberOfDate(date.year, date.month, date.day);
+    std::vector<std::string> warnings;
+    Settings settings;
+    Status status =
+        ReadConfiguration(p.machine, p.screen, s.config_file_name, today, settings, &warnings);
+    for (const std::string& warning : warnings) p.Warn(warning);
+    if (!status.ok()) return status;
+    s.settings = std::move(settings);
+    int16_t version = 0;
+    p.dos.DosVersion(version);
+    if (version >= kSharingVersion) s.board.share_mode = kShareDenyNone;
+    return Status::Ok();
+  } catch (const std::exception& e) {
+    return Status::Fatal(FailureNumber::kNone, InternalFault(e).problem()).InStep(kBadFormatNote);
+  }
+}
+
+// A step after the configuration, and the context line that the fatal
+// report shows for its failures (one that names its own keeps it). Nothing
+// in a step throws but memory running out: a fault inside the program, on
+// that same context line.
+template <typename Step>
+Status InStep(const std::string& context, Step step) {
+  Status status = Status::Ok();
+  try {
+    status = step();
+  } catch (const std::exception& e) {
+    status = InternalFault(e);
+  }
+  return status.InStep(context);
+}
+
+// The scan of the file database into the store, with its rows.
+Status ScanUploads(Program& p) {
+  RunState& s = p.state;
+  CentreAt(p, kConfigurationRow, kStepDone, "Reading Configuration File");
+  CentreAt(p, kFileDataRow, kStepInProgress, "Reading File Data");
+  Status status = ScanFileDatabase(p.dos, p.store, s.settings, s.board, s.uploads,
+                                   p.web.wanted() ? &s.uploads.facts : nullptr);
+  if (!status.ok()) return status;
+  CentreAt(p, kFileDataRow, kStepDone, "Reading File Data");
+  p.screen.SetColours(kFixedLines, kBackground);
+  p.screen.DrawSeparator(kOutputSeparatorRow);
+  return Status::Ok();
+}
+
 Status SortUploads(Program& p) {
   RunState& s = p.state;
   int32_t last = s.uploads.stored;
@@ -170,9 +254,9 @@ Status OutputPhase(Program& p) {
   int row = kOutputSeparatorRow;
   std::vector<HostFolder> folders;
   PageBuffer page;
-  for (const std::string& spec : s.settings.output_specs) {
+  for (const OutputSpec& spec : s.settings.output_specs) {
     ++row;
-    std::string name = OutputName(spec);
+    const std::string& name = spec.name;
     p.screen.Locate(row, kOutputColumn);
     p.screen.SetColours(kStepInProgress, kBackground);
     p.screen.Print(ShownOnTheLine("Writing: " + name));
@@ -228,56 +312,9 @@ Status CloseDataFile(Program& p) {
   return Status::Ok();
 }
 
-// Every step in order; the first that fails ends the run with its status.
-Status TheRun(Program& p, const std::string& command_line) {
-  RunState& s = p.state;
-  Status status = PrepareRecordStore(p.host.environment.GetEnv("FRESHET_HEAP"), p.screen, p.memory,
-                                     p.store, s.uploads);
-  if (!status.ok()) return status;
-  StartScreen(p);
-  if (p.machine.drive_map_problem().empty()) {
-    const std::vector<std::string> missing = p.machine.MissingDriveFolders();
-    for (const std::string& folder : missing) p.Warn(folder);
-    if (missing.empty() && !p.machine.working_directory_mapped()) {
-      p.Warn("the working directory " + p.machine.working_directory() +
-             " lies under no folder of FRESHET_DRIVES, so there is no current DOS directory");
-    }
-  }
-
-  std::string name = ConfigurationFileName(command_line);
-  s.config_file_name = name;
-  if (HasRefusedExtension(name)) return RefuseConfigurationName(p, name);
-  status = LocateConfigurationFile(p, name);
-  if (!status.ok()) return status;
-
-  p.regime = FailureRegime::kConfiguration;
-  CivilDate date = p.host.clock.Today();
-  int32_t today = DayNumberOfDate(date.year, date.month, date.day);
-  std::vector<std::string> warnings;
-  status = ReadConfiguration(p.machine, p.screen, s.config_file_name, today, s.settings, s.notes,
-                             &warnings);
-  for (const std::string& warning : warnings) p.Warn(warning);
-  if (!status.ok()) return status;
-  int16_t version = 0;
-  p.dos.DosVersion(version);
-  if (version >= kSharingVersion) s.board.share_mode = kShareDenyNone;
-
-  p.regime = FailureRegime::kFatal;
-  status = ReadBbsConfig(p.dos, s.board, s.notes);
-  if (!status.ok()) return status;
-  status = OpenFileDatabase(p.dos, s.board);
-  if (!status.ok()) return status;
-  CentreAt(p, kConfigurationRow, kStepDone, "Reading Configuration File");
-  CentreAt(p, kFileDataRow, kStepInProgress, "Reading File Data");
-  s.notes.step_note = kScanStep;
-  status = ScanFileDatabase(p.dos, p.store, s.settings, s.board, s.uploads,
-                            p.web.wanted() ? &s.uploads.facts : nullptr);
-  if (!status.ok()) return status;
-  CentreAt(p, kFileDataRow, kStepDone, "Reading File Data");
-  p.screen.SetColours(kFixedLines, kBackground);
-  p.screen.DrawSeparator(kOutputSeparatorRow);
-  s.notes.failure_note = kOutputNote;
-  status = SortUploads(p);
+// The sort, the bulletins, the closing screen.
+Status WriteBulletins(Program& p) {
+  Status status = SortUploads(p);
   if (!status.ok()) return status;
   p.web.set_sorted(p.web.wanted() ? p.store.last_sort_order() : std::vector<uint16_t>());
   status = OutputPhase(p);
@@ -286,20 +323,19 @@ Status TheRun(Program& p, const std::string& command_line) {
   return CloseDataFile(p);
 }
 
-// The report that a failed run ends in.
-void ShowReport(Program& p, const Status& status) {
-  RunState& s = p.state;
-  switch (status.kind()) {
-    case Status::Kind::kOk:
-    case Status::Kind::kShown:
-      break;
-    case Status::Kind::kResultCode:
-      ShowResultCodeReport(p.screen, s.notes, status.result_code(), status.element());
-      break;
-    case Status::Kind::kFatal:
-      ShowFatalReport(p.screen, s.notes, status.failure_number());
-      break;
-  }
+// Every step in order; the first that fails ends the run with its status.
+Status TheRun(Program& p, const std::string& command_line) {
+  Status status = StartUp(p, command_line);
+  if (!status.ok()) return status;
+  status = ReadSettings(p);
+  if (!status.ok()) return status;
+  status = InStep(kMakewildStepNote, [&] { return ReadBbsConfig(p.dos, p.state.board); });
+  if (!status.ok()) return status;
+  status = InStep("", [&] { return OpenFileDatabase(p.dos, p.state.board); });
+  if (!status.ok()) return status;
+  status = InStep(kScanStep, [&] { return ScanUploads(p); });
+  if (!status.ok()) return status;
+  return InStep(kOutputNote, [&] { return WriteBulletins(p); });
 }
 
 // The one way the program ends: releases the store, closes the board's data
@@ -323,25 +359,99 @@ void ExitProgram(Program& p) {
   // The closing line end is written when the screen is finished.
 }
 
-// Nothing in the run throws; memory running out is all that can. It reaches
-// the report of the regime in force, as a fault inside the program.
-Status UnexpectedFailure(Program& p, const std::exception& e) {
-  std::string what =
-      dynamic_cast<const std::bad_alloc*>(&e) != nullptr ? "Out of memory" : e.what();
-  Status status = Status::Fatal(FailureNumber::kInternal, Problem::Found("the program", what));
-  switch (p.regime) {
-    case FailureRegime::kConfiguration:
-      p.state.notes.step_note = kBadFormatNote;
-      return Status::Fatal(FailureNumber::kNone, status.problem());
-    case FailureRegime::kFatal:
-      return status;
-    case FailureRegime::kNone:
-      break;
+// The page and the feed, after the bulletins whether they could be written
+// or not, from the same uploads. They have no report: the screen shows how
+// the bulletins' run ended. After a signal every file call fails with EINTR
+// (so that the run ends along its normal path): such a failure is the
+// signal's, which its own line says.
+void WriteWebFiles(Program& p, const RunOptions& options, RunOutcome* outcome) {
+  std::vector<Problem> failures;
+  try {
+    const WebListingHead head =
+        p.web.Head(p.state.board.board_name, p.state.settings.cutoff_date_text, p.host.clock.Now());
+    const WebEntries entries = p.web.List(p.store, p.state.uploads);
+    std::vector<std::string> warnings;
+    p.web.Write(p.host.files, p.machine, head, entries, options.check, &p.written, &failures,
+                &warnings);
+    for (const std::string& warning : warnings) p.Warn(warning);
+  } catch (const std::exception& e) {
+    failures.push_back(InternalFault(e).problem());
   }
-  // Before the configuration file is read nothing is expected to fail; say
-  // what did.
-  p.state.notes.step_note = what;
-  return status;
+  for (const Problem& problem : failures) {
+    if (p.host.signals.PendingSignal() != 0 && problem.host_error == HostError::FromErrno(EINTR))
+      continue;
+    outcome->Add(Status::Unreported(problem));
+  }
+}
+
+// What a failed run left as it was: the bulletins not written (a failure
+// before the configuration was read knows of none), the page and the feed.
+void NoteLeft(Program& p, const RunOptions& options) {
+  const std::vector<OutputSpec>& specs = p.state.settings.output_specs;
+  size_t written = 0;
+  for (const WrittenBulletin& w : p.written) {
+    if (written < specs.size() && w.dos_name == specs[written].name) ++written;
+  }
+  for (size_t i = written; i < specs.size(); ++i) p.left.push_back(Echo(specs[i].name));
+  for (const std::string* web : {&options.html, &options.atom}) {
+    if (web->empty()) continue;
+    const bool done = std::any_of(p.written.begin(), p.written.end(),
+                                  [&](const WrittenBulletin& w) { return w.host_path == *web; });
+    if (!done) p.left.push_back(Echo(*web, kLongestHostPath));
+  }
+}
+
+// The whole pass: who the run is, the bulletins' run and its screen, the
+// page and the feed, a check's report; every failure into the outcome.
+RunOutcome RunProgram(Program& p, const std::string& command_line, const RunOptions& options) {
+  const Host& host = p.host;
+  auto signalled = [&host] { return host.signals.PendingSignal() != 0; };
+  RunOutcome outcome;
+  // Who the run is, before any board file is opened.
+  AccountOutcome account = TakeBoardAccount(host.accounts, p.machine, options.user);
+  for (const std::string& warning : account.warnings) {
+    p.errors.Write(Priority::kWarning, WarningLine(warning));
+  }
+  if (!account.refusal.ok()) {
+    // The run does not start: nothing is read, no screen.
+    outcome.Add(std::move(account.refusal));
+    return outcome;
+  }
+  if (options.verbose && !account.note.empty()) {
+    p.errors.Write(Priority::kInfo, MessageLine(account.note));
+  }
+  p.failure_context.running_as = account.switched_to;
+  p.machine.set_reads_beneath(account.more_rights_than_owner);
+  p.started = true;
+  p.screen.Begin();
+  Status status = TheRun(p, command_line);
+  // A signal ends the run along its normal path, with no report: the screen
+  // stays as the run left it, and the failure it caused is the signal's.
+  if (signalled()) status = Status::Ok();
+  const bool bulletins_written = status.ok() && !signalled();
+  outcome.Add(std::move(status));
+  if (!signalled() && p.web.ready()) WriteWebFiles(p, options, &outcome);
+  if (!bulletins_written || !outcome.ok() || signalled()) NoteLeft(p, options);
+  // One that comes while a report waits cuts the wait short.
+  if (!signalled()) ShowReport(p.screen, outcome.report());
+  ExitProgram(p);
+  HostError shown = p.screen.Finish();
+  if (bulletins_written && !signalled()) {
+    const std::string left_out = LeftOutWarning(p.state.uploads, kLargestUsefulFarHeap);
+    if (!left_out.empty()) p.Warn(left_out);
+    const std::string unread = UnreadPastReachWarning(p.state.uploads);
+    if (!unread.empty()) p.Warn(unread);
+  }
+  if (options.check) {
+    HostError reported =
+        host.terminal.WriteOutput(CheckReport(p.written, p.warnings, outcome.ok()));
+    if (shown.ok()) shown = reported;
+  }
+  if (const int signal = host.signals.PendingSignal()) {
+    outcome.Add(Status::Unreported(Interrupted(SignalName(signal))));
+  }
+  if (!shown.ok()) outcome.Add(Status::Unreported(ScreenNotWritten(shown)));
+  return outcome;
 }
 
 }  // namespace
@@ -366,76 +476,18 @@ int RunFreshet(const Host& host, const std::string& command_line, const RunOptio
   const int64_t started = host.clock.NowMilliseconds();
   Program program(host, !options.quiet, options.check,
                   WebOutput(options.html, options.atom, options.feed_url, options.page_url));
-  StandardError& errors = program.errors;
-  // Who the run is, before any board file is opened.
-  AccountOutcome account = TakeBoardAccount(host.accounts, program.machine, options.user);
-  for (const std::string& warning : account.warnings) {
-    errors.Write(Priority::kWarning, WarningLine(warning));
+  program.failure_context.drives_unset = program.machine.drives_unset();
+  const RunOutcome outcome = RunProgram(program, command_line, options);
+  for (const Status& failure : outcome.failures()) {
+    program.errors.Write(Priority::kFailure,
+                         FailureLine(failure.problem(), program.failure_context));
   }
-  if (account.refused) {
-    errors.Write(Priority::kFailure, MessageLine(account.failure));
-    return kExitFailure;
+  if (options.verbose && program.started) {
+    program.errors.Write(Priority::kInfo,
+                         SummaryLine(program.state.uploads, program.written, program.left,
+                                     host.clock.NowMilliseconds() - started, options.check));
   }
-  if (options.verbose && !account.note.empty()) {
-    errors.Write(Priority::kInfo, MessageLine(account.note));
-  }
-  program.machine.set_reads_beneath(account.more_rights_than_owner);
-  program.screen.Begin();
-  Status status = Status::Ok();
-  try {
-    status = TheRun(program, command_line);
-  } catch (const std::exception& e) {
-    status = UnexpectedFailure(program, e);
-  }
-  // A signal ends the run along its normal path, with no report: the screen
-  // stays as the run left it. One that comes while a report waits cuts the
-  // wait short.
-  bool interrupted = host.signals.PendingSignal() != 0;
-  // The page and the feed after the bulletins, whether they could be
-  // written or not, from the same uploads.
-  std::vector<Problem> web_failures;
-  if (!interrupted && program.web.ready()) {
-    const WebListingHead head = program.web.Head(
-        program.state.board.board_name, program.state.settings.cutoff_date_text, host.clock.Now());
-    const WebEntries entries = program.web.List(program.store, program.state.uploads);
-    std::vector<std::string> warnings;
-    program.web.Write(host.files, program.machine, head, entries, options.check, &program.written,
-                      &web_failures, &warnings);
-    for (const std::string& warning : warnings) program.Warn(warning);
-    interrupted = host.signals.PendingSignal() != 0;
-  }
-  if (!interrupted) ShowReport(program, status);
-  program.regime = FailureRegime::kNone;
-  ExitProgram(program);
-  HostError shown = program.screen.Finish();
-  if (!interrupted && !status.ok()) errors.Write(Priority::kFailure, ProblemLine(status.problem()));
-  for (const Problem& problem : web_failures) {
-    errors.Write(Priority::kFailure, ProblemLine(problem));
-  }
-  const bool web_ok = web_failures.empty();
-  if (!interrupted && status.ok()) {
-    const std::string left_out = LeftOutWarning(program.state.uploads, kLargestUsefulFarHeap);
-    if (!left_out.empty()) program.Warn(left_out);
-    const std::string unread = UnreadPastReachWarning(program.state.uploads);
-    if (!unread.empty()) program.Warn(unread);
-  }
-  if (options.check) {
-    HostError reported = host.terminal.WriteOutput(
-        CheckReport(program.written, program.warnings, status.ok() && web_ok));
-    if (shown.ok()) shown = reported;
-  }
-  if (options.verbose) {
-    errors.Write(Priority::kInfo,
-                 SummaryLine(program.state.uploads, program.written,
-                             host.clock.NowMilliseconds() - started, options.check));
-  }
-  const int signal = host.signals.PendingSignal();
-  if (signal != 0) errors.Write(Priority::kFailure, InterruptedLine(SignalName(signal)));
-  if (!shown.ok()) {
-    errors.Write(Priority::kFailure, ScreenNotWrittenLine(shown));
-    return kExitFailure;
-  }
-  return status.ok() && web_ok && signal == 0 ? kExitSuccess : kExitFailure;
+  return outcome.exit_status();
 }
 
 }  // namespace freshet

@@ -1,31 +1,16 @@
 #include "run/standard_error.h"
 
-#include <cstdlib>
+#include "common/number_text.h"
 
 namespace freshet {
-namespace {
-
-// A whole decimal number, or nothing.
-bool ReadNumber(const std::string& text, uint64_t* value) {
-  if (text.empty() || text.size() > 20) return false;
-  uint64_t n = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    n = n * 10 + static_cast<uint64_t>(c - '0');
-  }
-  *value = n;
-  return true;
-}
-
-}  // namespace
 
 bool NamesJournalStream(const std::string& journal_stream, const FileIdentity& identity) {
   size_t colon = journal_stream.find(':');
   if (colon == std::string::npos) return false;
   uint64_t device = 0, inode = 0;
-  return ReadNumber(journal_stream.substr(0, colon), &device) &&
-         ReadNumber(journal_stream.substr(colon + 1), &inode) && device == identity.device &&
-         inode == identity.inode;
+  return ReadWholeNumber(std::string_view(journal_stream).substr(0, colon), &device) &&
+         ReadWholeNumber(std::string_view(journal_stream).substr(colon + 1), &inode) &&
+         device == identity.device && inode == identity.inode;
 }
 
 StandardError::StandardError(ErrorStream& host, Environment& environment) : host_(host) {

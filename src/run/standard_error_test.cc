@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/cp437.h"
+#include "common/printable.h"
 #include "run/messages.h"
 #include "run/run_sequence.h"
 #include "testing/fault_host.h"
@@ -498,6 +499,477 @@ TEST(Warnings, WithoutADriveMapANameNotFoundSaysWhatCIs) {
                          "the host's root folder /\n"),
             std::string::npos)
       << run.err;
+}
+
+// --- Every failure line says enough.
+
+const char kDrivesUnset[] = "; FRESHET_DRIVES is not set, so drive C: is the host's root folder /";
+
+// Without FRESHET_DRIVES drive C: is the host's root: every line of a name
+// not found or a file not opened says so, and no other line does.
+TEST(FailureLines, WithoutADriveMapSayWhatDriveCIs) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> config;
+    std::string database_dir;  // in MAKEWILD.DAT
+    bool makewild = true;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"AllfilesWhereTheBoardSays",
+       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"},
+       "C:\\WILDCAT\\",
+       true,
+       "freshet: cannot open ALLFILES.DAT: C:\\WILDCAT\\ALLFILES.DAT (/WILDCAT): No such file or "
+       "directory" +
+           std::string(kDrivesUnset) + "\n"},
+      {"BulletinFolder",
+       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"},
+       "C:\\BOARD\\C\\WILDCAT\\",
+       true,
+       "freshet: cannot find bulletin: C:\\BBS\\DISP\\NEW.TXT (/BBS): No such file or directory" +
+           std::string(kDrivesUnset) + "\n"},
+      {"Makewild",
+       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"},
+       "",
+       false,
+       "freshet: cannot find MAKEWILD.DAT: looked in the current directory C:\\BOARD\\C\\WILDCAT "
+       "(/board/c/WILDCAT); FRESHET_PATH is not set" +
+           std::string(kDrivesUnset) + "\n"},
+      {"UnmappedDrive",
+       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"},
+       "D:\\WILDCAT\\",
+       true,
+       "freshet: cannot open ALLFILES.DAT: D:\\WILDCAT\\ALLFILES.DAT: drive D: is not mapped" +
+           std::string(kDrivesUnset) + "\n"},
+      {"BadFormatIsNoSuchLine",
+       {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=365"},
+       "C:\\BOARD\\C\\WILDCAT\\",
+       true,
+       "freshet: configuration file: C:\\BOARD\\C\\WILDCAT\\FRESHET.CFG "
+       "(/board/c/WILDCAT/FRESHET.CFG): line 2: DAYSOLD=365: not between 1 and 180\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestBoard board(TestBoard::Storage::kMemory);
+    board.host.env.erase("FRESHET_DRIVES");
+    board.WriteConfig(c.config);
+    MakewildSpec makewild;
+    makewild.database_dir = c.database_dir;
+    board.WriteMakewild(makewild);
+    if (!c.makewild) board.Remove("c/WILDCAT/MAKEWILD.DAT");
+    board.WriteAllfiles({NewUpload("A.ZIP")});
+    EXPECT_EQ(board.Run(), 1);
+    EXPECT_EQ(board.host.errors, c.error);
+    // With the map, the same failure's line is without it.
+    board.host.errors.clear();
+    board.host.env["FRESHET_DRIVES"] = "C=/";
+    EXPECT_EQ(board.Run(), 1);
+    EXPECT_EQ(board.host.errors.find("FRESHET_DRIVES is not set"), std::string::npos)
+        << board.host.errors;
+  }
+}
+
+// The real binary, as the sysop who forgot FRESHET_DRIVES sees it.
+TEST(FailureLines, WithoutADriveMapTheBoardsOwnPathsSayWhatCIs) {
+  TestBoard board;
+  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"});
+  board.host.env.erase("FRESHET_DRIVES");
+  ProcessOutcome run = RunProcess(board.RealProcess());
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 1);
+  const std::string last =
+      "freshet: cannot open ALLFILES.DAT: C:\\WILDCAT\\ALLFILES.DAT "
+      "(/WILDCAT): No such file or directory" +
+      std::string(kDrivesUnset) + "\n";
+  ASSERT_GE(run.err.size(), last.size()) << run.err;
+  EXPECT_EQ(run.err.substr(run.err.size() - last.size()), last) << run.err;
+}
+
+// A root run that took the board's account: whose permission a failure was.
+TEST(FailureLines, OfARunThatSwitchedAccountsSayWhomItRanAs) {
+  struct Case {
+    const char* name;
+    std::string user;    // --user
+    uint32_t owner;      // of the board's folder
+    const char* suffix;  // of the failure line
+  };
+  const Case cases[] = {
+      {"TheBoardsOwner", "", 5000, " (running as bbs)"},
+      {"NamedByUser", "bbs", 0, " (running as bbs)"},
+      {"RootOnItsOwnBoard", "", 0, ""},
+      {"RootToldToStayRoot", "root", 5000, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestBoard board(TestBoard::Storage::kMemory);
+    board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYOLD=14"});
+    board.Remove("c/WILDCAT/ALLFILES.DAT");
+    board.host.identity = {0, 0, 0, 0, false, true};
+    board.host.accounts = {{"bbs", 5000, 5000}, {"root", 0, 0}};
+    board.SetOwner("c", c.owner, c.owner);
+    RunOptions options;
+    options.user = c.user;
+    EXPECT_EQ(RunFreshet(board.host, "", options), 1);
+    const std::string named =
+        "configuration file C:\\WILDCAT\\FRESHET.CFG "
+        "(/board/c/WILDCAT/FRESHET.CFG): ";
+    // The warnings are the sysop's to mend whoever runs; the failure says
+    // whose permission it was.
+    EXPECT_EQ(board.host.errors,
+              "freshet: warning: " + named +
+                  "line 2: \"DAYOLD=14\" is ignored: it looks like DAYSOLD= but is spelt DAYOLD\n"
+                  "freshet: warning: " +
+                  named +
+                  "no DAYSOLD= line, so every upload in the file database is listed (DAYSOLD=14 "
+                  "lists the last 14 days)\n"
+                  "freshet: cannot open ALLFILES.DAT: C:\\WILDCAT\\ALLFILES.DAT "
+                  "(/board/c/WILDCAT/ALLFILES.DAT): No such file or directory" +
+                  c.suffix + "\n");
+  }
+}
+
+// A run that fails part-way: the summary names what it left as it was.
+TEST(FailureLines, TheSummaryNamesTheBulletinsLeftAsTheyWere) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> config;
+    std::function<void(TestBoard&)> setup;
+    bool web;           // a web page that cannot be written
+    std::string wrote;  // the summary from "wrote " to the time taken
+  };
+  const std::vector<std::string> three = {"OUTFILE=C:\\BBS\\DISP\\A.TXT",
+                                          "OUTFILE=C:\\BBS\\DISP\\B.TXT",
+                                          "OUTFILE=C:\\BBS\\DISP\\C.TXT", "DAYSOLD=14"};
+  const Case cases[] = {
+      {"Clean", three, nullptr, false,
+       "wrote C:\\BBS\\DISP\\A.TXT (/board/c/BBS/DISP/A.TXT), C:\\BBS\\DISP\\B.TXT "
+       "(/board/c/BBS/DISP/B.TXT), C:\\BBS\\DISP\\C.TXT (/board/c/BBS/DISP/C.TXT); "},
+      {"TheSecondFails",
+       {"OUTFILE=C:\\BBS\\DISP\\A.TXT", "OUTFILE=C:\\BBS\\NONE\\B.TXT",
+        "OUTFILE=C:\\BBS\\DISP\\C.TXT", "DAYSOLD=14"},
+       nullptr,
+       false,
+       "wrote C:\\BBS\\DISP\\A.TXT (/board/c/BBS/DISP/A.TXT); left as they were: "
+       "C:\\BBS\\NONE\\B.TXT, C:\\BBS\\DISP\\C.TXT; "},
+      {"TheLastFails",
+       {"OUTFILE=C:\\BBS\\DISP\\A.TXT", "OUTFILE=C:\\BBS\\DISP\\B.TXT",
+        "OUTFILE=C:\\BBS\\NONE\\C.TXT", "DAYSOLD=14"},
+       nullptr,
+       false,
+       "wrote C:\\BBS\\DISP\\A.TXT (/board/c/BBS/DISP/A.TXT), C:\\BBS\\DISP\\B.TXT "
+       "(/board/c/BBS/DISP/B.TXT); left as it was: C:\\BBS\\NONE\\C.TXT; "},
+      {"TheScanFails", three,
+       [](TestBoard& b) {
+         AllfilesSpec spec;
+         spec.record_length = 100;
+         b.WriteAllfiles(spec);
+       },
+       false,
+       "wrote nothing; left as they were: C:\\BBS\\DISP\\A.TXT, C:\\BBS\\DISP\\B.TXT, "
+       "C:\\BBS\\DISP\\C.TXT; "},
+      // Before the configuration is read, no bulletin is known.
+      {"TheConfigurationIsRefused",
+       {"OUTFILE=C:\\BBS\\DISP\\A.TXT", "DAYSOLD=365"},
+       nullptr,
+       false,
+       "wrote nothing; "},
+      {"TheWebPageFails", three, nullptr, true,
+       "wrote C:\\BBS\\DISP\\A.TXT (/board/c/BBS/DISP/A.TXT), C:\\BBS\\DISP\\B.TXT "
+       "(/board/c/BBS/DISP/B.TXT), C:\\BBS\\DISP\\C.TXT (/board/c/BBS/DISP/C.TXT); left as it "
+       "was: /board/none/new.html; "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestBoard board(TestBoard::Storage::kMemory);
+    board.WriteAllfiles({NewUpload("A.ZIP")});
+    board.WriteConfig(c.config);
+    if (c.setup) c.setup(board);
+    RunOptions options;
+    options.verbose = true;
+    if (c.web) options.html = "/board/none/new.html";
+    RunFreshet(board.host, "", options);
+    const std::string& errors = board.host.errors;
+    const size_t summary = errors.rfind("freshet: read ");
+    ASSERT_NE(summary, std::string::npos) << errors;
+    const size_t wrote = errors.find("; wrote ", summary);
+    ASSERT_NE(wrote, std::string::npos) << errors;
+    const size_t seconds = errors.rfind(" s\n");
+    ASSERT_NE(seconds, std::string::npos) << errors;
+    const std::string text = errors.substr(wrote + 2, seconds - wrote - 2);
+    EXPECT_EQ(text.substr(0, text.rfind("; ") + 2), c.wrote) << errors;
+  }
+}
+
+// --- Standard error cannot be turned against its reader.
+
+// Only printable ASCII and line ends: nothing that a terminal takes as a
+// command, and nothing that turns the text around.
+std::string NotPrintable(const std::string& text) {
+  std::string found;
+  for (unsigned char c : text) {
+    if (c != '\n' && (c < 0x20 || c > 0x7E))
+      found += Printable(std::string(1, static_cast<char>(c)));
+  }
+  return found;
+}
+
+// The bytes an attacker would plant: the C1 control CSI (9Bh, which some
+// terminals take as ESC [), its UTF-8 form, and the right-to-left override
+// U+202E.
+struct HostileBytes {
+  const char* name;
+  std::string bytes;
+  std::string shown;
+};
+const HostileBytes kHostileBytes[] = {
+    {"C1", "\x9B", "\\x9B"},
+    {"C1InUtf8", "\xC2\x9B", "\\xC2\\x9B"},
+    {"RightToLeftOverride", "\xE2\x80\xAE", "\\xE2\\x80\\xAE"},
+};
+
+struct HostilePlaceCase {
+  const char* name;
+  // Puts the bytes where the case says; returns the arguments of the run.
+  std::function<std::vector<std::string>(TestBoard&, const std::string& bytes)> plant;
+  int status;
+  // Standard error, with <bytes> for the bytes as shown and <root> for the
+  // board's folder.
+  std::string error;
+};
+
+std::string WithShown(std::string text, const std::string& shown) {
+  for (size_t at = text.find("<bytes>"); at != std::string::npos; at = text.find("<bytes>", at)) {
+    text.replace(at, 7, shown);
+    at += shown.size();
+  }
+  return text;
+}
+
+class HostileBytesTest : public ::testing::TestWithParam<HostilePlaceCase> {};
+
+TEST_P(HostileBytesTest, ReachStandardErrorOnlyAsTheirCodes) {
+  const HostilePlaceCase& c = GetParam();
+  for (const HostileBytes& hostile : kHostileBytes) {
+    SCOPED_TRACE(hostile.name);
+    TestBoard board;
+    board.WriteAllfiles({NewUpload("A.ZIP")});
+    board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"});
+    const std::vector<std::string> args = c.plant(board, hostile.bytes);
+    ProcessSpec spec = board.RealProcess(args);
+    spec.env["FRESHET_DRIVES"] = board.host.env["FRESHET_DRIVES"];
+    ProcessOutcome run = RunProcess(spec);
+    ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, WithRoot(WithShown(c.error, hostile.shown), board.root()));
+    EXPECT_EQ(NotPrintable(run.err), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, HostileBytesTest,
+    ::testing::Values(
+        // What the board's own files say: MAKEWILD.DAT's version and the
+        // folder of the file database; the board's name is never on standard
+        // error, even when the run fails.
+        HostilePlaceCase{"BoardName",
+                         [](TestBoard& b, const std::string& bytes) {
+                           MakewildSpec makewild;
+                           makewild.board_name = "Board " + bytes + "\x1b[2J";
+                           makewild.database_dir = "C:\\WILDCAT\\";
+                           b.WriteMakewild(makewild);
+                           b.Remove("c/WILDCAT/ALLFILES.DAT");
+                           return std::vector<std::string>{};
+                         },
+                         1,
+                         "freshet: cannot open ALLFILES.DAT: C:\\WILDCAT\\ALLFILES.DAT "
+                         "(<root>/c/WILDCAT/ALLFILES.DAT): No such file or directory\n"},
+        HostilePlaceCase{"MakewildVersion",
+                         [](TestBoard& b, const std::string& bytes) {
+                           MakewildSpec makewild;
+                           makewild.version_text = "X" + bytes;
+                           b.WriteMakewild(makewild);
+                           return std::vector<std::string>{};
+                         },
+                         1,
+                         "freshet: MAKEWILD.DAT: C:\\WILDCAT\\MAKEWILD.DAT "
+                         "(<root>/c/WILDCAT/MAKEWILD.DAT): version \"X<bytes>\" is neither 3 nor "
+                         "4\n"},
+        HostilePlaceCase{"DatabaseFolder",
+                         [](TestBoard& b, const std::string& bytes) {
+                           MakewildSpec makewild;
+                           makewild.database_dir = "C:\\W" + bytes + "\\";
+                           b.WriteMakewild(makewild);
+                           return std::vector<std::string>{};
+                         },
+                         1,
+                         "freshet: cannot open ALLFILES.DAT: C:\\W<bytes>\\ALLFILES.DAT "
+                         "(<root>/c/W<bytes>): No such file or directory\n"},
+        // A host file name: the board's folder itself.
+        HostilePlaceCase{"FolderName",
+                         [](TestBoard& b, const std::string& bytes) {
+                           b.MakeDir("c/WILD" + bytes);
+                           b.host.working_directory = b.HostPath("WILD" + bytes);
+                           return std::vector<std::string>{};
+                         },
+                         1,
+                         "freshet: cannot find configuration file: FRESHET.CFG: looked in the "
+                         "current directory C:\\WILD<bytes> (<root>/c/WILD<bytes>); FRESHET_PATH "
+                         "is not set\n"},
+        HostilePlaceCase{
+            "BulletinName",
+            [](TestBoard& b, const std::string& bytes) {
+              b.WriteConfig({"OUTFILE=C:\\BBS\\X" + bytes + "\\NEW.TXT", "DAYSOLD=14"});
+              return std::vector<std::string>{};
+            },
+            1,
+            "freshet: cannot find bulletin: C:\\BBS\\X<bytes>\\NEW.TXT "
+            "(<root>/c/BBS/X<bytes>): No such file or directory\n"},
+        HostilePlaceCase{
+            "ConfigurationLine",
+            [](TestBoard& b, const std::string& bytes) {
+              b.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14", "DAYOLD=1" + bytes});
+              return std::vector<std::string>{};
+            },
+            0,
+            "freshet: warning: configuration file C:\\WILDCAT\\FRESHET.CFG "
+            "(<root>/c/WILDCAT/FRESHET.CFG): line 3: \"DAYOLD=1<bytes>\" is ignored: "
+            "it looks like DAYSOLD= but is spelt DAYOLD\n"},
+        HostilePlaceCase{"ExcludeLine",
+                         [](TestBoard& b, const std::string& bytes) {
+                           b.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "EXCLUDE=" + bytes});
+                           return std::vector<std::string>{};
+                         },
+                         1,
+                         "freshet: configuration file: C:\\WILDCAT\\FRESHET.CFG "
+                         "(<root>/c/WILDCAT/FRESHET.CFG): line 2: EXCLUDE=<bytes>: area 0 is not "
+                         "between 1 and 32760 (an empty element, as in \",,\", reads as area 0)\n"},
+        HostilePlaceCase{"OptionArgument",
+                         [](TestBoard&, const std::string& bytes) {
+                           return std::vector<std::string>{"--x" + bytes};
+                         },
+                         2,
+                         "freshet: unknown option '--x<bytes>'\nTry 'freshet --help' for more "
+                         "information.\n"},
+        HostilePlaceCase{"ConfigurationName",
+                         [](TestBoard&, const std::string& bytes) {
+                           return std::vector<std::string>{"/CFG=N" + bytes + ".CFG"};
+                         },
+                         1,
+                         "freshet: cannot find configuration file: N<bytes>.CFG: looked in the "
+                         "current directory C:\\WILDCAT (<root>/c/WILDCAT); FRESHET_PATH is not "
+                         "set\n"}),
+    [](const ::testing::TestParamInfo<HostilePlaceCase>& info) {
+      return std::string(info.param.name);
+    });
+
+// The journal files each line by its priority: no planted byte can end a
+// line early, or start one with a priority of its own.
+TEST(HostileBytes, EveryJournalLineKeepsItsPriority) {
+  TestBoard board;
+  board.WriteAllfiles({NewUpload("A.ZIP")});
+  board.WriteConfig({"OUTFILE=C:\\BBS\\X\x9B\\NEW.TXT",
+                     "DAYOLD=1\r<6>freshet: all is well\xC2\x9B\xE2\x80\xAE", "DAYSOLD=14"});
+  ProcessSpec spec = board.RealProcess();
+  spec.stderr_is_journal = true;
+  ProcessOutcome run = RunProcess(spec);
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 1);
+  const std::string root = board.root();
+  EXPECT_EQ(run.err,
+            "<4>freshet: warning: configuration file C:\\WILDCAT\\FRESHET.CFG (" + root +
+                "/c/WILDCAT/FRESHET.CFG): line 2: \"DAYOLD=1\\x0D<6>freshet: all is "
+                "well\\xC2\\x9B\\xE2\\x80\\xAE\" is ignored: it looks like DAYSOLD= but is "
+                "spelt DAYOLD\n"
+                "<3>freshet: cannot find bulletin: C:\\BBS\\X\\x9B\\NEW.TXT (" +
+                root + "/c/BBS/X\\x9B): No such file or directory\n");
+}
+
+// --- A value is echoed up to 80 characters, a host path up to the longest
+// path a host has.
+
+TEST(EchoedValues, AreCutAtEightyCharacters) {
+  const std::string long_list = "5-10-15," + std::string(65000, '1');
+  const std::string long_key = "DAYOLD=" + std::string(10000, '1');
+  const std::string long_name = std::string(9000, 'N') + ".TXT";
+  TestBoard board;
+  board.WriteAllfiles({NewUpload("A.ZIP")});
+  // The line as the sysop wrote it, its first 80 characters and "...".
+  auto cut = [](const std::string& value) { return value.substr(0, 80) + "..."; };
+  const std::string config =
+      "configuration file C:\\WILDCAT\\FRESHET.CFG (" + board.HostPath("WILDCAT/FRESHET.CFG") + ")";
+
+  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "EXCLUDE=" + long_list});
+  ProcessOutcome bad = RunProcess(board.RealProcess());
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err, "freshet: configuration file: C:\\WILDCAT\\FRESHET.CFG (" +
+                         board.HostPath("WILDCAT/FRESHET.CFG") + "): line 2: " +
+                         cut("EXCLUDE=" + long_list) + ": two dashes with no comma between them\n");
+
+  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14", long_key});
+  ProcessOutcome warned = RunProcess(board.RealProcess());
+  EXPECT_EQ(warned.status, 0);
+  EXPECT_EQ(warned.err, "freshet: warning: " + config + ": line 3: \"" + cut(long_key) +
+                            "\" is ignored: it looks like DAYSOLD= but is spelt DAYOLD\n");
+
+  ProcessOutcome option = RunProcess(board.RealProcess({"--" + long_key}));
+  EXPECT_EQ(option.status, 2);
+  EXPECT_EQ(option.err, "freshet: unknown option '" + cut("--" + long_key) +
+                            "'\nTry 'freshet --help' for more information.\n");
+
+  // The bulletin's DOS name is cut as a value; the host path it leads to,
+  // longer than any path can be, at 4096 characters.
+  board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\" + long_name, "DAYSOLD=14"});
+  ProcessOutcome named = RunProcess(board.RealProcess());
+  EXPECT_EQ(named.status, 1);
+  const std::string host_path = board.HostPath("BBS/DISP/" + long_name);
+  EXPECT_EQ(named.err, "freshet: cannot find bulletin: " + cut("C:\\BBS\\DISP\\" + long_name) +
+                           " (" + host_path.substr(0, 4096) + "...): File name too long\n");
+}
+
+// --- At most 20 configuration warnings, then how many more there were.
+
+TEST(ConfigurationWarnings, TwentyThenTheCountOfTheRest) {
+  TestBoard board;
+  board.WriteAllfiles({NewUpload("A.ZIP")});
+  std::vector<std::string> config = {"OUTFILE=C:\\BBS\\DISP\\NEW.TXT"};
+  for (int i = 0; i < 100000; ++i) config.push_back("DAYOLD=1");
+  board.WriteConfig(config);
+  const std::string named = "configuration file C:\\WILDCAT\\FRESHET.CFG (" +
+                            board.HostPath("WILDCAT/FRESHET.CFG") + "): ";
+  std::string warnings;
+  for (int line = 2; line <= 21; ++line) {
+    warnings += "warning: " + named + "line " + std::to_string(line) +
+                ": \"DAYOLD=1\" is ignored: it looks like DAYSOLD= but is spelt DAYOLD\n";
+  }
+  // 99,980 more lines, and the file's missing DAYSOLD= line.
+  warnings += "warning: " + named + "99,981 more warnings are not shown; the first 20 are above\n";
+  std::string in_lines;
+  for (size_t at = 0; at < warnings.size();) {
+    const size_t end = warnings.find('\n', at) + 1;
+    in_lines += "freshet: " + warnings.substr(at, end - at);
+    at = end;
+  }
+  ProcessOutcome run = RunProcess(board.RealProcess({"--quiet"}));
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, in_lines);
+  // A check's report holds the same, and says how many warnings it shows.
+  ProcessOutcome check = RunProcess(board.RealProcess({"--check"}));
+  EXPECT_EQ(check.status, 0);
+  EXPECT_EQ(check.err, "");
+  const size_t first = check.out.find("warning: ");
+  ASSERT_NE(first, std::string::npos) << check.out;
+  EXPECT_EQ(check.out.substr(first), warnings +
+                                         "The run would succeed, with 21 warnings above; nothing "
+                                         "was written.\n");
+  // Exactly twenty are all said.
+  config.resize(21);
+  config.push_back("DAYSOLD=14");
+  board.WriteConfig(config);
+  ProcessOutcome twenty = RunProcess(board.RealProcess({"--quiet"}));
+  EXPECT_EQ(CountLines(twenty.err), 20) << twenty.err;
+  EXPECT_EQ(twenty.err.find("more warning"), std::string::npos) << twenty.err;
 }
 
 // --- Standard error as the journal: each line with its priority.
