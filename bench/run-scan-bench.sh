@@ -104,6 +104,9 @@ mkdir -p "$boards"
 static_link=$(tree static ON)
 dynamic_link=$(tree dynamic OFF)
 static=$build/static/freshet dynamic=$build/dynamic/freshet
+# The boards are this script's own: a run by root is told they are root's.
+as_owner=()
+[ "$(id -u)" -eq 0 ] && as_owner=(--user root)
 make_board=$build/static/freshet-make-board time_runs=$build/static/time_runs
 echo "== Machine: $(nproc) cores, $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1)," \
   "$(awk '/^MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo), $(uname -sr) =="
@@ -121,7 +124,7 @@ if [ "$mode" = store-limit ]; then
   for heap in default 626664; do
     rm -f "$b"/c/BBS/DISP/NEWFILES.*
     settings=() && [ "$heap" = default ] || settings=(FRESHET_HEAP="$heap")
-    (cd "$b/c/WILDCAT" && env FRESHET_DRIVES="C=$b/c" "${settings[@]}" "$dynamic" </dev/null \
+    (cd "$b/c/WILDCAT" && env FRESHET_DRIVES="C=$b/c" "${settings[@]}" "$dynamic" "${as_owner[@]}" </dev/null \
       >"$build/screen.txt" 2>"$build/errors.txt") ||
       { echo "heap $heap: FAILED with status $?:"; cat "$build/screen.txt" "$build/errors.txt"
         failed=1; continue; }
@@ -152,7 +155,7 @@ m=${board_of[$main]}
 echo && echo "== Whole run against cat: $(grouped "$main") records" \
   "($(mb "$m/c/WILDCAT/ALLFILES.DAT") MB), $(grouped "$(new_of "$main")") new, three bulletins =="
 measure "$m" --goal 1.0 --peak-goal 4096 \
-  -- static "$static" -- dynamic "$dynamic" -- cat "$cat" ALLFILES.DAT
+  -- static "$static" "${as_owner[@]}" -- dynamic "$dynamic" "${as_owner[@]}" -- cat "$cat" ALLFILES.DAT
 listed "$m/c/BBS/DISP/NEWFILES.TXT" "$(new_of "$main")"
 
 echo && echo "== Scaling (medians; / cat: the median of the per-round ratios) =="
@@ -161,7 +164,7 @@ for size in "${sizes[@]}"; do
   b=${board_of[$size]:-}
   [ -n "$b" ] || { echo "$(grouped "$size"): skipped"; continue; }
   measure "$b" --row "$(grouped "$size") ($(mb "$b/c/WILDCAT/ALLFILES.DAT") MB)" "${header[@]}" \
-    --peak-goal 4096 -- static "$static" -- dynamic "$dynamic" -- cat "$cat" ALLFILES.DAT
+    --peak-goal 4096 -- static "$static" "${as_owner[@]}" -- dynamic "$dynamic" "${as_owner[@]}" -- cat "$cat" ALLFILES.DAT
   listed "$b/c/BBS/DISP/NEWFILES.TXT" "$(new_of "$size")"
   header=()
 done
@@ -172,15 +175,15 @@ shm=$(mktemp -d /dev/shm/freshet-bench.XXXXXX)
 config "$m" BENCHDSK.CFG "C:\\BBS\\DISP\\"
 config "$m" BENCHSHM.CFG "D:\\"
 measure "$m" --env "FRESHET_DRIVES=C=$m/c;D=$shm" \
-  -- disk "$dynamic" /CFG=BENCHDSK.CFG -- tmpfs "$dynamic" /CFG=BENCHSHM.CFG
+  -- disk "$dynamic" "${as_owner[@]}" /CFG=BENCHDSK.CFG -- tmpfs "$dynamic" "${as_owner[@]}" /CFG=BENCHSHM.CFG
 listed "$shm/NEWFILES.TXT" "$(new_of "$main")"
 
 echo && echo "== Web page and feed: --html --atom --feed-url against the plain run (dynamic build) =="
 if grep -q -- --html <<<"$("$dynamic" --help)"; then
   out=$m/c/BBS/DISP
   rm -f "$out/newfiles.html" "$out/newfiles.xml"
-  measure "$m" --goal 1.1 -- feeds "$dynamic" --html "$out/newfiles.html" --atom "$out/newfiles.xml" \
-    --feed-url https://bbs.example.org/newfiles.xml -- plain "$dynamic"
+  measure "$m" --goal 1.1 -- feeds "$dynamic" "${as_owner[@]}" --html "$out/newfiles.html" --atom "$out/newfiles.xml" \
+    --feed-url https://bbs.example.org/newfiles.xml -- plain "$dynamic" "${as_owner[@]}"
   if ! [ -s "$out/newfiles.html" ] || ! [ -s "$out/newfiles.xml" ]; then
     echo "WARNING: no page or no feed written"; failed=1
   fi
@@ -201,8 +204,8 @@ if grep -q -- --new-name <<<"$("$make_board" --help)"; then
   done
   same=$boards/sort-same varied=$boards/sort-varied
   "$time_runs" --rounds "$rounds" --goal 2.0 \
-    -- same env -C "$same/c/WILDCAT" "FRESHET_DRIVES=C=$same/c" "$dynamic" \
-    -- varied env -C "$varied/c/WILDCAT" "FRESHET_DRIVES=C=$varied/c" "$dynamic" || failed=1
+    -- same env -C "$same/c/WILDCAT" "FRESHET_DRIVES=C=$same/c" "$dynamic" "${as_owner[@]}" \
+    -- varied env -C "$varied/c/WILDCAT" "FRESHET_DRIVES=C=$varied/c" "$dynamic" "${as_owner[@]}" || failed=1
   listed "$same/c/BBS/DISP/NEWFILES.TXT" 12000
   listed "$varied/c/BBS/DISP/NEWFILES.TXT" 12000
 else

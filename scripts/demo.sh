@@ -13,11 +13,16 @@ board="$PWD/demo-board"
 rm -rf "$board"
 "$build/freshet-make-board" demo "$board"
 
+# The demo board is the account's that made it; a run by root on a board of
+# root's own is told so (--user root), as root's crontab line would be.
+as_owner=()
+[ "$(id -u)" -eq 0 ] && as_owner=(--user root)
 echo
-echo "Running: cd $board/c/WILDCAT && FRESHET_DRIVES=C=$board/c freshet"
+echo "Running: cd $board/c/WILDCAT && FRESHET_DRIVES=C=$board/c freshet ${as_owner[*]}"
 echo
 status=0
-(cd "$board/c/WILDCAT" && FRESHET_DRIVES="C=$board/c" "$OLDPWD/$build/freshet") || status=$?
+(cd "$board/c/WILDCAT" && FRESHET_DRIVES="C=$board/c" "$OLDPWD/$build/freshet" "${as_owner[@]}") ||
+  status=$?
 echo
 echo "freshet ended with status $status."
 echo "The bulletins are in $board/c/BBS/DISP (C:\\BBS\\DISP):"

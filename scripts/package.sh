@@ -171,13 +171,16 @@ else
   if [ ! -r "$faketime" ]; then
     echo "SKIP: libfaketime is not installed (Debian: faketime): the demo board is not compared"
   else
+    # This script's own boards are root's: a run by root is told so.
+    as_owner=()
+    [ "$(id -u)" -eq 0 ] && as_owner=(--user root)
     for which in installed reference; do
       program=/usr/bin/freshet
       [ $which = reference ] && program=$reference
       "$make_board" demo "$work/$which" --today 2026-12-20 >/dev/null
       (cd "$work/$which/c/WILDCAT" && env -i FRESHET_DRIVES="C=$work/$which/c" \
         LD_PRELOAD="$faketime" FAKETIME="@2026-12-20 12:00:00" FAKETIME_DONT_FAKE_MONOTONIC=1 \
-        ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 "$program" >"$work/$which.screen") ||
+        ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 "$program" "${as_owner[@]}" >"$work/$which.screen") ||
         fail "$program ended with status $? on the demo board"
     done
     if ! diff -r "$work/installed/c/BBS/DISP" "$work/reference/c/BBS/DISP" >/dev/null ||

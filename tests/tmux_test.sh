@@ -25,6 +25,9 @@ if [ $# -ne 3 ]; then
   exit 1
 fi
 freshet=$1
+# The test's own board is root's when root runs the test: the run is told so.
+as_owner=
+[ "$(id -u)" -eq 0 ] && as_owner=" --user root"
 viewer=$2
 make_board=$3
 
@@ -228,7 +231,7 @@ has_sgr() { # P TEXT
 }
 
 # --- 1. The run on the demo board.
-run_in_terminal run "cd '$wildcat' && FRESHET_DRIVES='C=$board/c' '$freshet'"
+run_in_terminal run "cd '$wildcat' && FRESHET_DRIVES='C=$board/c' '$freshet'$as_owner"
 if [ "$status" != 0 ]; then
   fail "run: freshet ended with status '$status', expected 0"
 fi
@@ -269,7 +272,7 @@ fi
 check_terminal_restored run
 
 # --- 2. A failure report: its rows, its tones, and a key cutting its wait.
-run_in_terminal report "cd '$wildcat' && FRESHET_DRIVES='C=$board/c' '$freshet' /CFG=NOSUCH.CFG" \
+run_in_terminal report "cd '$wildcat' && FRESHET_DRIVES='C=$board/c' '$freshet'$as_owner /CFG=NOSUCH.CFG" \
   "Program will terminate in 5 seconds"
 if [ "$status" != 1 ]; then
   fail "report: freshet ended with status '$status', expected 1"
@@ -366,14 +369,14 @@ check_printed_screen() { # NAME
   check_terminal_restored "$1"
 }
 pane_columns=80 pane_rows=25 term=dumb
-run_in_terminal dumb "cd '$wildcat' && FRESHET_DRIVES='C=$board/c' '$freshet'"
+run_in_terminal dumb "cd '$wildcat' && FRESHET_DRIVES='C=$board/c' '$freshet'$as_owner"
 [ "$status" = 0 ] || fail "dumb: freshet ended with status '$status', expected 0"
 check_printed_screen dumb
 if ! grep -qF "$(framed 'Output files are complete.')" "$work/dumb.raw"; then
   fail "dumb: the printed screen has no completion line"
 fi
 report_started=$SECONDS
-run_in_terminal dumb-report "cd '$wildcat' && FRESHET_DRIVES='C=$board/c' '$freshet' /CFG=NOSUCH.CFG"
+run_in_terminal dumb-report "cd '$wildcat' && FRESHET_DRIVES='C=$board/c' '$freshet'$as_owner /CFG=NOSUCH.CFG"
 [ "$status" = 1 ] || fail "dumb-report: freshet ended with status '$status', expected 1"
 if [ $((SECONDS - report_started)) -ge 4 ]; then
   fail "dumb-report: the report waited ($((SECONDS - report_started))s) on a terminal that cannot show it"
@@ -402,7 +405,7 @@ if [ -f "$bulletin" ]; then
   done
 fi
 pane_columns=60 pane_rows=20 term=xterm-256color
-run_in_terminal small "cd '$wildcat' && FRESHET_DRIVES='C=$board/c' '$freshet'"
+run_in_terminal small "cd '$wildcat' && FRESHET_DRIVES='C=$board/c' '$freshet'$as_owner"
 [ "$status" = 0 ] || fail "small: freshet ended with status '$status', expected 0"
 check_printed_screen small
 

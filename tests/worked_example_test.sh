@@ -55,11 +55,15 @@ fail() {
 # a terminal, no arguments); the screen goes to $work/NAME.screen, standard
 # error to $work/NAME.err, the exit status to $status. A sanitizer build
 # does not look for leaks here; any other build ignores ASAN_OPTIONS.
+# The board is this test's own: run by root, the run is told it is root's
+# (--user root), which changes nothing on the screen.
+as_owner=()
+[ "$(id -u)" -eq 0 ] && as_owner=(--user root)
 run_freshet() {
   status=0
   (cd "$wildcat" && env -i FRESHET_DRIVES="C=$board/c" \
     ASAN_OPTIONS=detect_leaks=0 \
-    "${at_date[@]}" '2026-12-20 12:00:00' "$freshet" \
+    "${at_date[@]}" '2026-12-20 12:00:00' "$freshet" "${as_owner[@]}" \
     </dev/null >"$work/$1.screen" 2>"$work/$1.err") || status=$?
 }
 

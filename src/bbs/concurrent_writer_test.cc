@@ -117,8 +117,10 @@ TEST(ConcurrentWriter, ScanWhileTheFileGrowsAndShrinks) {
 
     // timeout(1) kills the program if it has not ended within the minute;
     // its status is then 137.
-    ProcessResult real = RunBinary(kTimeoutProgram, {"-s", "KILL", kTimeoutSeconds, FRESHET_BINARY},
-                                   board.ProgramEnv(), board.host.working_directory);
+    std::vector<std::string> args = {"-s", "KILL", kTimeoutSeconds, FRESHET_BINARY};
+    for (const std::string& arg : AsTheBoardsAccount({})) args.push_back(arg);
+    ProcessResult real =
+        RunBinary(kTimeoutProgram, args, board.ProgramEnv(), board.host.working_directory);
     kill(writer, SIGKILL);
     int wstatus = 0;
     waitpid(writer, &wstatus, 0);

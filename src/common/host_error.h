@@ -28,6 +28,9 @@ class HostError {
   // A folder that a walk went through was moved while it went on: where
   // ".." leads is no longer the folder it came from.
   static constexpr HostError Moved() { return HostError(kMoved); }
+  // A walk with root's rights met a symlink that another account made,
+  // which could lead anywhere that account chose: it is not followed.
+  static constexpr HostError UntrustedLink() { return HostError(kUntrustedLink); }
 
   constexpr bool ok() const { return value_ == 0; }
   constexpr int errno_value() const { return value_; }
@@ -40,6 +43,7 @@ class HostError {
   // No errno value is negative.
   static constexpr int kNotRegularFile = -1;
   static constexpr int kMoved = -2;
+  static constexpr int kUntrustedLink = -3;
 
   constexpr explicit HostError(int value) : value_(value) {}
   int value_ = 0;

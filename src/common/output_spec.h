@@ -43,6 +43,10 @@ struct OutputSpec {
   // The first word of the options that is not exactly /CLS or /PAUSE, as the
   // line has it; "" when every word is one of them.
   std::string odd_word;
+  // Where the line stands in the configuration file, and the line as the
+  // file has it (for a warning); 0 and "" for a value not read from a file.
+  int line_number = 0;
+  std::string line;
 };
 
 // The value of an OUTFILE= line (the text after the key, in capitals, with

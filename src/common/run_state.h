@@ -35,6 +35,9 @@ struct Settings {
   // without a "DAYSOLD=" line.
   int32_t cutoff_day = 0;
   std::string cutoff_date_text;
+  // How a warning names the file: "configuration file C:\WILDCAT\FRESHET.CFG
+  // (/srv/bbs/c/wildcat/FRESHET.CFG)".
+  std::string shown_as;
 };
 
 // The board's own files: what MAKEWILD.DAT says, and the data file open now.

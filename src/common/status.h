@@ -85,6 +85,14 @@ class Status {
   }
   // A failure without a report of its own (see Report::Kind::kNone).
   static Status Unreported(Problem problem) { return Status(Report(), std::move(problem)); }
+  // What the command line asks for cannot be done, and was found so before
+  // anything was written (two outputs that are one file): no report, and the
+  // run ends as a refused option does.
+  static Status Refused(Problem problem) {
+    Status status = Unreported(std::move(problem));
+    status.refused_ = true;
+    return status;
+  }
 
   // Names the fatal report's context line, unless the failure has named its
   // own already: a step says what the report shows of every failure in it,
@@ -103,6 +111,7 @@ class Status {
   }
 
   bool ok() const { return !failed_; }
+  bool refused() const { return refused_; }
   const Report& report() const { return report_; }
   const Problem& problem() const { return problem_; }
   Problem& problem() { return problem_; }
@@ -113,6 +122,7 @@ class Status {
       : failed_(true), report_(std::move(report)), problem_(std::move(problem)) {}
 
   bool failed_ = false;
+  bool refused_ = false;
   Report report_;
   Problem problem_;
 };

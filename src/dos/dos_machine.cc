@@ -159,6 +159,30 @@ bool DosMachine::BeneathDrive(int drive, const WalkPlace& place) const {
   return root.is_open() && place.IsWithin(root.info().identity);
 }
 
+bool DosMachine::BeneathSomeDrive(const WalkPlace& place) const {
+  for (int d = 1; d <= 26; ++d) {
+    if (drives_[d].mapped && BeneathDrive(d, place)) return true;
+  }
+  return false;
+}
+
+HostError DosMachine::WalkToHostFolder(const std::string& path, WalkPlace* folder) {
+  *folder = WalkPlace();
+  std::string absolute = path;
+  if (absolute.empty() || absolute[0] != '/') {
+    // From the working directory, as the host takes a relative path.
+    if (cwd_.empty()) return HostError::NoSuchFile();
+    absolute = (cwd_ == "/" ? "" : cwd_) + "/" + path;
+  }
+  FolderWalk walk = Walk();
+  WalkPlace place;
+  HostError err = walk.FollowToFolder(&place, absolute, NameMatch::kExact);
+  if (!root_.is_open() && walk.root().is_open()) root_ = walk.root();
+  if (!err.ok()) return err;
+  *folder = std::move(place);
+  return HostError();
+}
+
 void DosMachine::ReadDriveMap() {
   std::optional<std::string> map = DriveMapVariable();
   if (!map || map->empty()) {
@@ -475,9 +499,9 @@ HostError DosMachine::OpenResolved(const ResolvedName& file, int* fd, HostFileIn
   const WalkEntry& target = file.target;
   if (!target.exists) return kNoSuchEntry;
   if (target.name.empty() || target.info.is_directory) return HostError::IsADirectory();
-  // A file reached through a link out of the drive is read only by a run
-  // with no more rights than the board's owner.
-  if (reads_beneath_ && !BeneathDrive(file.drive, target.folder)) {
+  // A file reached through a link out of the mapped drives is read only by
+  // a run with no more rights than the board's owner.
+  if (reads_beneath_ && !BeneathSomeDrive(target.folder)) {
     return HostError::LeavesFolder();
   }
   return host_.OpenForReading(target.folder.fd(), target.name, fd, info);
@@ -528,6 +552,11 @@ std::string DosMachine::RealDriveFolder(int drive) const {
   const Drive& d = drives_[drive];
   if (d.folder.is_open()) return d.folder.path();
   return d.root.empty() ? "/" : d.root;
+}
+
+std::string DosMachine::MappedDriveFolder(int drive) const {
+  if (drive < 1 || drive > 26 || !drives_[drive].mapped) return "";
+  return drives_[drive].root.empty() ? "/" : drives_[drive].root;
 }
 
 const WalkPlace& DosMachine::DrivePlace(int drive) const {

@@ -86,6 +86,8 @@ class DosMachine {
   // The host folder of a mapped drive with its symlinks resolved ("/" for
   // the root); "" for a drive not mapped.
   std::string RealDriveFolder(int drive) const;
+  // The same as FRESHET_DRIVES writes it (without a trailing "/").
+  std::string MappedDriveFolder(int drive) const;
   // A mapped drive's folder as the walk from the root folder reached it
   // (every link on FRESHET_DRIVES's path followed; not open when it did not
   // get there), what the walk passed on the way (the drive's folder last),
@@ -104,16 +106,22 @@ class DosMachine {
   DosError CurrentDirectory(int drive, std::string* directory) const;
 
   // Opens a file that a name resolved to, for reading: what it leads to,
-  // and never out of its drive once reads_beneath is set
+  // and never out of the mapped drives' folders once reads_beneath is set
   // (HostError::LeavesFolder()).
   HostError OpenResolved(const ResolvedName& file, int* fd, HostFileInfo* info);
   // The folder that holds a resolved name, when it lies beneath its drive's
   // folder (HostError::LeavesFolder() when a symlink led out of it).
   HostError ParentBeneath(const ResolvedName& name, HostFolder* folder);
   // Set for a run with more rights than the board's owner: a board file
-  // reached through a link out of its drive is refused (access denied).
+  // reached through a link out of every mapped drive's folder is refused
+  // (access denied); one in another drive's folder is read.
   void set_reads_beneath(bool beneath) { reads_beneath_ = beneath; }
   bool reads_beneath() const { return reads_beneath_; }
+
+  // A folder of the host named by a host path (the web page's, say), not a
+  // DOS name: followed from the root folder (a relative path from the
+  // working directory) by the machine's own walk, which its observer sees.
+  HostError WalkToHostFolder(const std::string& path, WalkPlace* folder);
 
   // FRESHET_PATH; nullopt when the machine has no PATH variable.
   std::optional<std::string> PathVariable() const;
@@ -180,8 +188,9 @@ class DosMachine {
   // The drive's folder, walked to again when the first walk did not get
   // there.
   HostError DriveFolder(int drive, WalkPlace* folder);
-  // Whether place lies beneath the drive's folder.
+  // Whether place lies beneath the drive's folder, or any mapped drive's.
   bool BeneathDrive(int drive, const WalkPlace& place) const;
+  bool BeneathSomeDrive(const WalkPlace& place) const;
   void FindCurrentDirectory();
   // The folders from the drive's folder down to the working directory.
   HostError CurrentLevels(std::vector<Level>* levels);

@@ -225,8 +225,10 @@ Status TextOutput::Open(std::string_view dos_name, std::string_view what) {
   if (old.is_special) return Refuse(final_path_, "it is not a regular file");
   replaces_ = old.exists;
   bytes_ = 0;
-  if (measure_) return Status::Ok();
-  err = file_.Begin(folder_.fd(), resolved.entry_name, old, &kept_);
+  // Measured only: the temporary file is made as the run makes it, and
+  // removed at once, so that a folder the run could not write fails here.
+  err = measure_ ? file_.Try(folder_.fd(), resolved.entry_name, old, &kept_)
+                 : file_.Begin(folder_.fd(), resolved.entry_name, old, &kept_);
   if (!err.ok()) return Fail("cannot create", final_path_, err);
   return Status::Ok();
 }

@@ -79,8 +79,9 @@ class TextInput {
 class TextOutput {
  public:
   // measure_only: everything up to the writing is done (the name resolved,
-  // every check of the file made), then the lines are only counted: no file
-  // is created, written or replaced.
+  // every check of the file made, its temporary file created and removed
+  // again), then the lines are only counted: no file is written or
+  // replaced.
   explicit TextOutput(DosMachine& machine, bool measure_only = false)
       : machine_(machine), host_(machine.files()), file_(machine.files()), measure_(measure_only) {}
   ~TextOutput();

@@ -66,8 +66,8 @@ struct WrittenFile {
   std::string rip_header_missing;
 };
 
-// Writes one complete bulletin for one output spec (its name, "@CLS@" and
-// "@PAUSE@", colour codes and RIP header as the spec has them) from the
+// Writes one complete bulletin for one OUTFILE= line (its name, "@CLS@" and
+// "@PAUSE@", colour codes and RIP header as the line asks for them) from the
 // sorted upload store (its first `stored` elements). The folder whose sync makes it
 // durable goes to folders. A store that fails to give an entry is the
 // result-code report at that entry's element.

@@ -9,6 +9,9 @@
 
 namespace freshet {
 
+// root's user id.
+constexpr uint32_t kRootUser = 0;
+
 // The process's rights.
 struct ProcessIdentity {
   uint32_t uid = 0;  // real

@@ -21,6 +21,8 @@ struct Row {
 constexpr int kNotRegular = HostError::NotRegularFile().errno_value();
 // A folder moved under a walk: where the walk would go cannot be trusted.
 constexpr int kMoved = HostError::Moved().errno_value();
+// A link that root does not follow is as a file it may not reach.
+constexpr int kUntrustedLink = HostError::UntrustedLink().errno_value();
 
 constexpr Row kTable[] = {
     {ENOENT, DosError::kFileNotFound, FailureNumber::kFileNotFound},
@@ -36,6 +38,7 @@ constexpr Row kTable[] = {
     {ETXTBSY, DosError::kAccessDenied, FailureNumber::kPermissionDenied},
     {kNotRegular, DosError::kAccessDenied, FailureNumber::kPermissionDenied},
     {kMoved, DosError::kAccessDenied, FailureNumber::kPermissionDenied},
+    {kUntrustedLink, DosError::kAccessDenied, FailureNumber::kPermissionDenied},
     {EISDIR, DosError::kAccessDenied, FailureNumber::kPathFileAccess},
     {EBADF, DosError::kInvalidHandle, FailureNumber::kPathFileAccess},
     {0, DosError::kInvalidDrive, FailureNumber::kDeviceUnavailable},

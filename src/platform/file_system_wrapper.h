@@ -72,7 +72,7 @@ class FileSystemWrapper : public FileSystem {
   HostError Write(int fd, const void* data, size_t n) override {
     return target_->Write(fd, data, n);
   }
-  HostError Sync(int fd) override { return target_->Sync(fd); }
+  HostError Sync(int fd, SyncKind kind) override { return target_->Sync(fd, kind); }
   HostError Close(int fd) override { return target_->Close(fd); }
 
  protected:

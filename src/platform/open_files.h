@@ -10,6 +10,14 @@
 
 namespace freshet {
 
+// What a sync makes durable, beside the bytes written and the file's size:
+// with kDataAndAttributes also the file's mode, owner and group (fsync); with
+// kData only what is needed to read the bytes back (fdatasync), so that an
+// attribute changed since the last sync of the other kind may be lost. No
+// sync of a file makes its name in its folder durable: a new name and a
+// rename need the folder's sync (Folders::SyncFolder).
+enum class SyncKind { kData, kDataAndAttributes };
+
 class OpenFiles {
  public:
   virtual ~OpenFiles() = default;
@@ -35,8 +43,9 @@ class OpenFiles {
   // The file's length (a seek to its end).
   virtual HostError SeekEnd(int fd, uint64_t* size) = 0;
   virtual HostError Write(int fd, const void* data, size_t n) = 0;
-  // Makes what was written durable before the file takes an old one's place.
-  virtual HostError Sync(int fd) = 0;
+  // Makes what was written to the file open at fd durable, and with
+  // kDataAndAttributes its mode, owner and group too.
+  virtual HostError Sync(int fd, SyncKind kind) = 0;
   virtual HostError Close(int fd) = 0;
 };
 

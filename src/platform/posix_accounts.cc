@@ -8,6 +8,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -155,23 +156,62 @@ HostError PosixAccounts::AccountOfUser(uint32_t uid, Account* account) {
       account);
 }
 
-HostError PosixAccounts::BecomeAccount(const Account& account) {
-  // The groups first, while the process still may set them; then the group,
-  // then the user, each real, effective and saved, so that none of the old
-  // rights is left to take back.
-  if (!account.name.empty() && TheAccountFiles().used()) {
+namespace {
+
+// The supplementary groups an account has: from the group file that
+// TheAccountFiles names, or from the name service.
+HostError GroupsOf(const Account& account, std::vector<gid_t>* groups) {
+  groups->clear();
+  if (account.name.empty()) {
+    // No account of that name: its own group alone.
+    groups->push_back(account.gid);
+    return HostError();
+  }
+  if (TheAccountFiles().used()) {
     std::string group;
     HostError err = ReadSystemFile(TheAccountFiles().group, &group);
     if (!err.ok()) return err;
-    const std::vector<uint32_t> ids = GroupsOfAccount(group, account);
-    const std::vector<gid_t> groups(ids.begin(), ids.end());
-    if (setgroups(groups.size(), groups.data()) != 0) return LastError();
-  } else if (!account.name.empty()) {
-    if (initgroups(account.name.c_str(), account.gid) != 0) return LastError();
-  } else {
-    gid_t only = account.gid;
-    if (setgroups(1, &only) != 0) return LastError();
+    for (uint32_t id : GroupsOfAccount(group, account)) groups->push_back(id);
+    return HostError();
   }
+  int count = 64;
+  for (;;) {
+    groups->assign(static_cast<size_t>(count), 0);
+    int room = count;
+    if (getgrouplist(account.name.c_str(), account.gid, groups->data(), &count) >= 0) {
+      groups->resize(static_cast<size_t>(count));
+      return HostError();
+    }
+    // Too small: count is now the number needed.
+    if (count <= room) count = room * 2;
+    if (count > (1 << 16)) return Errno(E2BIG);
+  }
+}
+
+// Whether the process's supplementary groups are these, in any order.
+bool HasGroupsExactly(std::vector<gid_t> wanted) {
+  const int count = getgroups(0, nullptr);
+  if (count < 0) return false;
+  std::vector<gid_t> now(static_cast<size_t>(count));
+  if (count > 0 && getgroups(count, now.data()) != count) return false;
+  std::sort(now.begin(), now.end());
+  now.erase(std::unique(now.begin(), now.end()), now.end());
+  std::sort(wanted.begin(), wanted.end());
+  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  return now == wanted;
+}
+
+}  // namespace
+
+HostError PosixAccounts::BecomeAccount(const Account& account) {
+  // The groups first, while the process still may set them; then the group,
+  // then the user, each real, effective and saved, so that none of the old
+  // rights is left to take back. Each is read back afterwards: a switch
+  // that did not take whole is a failure.
+  std::vector<gid_t> groups;
+  HostError err = GroupsOf(account, &groups);
+  if (!err.ok()) return err;
+  if (setgroups(groups.size(), groups.data()) != 0) return LastError();
   if (setresgid(account.gid, account.gid, account.gid) != 0) return LastError();
   if (setresuid(account.uid, account.uid, account.uid) != 0) return LastError();
   uid_t ruid, euid, suid;
@@ -183,6 +223,7 @@ HostError PosixAccounts::BecomeAccount(const Account& account) {
       egid != account.gid || sgid != account.gid) {
     return Errno(EPERM);
   }
+  if (!HasGroupsExactly(groups)) return Errno(EPERM);
   // For good: a process that gave up root cannot take it back.
   if (account.uid != 0 && (setuid(0) == 0 || seteuid(0) == 0)) return Errno(EPERM);
   return HostError();

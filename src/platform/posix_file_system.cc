@@ -381,9 +381,12 @@ HostError PosixFileSystem::Write(int fd, const void* data, size_t n) {
   return HostError();
 }
 
-HostError PosixFileSystem::Sync(int fd) {
+HostError PosixFileSystem::Sync(int fd, SyncKind kind) {
   if (Interrupted()) return Errno(EINTR);
-  if (fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS) return HostError::FromErrno(errno);
+  // fdatasync need not write the inode's mode or owner: only fsync makes an
+  // attribute changed since the file was made as durable as its bytes.
+  const int result = kind == SyncKind::kData ? fdatasync(fd) : fsync(fd);
+  if (result != 0 && errno != EINVAL && errno != EROFS) return HostError::FromErrno(errno);
   return HostError();
 }
 

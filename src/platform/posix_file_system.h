@@ -37,7 +37,7 @@ class PosixFileSystem : public FileSystem {
   void ReleasePages(const uint8_t* data, size_t n) override;
   HostError SeekEnd(int fd, uint64_t* size) override;
   HostError Write(int fd, const void* data, size_t n) override;
-  HostError Sync(int fd) override;
+  HostError Sync(int fd, SyncKind kind) override;
   HostError Close(int fd) override;
 };
 

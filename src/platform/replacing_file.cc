@@ -72,6 +72,20 @@ HostError ReplacingFile::Begin(int folder, const std::string& name, const OldFil
   Abandon();
   *kept = AttributeCopy();
   RemoveLeftovers(folder, name);
+  return Create(folder, name, old, kept);
+}
+
+HostError ReplacingFile::Try(int folder, const std::string& name, const OldFile& old,
+                             AttributeCopy* kept) {
+  Abandon();
+  *kept = AttributeCopy();
+  HostError err = Create(folder, name, old, kept);
+  Abandon();
+  return err;
+}
+
+HostError ReplacingFile::Create(int folder, const std::string& name, const OldFile& old,
+                                AttributeCopy* kept) {
   int fd = -1;
   std::string temporary;
   HostError err =
@@ -98,7 +112,7 @@ HostError ReplacingFile::Write(const void* data, size_t n) {
 }
 
 HostError ReplacingFile::Sync() {
-  return host_.Sync(fd_);
+  return host_.Sync(fd_, SyncKind::kDataAndAttributes);
 }
 
 HostError ReplacingFile::Replace() {

@@ -5,8 +5,9 @@
 // ".NAME.<8 letters and digits>.tmp", created exclusively and locked while
 // it is written; it gets the old file's permission bits (never set-id or
 // sticky bits) and, where the process may, its owner, group and access list;
-// it is made durable and then renamed over the old name, so the name is at
-// every moment the old file or the complete new one. A failure, or a signal
+// it is made durable, its bytes and those attributes alike, and then renamed
+// over the old name, so the name is at every moment the old file or the
+// complete new one, also after a power cut. A failure, or a signal
 // that ends the process, removes the temporary file. Every call is made in
 // the folder that the caller opened once, never by a path again.
 //
@@ -60,8 +61,14 @@ class ReplacingFile {
   // it old's attributes; *kept says what of the owner and group could be
   // kept. On failure nothing is left.
   HostError Begin(int folder, const std::string& name, const OldFile& old, AttributeCopy* kept);
+  // Tries what Begin does, for a check: creates the temporary file as Begin
+  // would, gives it old's attributes, and removes it again. The temporary
+  // files that a killed process left are left as they are: the try changes
+  // nothing. *kept says what of the owner and group a new file would keep.
+  HostError Try(int folder, const std::string& name, const OldFile& old, AttributeCopy* kept);
   HostError Write(const void* data, size_t n);
-  // Makes what was written durable.
+  // Makes what was written durable, and the attributes Begin gave: a
+  // rename that outlasts a power cut must find them on the disk.
   HostError Sync();
   // Puts the new file in the old one's place and closes it. The rename is
   // durable once its folder is synced (SyncFolders).
@@ -76,6 +83,8 @@ class ReplacingFile {
 
  private:
   void RemoveLeftovers(int folder, const std::string& name);
+  // The temporary file created, with old's attributes.
+  HostError Create(int folder, const std::string& name, const OldFile& old, AttributeCopy* kept);
 
   FileSystem& host_;
   int folder_ = -1;

@@ -128,7 +128,8 @@ Status Read(DosMachine& machine, const std::string& config_file_name, int32_t to
   Status status = file.Open(config_file_name, kWhat);
   if (!status.ok()) return BadFormat(std::move(status));
   settings.output_specs.clear();
-  Warnings said("configuration file " + config_file_name + " (" + file.host_path() + ")", warnings);
+  settings.shown_as = "configuration file " + config_file_name + " (" + file.host_path() + ")";
+  Warnings said(settings.shown_as, warnings);
   std::string line, warning;
   bool days_old = false;
   for (int number = 1;; ++number) {
@@ -136,7 +137,12 @@ Status Read(DosMachine& machine, const std::string& config_file_name, int32_t to
     status = file.ReadLine(&line, &got);
     if (!status.ok()) return BadFormat(std::move(status));
     if (!got) break;
+    const size_t taken = settings.output_specs.size();
     status = ApplyConfigurationLine(line, today, settings, &warning, &days_old);
+    if (settings.output_specs.size() > taken) {
+      settings.output_specs.back().line_number = number;
+      settings.output_specs.back().line = line;
+    }
     if (!warning.empty()) said.Add("line " + std::to_string(number) + ": " + warning);
     if (!status.ok()) {
       said.Finish();

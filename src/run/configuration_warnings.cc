@@ -135,4 +135,13 @@ std::string OutfileWarning(const OutfileLine& line) {
          " and " + std::string(kPauseOption) + " are";
 }
 
+std::string SameBulletinWarning(const OutputSpec& later, const OutputSpec& first,
+                                const std::string& host_path) {
+  const std::string first_line = std::to_string(first.line_number);
+  return "line " + std::to_string(later.line_number) + ": " + QuotedLine(later.line) +
+         " names the bulletin of line " + first_line + ", " + Echo(first.name) + " (" +
+         Echo(host_path, kLongestHostPath) + "): it is written once, as line " + first_line +
+         " asks";
+}
+
 }  // namespace freshet

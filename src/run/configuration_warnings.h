@@ -23,6 +23,12 @@ std::string IgnoredLineWarning(const std::string& raw_line);
 // it); "" when it is taken as written.
 std::string OutfileWarning(const OutfileLine& line);
 
+// An OUTFILE= line whose bulletin an earlier line names too (the same file
+// on the host, whatever the spelling), which host_path is: "line 3: ..."
+// says that it is written once, as the earlier line asks.
+std::string SameBulletinWarning(const OutputSpec& later, const OutputSpec& first,
+                                const std::string& host_path);
+
 // The line as the sysop wrote it, for a warning: quoted, and cut when long
 // (standard error shows its bytes outside printable ASCII, a byte-order mark
 // among them, as \xNN).

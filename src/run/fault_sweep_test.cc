@@ -277,10 +277,41 @@ const CallRow kCleanRun[] = {
     {"SeekEnd", "/c/WILDCAT/ALLFILES.DAT", After::kResultCode},
     {"MapForReading", "/c/WILDCAT/ALLFILES.DAT", After::kClean},
     {"MappingFailure", "/c/WILDCAT/ALLFILES.DAT", After::kResultCode},
+    // Before the scan, every output found on the host, to know that no two
+    // are one file: the RIP header noted as a file that the run reads, then
+    // each bulletin's name followed as its writing follows it. Only a look:
+    // a name that cannot be followed here is passed over, and its writing
+    // meets what there is then.
+    {"GetEntryInfo", "/c/WILDCAT/FRESHET.RIP", After::kClean},
+    {"OpenEntry", "/c/NEWS", After::kClean},
+    {"ReadLink", "/c/NEWS", After::kClean},
+    {"Close", "/c/NEWS", After::kClean},
+    {"OpenEntry", "/c/BBS", After::kClean},
+    {"OpenEntry", "/c/BBS/DISP", After::kClean},
+    {"GetEntryInfo", "/c/BBS/DISP/NEWFILES.BBS", After::kClean},
+    {"Close", "/c/BBS", After::kClean},
+    {"Close", "/c/BBS/DISP", After::kClean},
+    {"OpenEntry", "/c/NEWS", After::kClean},
+    {"ReadLink", "/c/NEWS", After::kClean},
+    {"Close", "/c/NEWS", After::kClean},
+    {"OpenEntry", "/c/BBS", After::kClean},
+    {"OpenEntry", "/c/BBS/DISP", After::kClean},
+    {"GetEntryInfo", "/c/BBS/DISP/NEWFILES.RIP", After::kClean},
+    {"Close", "/c/BBS", After::kClean},
+    {"Close", "/c/BBS/DISP", After::kClean},
+    {"OpenEntry", "/c/NEWS", After::kClean},
+    {"ReadLink", "/c/NEWS", After::kClean},
+    {"Close", "/c/NEWS", After::kClean},
+    {"OpenEntry", "/c/BBS", After::kClean},
+    {"OpenEntry", "/c/BBS/DISP", After::kClean},
+    {"GetEntryInfo", "/c/BBS/DISP/NEWFILES.TXT", After::kClean},
+    {"ListFolder", "/c/BBS/DISP", After::kClean},
+    {"GetEntryInfo", "/c/BBS/DISP/NewFiles.txt", After::kClean},
+    {"Close", "/c/BBS", After::kClean},
+    {"Close", "/c/BBS/DISP", After::kClean},
+    // The scan.
     {"MappingFailure", "/c/WILDCAT/ALLFILES.DAT", After::kResultCode, 0, kAllListed},
     {"SeekEnd", "/c/WILDCAT/ALLFILES.DAT", After::kResultCode, 0, kAllListed},
-    // The RIP header noted as a file that the run reads.
-    {"GetEntryInfo", "/c/WILDCAT/FRESHET.RIP", After::kClean},
     // NEWFILES.BBS: its name found (each folder on the way opened from the
     // one before, the link C:\NEWS read and followed, the last name looked
     // at), what the name is now looked at
@@ -800,22 +831,30 @@ INSTANTIATE_TEST_SUITE_P(FaultSweep, EveryCallFailingInTurn, ::testing::Range(0,
 // --- The calls that only some runs make.
 
 // A run by root against a board of another account: each call up to the
-// switch to that account, failing in turn, either changes nothing or keeps
-// the run from starting, with its one line and no screen; no bulletin is
-// touched before the account is taken. The board is in memory, where it can
-// be another account's without root.
+// switch to that account (the walk that looks at the way to the drive's
+// folder, through a link of root's, and the switch itself), failing in
+// turn, either changes nothing or keeps the run from starting, with its one
+// line and no screen; no bulletin is touched before the account is taken.
+// With --user the switch is the first call of all. The board is in memory,
+// where it can be another account's without root.
 TEST(FaultSweep, ARootRunTakesTheBoardsAccountOrDoesNotStart) {
-  auto run = [](int64_t fail_at, int err, std::vector<HostCall>* calls, std::string* errors,
-                std::string* screen, std::optional<Account>* became) {
+  auto run = [](const std::string& user, int64_t fail_at, int err, std::vector<HostCall>* calls,
+                std::string* errors, std::string* screen, std::optional<Account>* became) {
     TestBoard board(TestBoard::Storage::kMemory);
     SetUpBoard(board, true);
+    board.SetOwner(".", 0, 0);
     board.SetOwner("c", 5000, 5000);
+    board.MakeSymlink("c", "drive");
+    board.SetOwner("drive", 0, 0);
     TestHost& test = board.host;
+    test.env["FRESHET_DRIVES"] = "C=" + board.root() + "/drive";
     test.identity = {0, 0, 0, 0, false, true};
     test.accounts = {{"bbs", 5000, 5000}};
     FaultHost host(test);
     host.FailCall(fail_at, err);
-    int status = RunFreshet(host, "");
+    RunOptions options;
+    options.user = user;
+    int status = RunFreshet(host, "", options);
     *calls = host.calls();
     *errors = WithoutRoot(test.errors, board.root());
     *screen = test.output;
@@ -826,43 +865,57 @@ TEST(FaultSweep, ARootRunTakesTheBoardsAccountOrDoesNotStart) {
     }
     return status;
   };
-  std::vector<HostCall> calls;
-  std::string errors, screen;
-  std::optional<Account> became;
-  ASSERT_EQ(run(0, 0, &calls, &errors, &screen, &became), 0) << errors;
-  ASSERT_TRUE(became.has_value());
-  EXPECT_EQ(became->name, "bbs");
-  int64_t switch_at = 0;
-  for (const HostCall& call : calls) {
-    if (call.kind == HostCallKind::kIdentity) switch_at = call.number;
-  }
-  ASSERT_GT(switch_at, 0);
-  const std::vector<HostCall> clean = calls;
-  for (int64_t n = 1; n <= switch_at; ++n) {
-    const HostCall& call = clean[n - 1];
-    for (const ErrnoCase& e : kErrnoCases) {
-      SCOPED_TRACE(DescribeCall(call) + " failing with " + e.name);
-      const std::string reason = HostError::FromErrno(e.err).Reason();
-      int status = run(n, e.err, &calls, &errors, &screen, &became);
-      if (call.function == "Close") {
-        // Only a folder on the way to the drive's, let go.
-        EXPECT_EQ(status, 0) << errors;
-      } else if (call.function == "OpenEntry") {
-        // The walk to the board's folder: without it, no owner to take.
-        EXPECT_EQ(status, 1);
-        EXPECT_EQ(errors, "freshet: cannot find the board's folder, drive C: <root>/c: " + reason +
-                              "; a run as root takes the account that owns it\n");
-        EXPECT_EQ(screen, "");
-      } else {
-        ASSERT_EQ(call.function, "BecomeAccount");
-        EXPECT_EQ(status, 1);
-        EXPECT_EQ(errors,
-                  "freshet: cannot take the account bbs (user id 5000, group id 5000) that owns "
-                  "the board's folder, drive C: <root>/c: " +
-                      reason + "\n");
-        EXPECT_EQ(screen, "");
-        EXPECT_FALSE(became.has_value());
+  for (const std::string user : {"", "bbs"}) {
+    SCOPED_TRACE("--user " + user);
+    std::vector<HostCall> calls;
+    std::string errors, screen;
+    std::optional<Account> became;
+    ASSERT_EQ(run(user, 0, 0, &calls, &errors, &screen, &became), 0) << errors;
+    ASSERT_TRUE(became.has_value());
+    EXPECT_EQ(became->name, "bbs");
+    int64_t switch_at = 0;
+    for (const HostCall& call : calls) {
+      if (call.kind == HostCallKind::kIdentity) switch_at = call.number;
+    }
+    ASSERT_GT(switch_at, 0);
+    // The way is walked only when the run chooses the account itself.
+    EXPECT_EQ(switch_at == 1, !user.empty()) << switch_at;
+    const std::vector<HostCall> clean = calls;
+    std::set<std::string> walked;
+    for (int64_t n = 1; n <= switch_at; ++n) {
+      const HostCall& call = clean[n - 1];
+      walked.insert(call.function);
+      for (const ErrnoCase& e : kErrnoCases) {
+        SCOPED_TRACE(DescribeCall(call) + " failing with " + e.name);
+        const std::string reason = HostError::FromErrno(e.err).Reason();
+        int status = run(user, n, e.err, &calls, &errors, &screen, &became);
+        if (call.function == "Close") {
+          // Only a folder on the way to the drive's, let go.
+          EXPECT_EQ(status, 0) << errors;
+        } else if (call.function == "OpenEntry" || call.function == "ReadLink") {
+          // The walk to the board's folder: without it, no owner to take.
+          EXPECT_EQ(status, 1);
+          EXPECT_EQ(errors,
+                    "freshet: cannot choose the account to run as: drive C:'s folder "
+                    "<root>/drive cannot be looked at: " +
+                        reason + "; give --user NAME\n");
+          EXPECT_EQ(screen, "");
+          EXPECT_FALSE(became.has_value());
+        } else {
+          ASSERT_EQ(call.function, "BecomeAccount");
+          EXPECT_EQ(status, 1);
+          EXPECT_EQ(errors, "freshet: cannot take the account bbs (user id 5000, group id 5000) " +
+                                std::string(user.empty() ? "that owns the board's folder, drive C: "
+                                                           "<root>/drive"
+                                                         : "named by --user") +
+                                ": " + reason + "\n");
+          EXPECT_EQ(screen, "");
+          EXPECT_FALSE(became.has_value());
+        }
       }
+    }
+    if (user.empty()) {
+      EXPECT_TRUE(walked.count("OpenEntry") && walked.count("ReadLink") && walked.count("Close"));
     }
   }
 }
@@ -973,20 +1026,33 @@ TEST(FaultSweep, EveryWebCallFailingInTurn) {
   ASSERT_EQ(clean.errors, "");
   ASSERT_NE(clean.board_folder.at("newfiles.html"), kOldPage);
   ASSERT_NE(clean.board_folder.at("newfiles.xml"), kOldFeed);
-  // The calls made for the page and the feed: from the first one in the web
-  // folder on.
-  int64_t first = 0;
+  // The calls made for the page and the feed: those in the web folder
+  // before the first bulletin is made, which only look at the web files
+  // (whether one is another output's file: a failure there passes over the
+  // look, and the run is the clean one), and every call from the first one
+  // in the web folder after the bulletins on.
+  auto in_web_folder = [](const HostCall& call) {
+    return call.path.find("/www") != std::string::npos;
+  };
+  int64_t first = 0, writing = 0, web_writing = 0;
   for (const HostCall& call : clean.calls) {
-    if (first == 0 && call.path.find("/www") != std::string::npos) first = call.number;
+    if (first == 0 && in_web_folder(call)) first = call.number;
+    if (writing == 0 && call.function == "CreateTemporary") writing = call.number;
+    if (writing != 0 && web_writing == 0 && in_web_folder(call)) web_writing = call.number;
   }
   ASSERT_GT(first, 0);
+  ASSERT_GT(writing, first);
+  ASSERT_GT(web_writing, writing);
   const int64_t m = static_cast<int64_t>(clean.calls.size());
   // What makes a web file and gives it its place: its failure must be said.
   const std::set<std::string> kMustBeSaid = {"OpenFolder", "CreateTemporary", "Write",
                                              "Sync",       "Rename",          "SyncFolder"};
-  int reports = 0;
+  int reports = 0, swept = 0;
   for (int64_t n = first; n <= m; ++n) {
-    const bool must_be_said = kMustBeSaid.count(clean.calls[n - 1].function) > 0;
+    const bool looking = n < writing;
+    if (looking ? !in_web_folder(clean.calls[n - 1]) : n < web_writing) continue;
+    ++swept;
+    const bool must_be_said = !looking && kMustBeSaid.count(clean.calls[n - 1].function) > 0;
     for (const ErrnoCase& e : kErrnoCases) {
       // In a child, as above: its run's exit status, then the problems.
       const std::string message = RunIsolated(
@@ -994,6 +1060,7 @@ TEST(FaultSweep, EveryWebCallFailingInTurn) {
             Outcome o = RunWebBoard(n, e.err);
             std::string p = CheckWebRun(o, clean);
             if (must_be_said && o.status != 1) p += "the failure was not said; ";
+            if (looking && o.status != 0) p += "a failed look at the outputs changed the run; ";
             if (!p.empty()) p += "\n  standard error: " + o.errors;
             return std::to_string(o.status) + "\n" + p;
           },
@@ -1005,7 +1072,7 @@ TEST(FaultSweep, EveryWebCallFailingInTurn) {
       EXPECT_EQ(problems, "") << DescribeCall(clean.calls[n - 1]) << " failing with " << e.name;
     }
   }
-  std::cout << "web fault sweep: " << m - first + 1 << " host calls, " << reports
+  std::cout << "web fault sweep: " << swept << " host calls, " << reports
             << " faulted runs said a web file failed\n";
 }
 

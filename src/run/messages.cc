@@ -80,14 +80,46 @@ std::string AttributesNotKept(const std::string& dos_name, const std::string& ho
   return text;
 }
 
-std::string CheckReport(const std::vector<WrittenBulletin>& bulletins,
-                        const std::vector<std::string>& warnings, bool would_succeed) {
+namespace {
+
+// Why the output `of` cannot be written: the program's reason and the
+// host's, or what could not be done when neither is known; a failure of
+// another file that it needs (its RIP header) names that file first.
+std::string WhyNot(const Problem& problem, const std::string& of) {
+  std::string why;
+  if (!problem.dos_name.empty() && problem.dos_name != of) {
+    why = problem.action + " " + problem.what + " " + Echo(problem.dos_name);
+  }
+  Append(&why, problem.reason);
+  if (!problem.host_error.ok()) Append(&why, problem.host_error.Reason());
+  return why.empty() ? problem.action : why;
+}
+
+}  // namespace
+
+std::string CheckReport(const std::vector<CheckedOutput>& outputs,
+                        const std::vector<std::string>& warnings, bool would_succeed,
+                        const FailureContext& context) {
   std::string out;
-  for (const WrittenBulletin& b : bulletins) {
-    out += Printable(b.dos_name) + " (" + Printable(b.host_path) + "): would be " +
-           (b.replaces ? "replaced" : "created") + ", " +
-           WithThousands(static_cast<int64_t>(b.bytes)) + " bytes, " + WithThousands(b.uploads) +
-           (b.uploads == 1 ? " upload" : " uploads") + " listed\n";
+  for (const CheckedOutput& o : outputs) {
+    const WrittenBulletin& b = o.file;
+    out += Printable(b.dos_name);
+    if (!b.host_path.empty()) out += " (" + Printable(b.host_path) + ")";
+    switch (o.verdict) {
+      case CheckedOutput::Verdict::kWritten:
+        out += std::string(": would be ") + (b.replaces ? "replaced" : "created") + ", " +
+               WithThousands(static_cast<int64_t>(b.bytes)) + " bytes, " +
+               WithThousands(b.uploads) + (b.uploads == 1 ? " upload" : " uploads") + " listed";
+        break;
+      case CheckedOutput::Verdict::kFails:
+        out += ": cannot be written: " + Printable(WhyNot(o.problem, b.dos_name));
+        if (!context.running_as.empty()) out += " (running as " + context.running_as + ")";
+        break;
+      case CheckedOutput::Verdict::kNotReached:
+        out += ": would be left as it is: the run stops before it";
+        break;
+    }
+    out += "\n";
   }
   for (const std::string& warning : warnings) out += "warning: " + Printable(warning) + "\n";
   if (!would_succeed) {

@@ -78,11 +78,27 @@ std::string SummaryLine(const UploadList& uploads, const std::vector<WrittenBull
                         const std::vector<std::string>& left, int64_t milliseconds,
                         bool check = false);
 
-// What --check prints on standard output: each bulletin that would be
-// written (its DOS name, host path, whether it is created or replaced, its
-// size and its uploads), every warning, and whether the run would succeed.
-std::string CheckReport(const std::vector<WrittenBulletin>& bulletins,
-                        const std::vector<std::string>& warnings, bool would_succeed);
+// What a check found of one output (a bulletin, the web page, the feed).
+struct CheckedOutput {
+  enum class Verdict {
+    kWritten,     // it would be written: file says how
+    kFails,       // it cannot be written: problem says why
+    kNotReached,  // an earlier bulletin stops the run before it
+  };
+  Verdict verdict = Verdict::kWritten;
+  // Its names (the DOS name, or "web page"; its host path) and, when it
+  // would be written, whether it replaces a file, its size and uploads.
+  WrittenBulletin file;
+  Problem problem;
+};
+
+// What --check prints on standard output: each output in the run's order,
+// with what would become of it (created or replaced, its size and its
+// uploads; why it cannot be written, with whom the run runs as; or that the
+// run stops before it), every warning, and whether the run would succeed.
+std::string CheckReport(const std::vector<CheckedOutput>& outputs,
+                        const std::vector<std::string>& warnings, bool would_succeed,
+                        const FailureContext& context = {});
 
 }  // namespace freshet
 

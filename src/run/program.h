@@ -10,6 +10,7 @@
 #include "dos/record_store.h"
 #include "platform/host.h"
 #include "run/messages.h"
+#include "run/output_files.h"
 #include "run/standard_error.h"
 #include "run/web_output.h"
 
@@ -18,12 +19,15 @@ namespace freshet {
 struct Program {
   // With check set, the run writes nothing: the bulletins are made to be
   // measured, and neither they nor the screen are written out.
-  Program(const Host& h, bool screen_shown, bool check_only, WebOutput web_output)
+  // walk_rule, when given, is the rule that the run's account adds to every
+  // walk of its machine (platform/walk_rules.h).
+  Program(const Host& h, bool screen_shown, bool check_only, WebOutput web_output,
+          WalkObserver* walk_rule = nullptr)
       : host(h),
         check(check_only),
         web(std::move(web_output)),
         errors(h.errors, h.environment),
-        machine(h.files, h.environment),
+        machine(h.files, h.environment, walk_rule),
         dos(machine),
         screen(h.terminal, h.clock, h.environment, screen_shown && !check_only),
         memory(0),
@@ -45,6 +49,10 @@ struct Program {
   // failed, the outputs it left as they were.
   std::vector<WrittenBulletin> written;
   std::vector<std::string> left;
+  // The bulletins as the host has them, found before the first is written.
+  OutputFiles outputs;
+  // In a check, what it found of each output it got to, in the run's order.
+  std::vector<CheckedOutput> checked;
   // What every failure line says besides its problem: whom the run runs
   // as, and whether drive C: is the host's root.
   FailureContext failure_context;

@@ -7,6 +7,7 @@
 #ifndef FRESHET_RUN_RUN_OUTCOME_H_
 #define FRESHET_RUN_RUN_OUTCOME_H_
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -27,7 +28,13 @@ class RunOutcome {
   // The report that the screen shows: the first failure's (none when that
   // one has none, or there is no failure).
   Report report() const { return ok() ? Report() : failures_.front().report(); }
-  int exit_status() const { return ok() ? kExitSuccess : kExitFailure; }
+  // A refused run (Status::Refused) ends as a refused option does.
+  int exit_status() const {
+    if (ok()) return kExitSuccess;
+    const bool refused = std::any_of(failures_.begin(), failures_.end(),
+                                     [](const Status& s) { return s.refused(); });
+    return refused ? kExitUsage : kExitFailure;
+  }
 
  private:
   std::vector<Status> failures_;

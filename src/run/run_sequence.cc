@@ -15,10 +15,12 @@
 #include "console/screen_plan.h"
 #include "listing/listing_writer.h"
 #include "platform/signal_name.h"
+#include "platform/walk_rules.h"
 #include "run/board_account.h"
 #include "run/command_line.h"
 #include "run/configuration.h"
 #include "run/messages.h"
+#include "run/output_files.h"
 #include "run/prepare_record_store.h"
 #include "run/program.h"
 #include "run/run_outcome.h"
@@ -242,44 +244,79 @@ Status SortUploads(Program& p) {
       .AtElement(s.uploads.stored + 1);
 }
 
+// Every output found on the host before a byte is written: two OUTFILE=
+// lines that name one file are written once, and a page or feed that is
+// one file with another output, or with a file the run reads, is refused.
+Status FindOutputs(Program& p) {
+  RunState& s = p.state;
+  // The RIP header is a file the run reads, whatever the bulletins' names.
+  p.machine.NoteFileRead(s.rip_header_name);
+  std::vector<std::string> warnings;
+  Status status = FindOutputFiles(p.machine, s.settings.output_specs, s.settings.shown_as,
+                                  {p.web.html(), p.web.atom()}, &p.outputs, &warnings);
+  for (const std::string& warning : warnings) p.Warn(warning);
+  return status;
+}
+
+// In a check: the bulletin of line `failed` cannot be written, and the run
+// stops there, before the bulletins after it.
+void CheckedStop(Program& p, size_t failed, const Problem& problem) {
+  const std::vector<OutputSpec>& specs = p.state.settings.output_specs;
+  const std::vector<std::string>& paths = p.outputs.host_paths;
+  auto host_path = [&](size_t i) { return i < paths.size() ? paths[i] : std::string(); };
+  CheckedOutput stop{
+      CheckedOutput::Verdict::kFails, {specs[failed].name, host_path(failed)}, problem};
+  if (stop.file.host_path.empty()) stop.file.host_path = problem.host_path;
+  p.checked.push_back(std::move(stop));
+  for (size_t i = failed + 1; i < specs.size(); ++i) {
+    if (p.outputs.WrittenBefore(i)) continue;
+    p.checked.push_back({CheckedOutput::Verdict::kNotReached, {specs[i].name, host_path(i)}, {}});
+  }
+}
+
 Status OutputPhase(Program& p) {
   RunState& s = p.state;
   std::vector<EntryLayout> layout;
   const ListingSource source{
       p.dos,  p.store, s.board.board_name, s.settings.cutoff_date_text, s.rip_header_name,
       layout, p.check};
-  // The RIP header is a file the run reads, before the first bulletin is
-  // written, whatever the bulletins' names.
-  p.machine.NoteFileRead(s.rip_header_name);
+  const std::vector<OutputSpec>& specs = s.settings.output_specs;
   int row = kOutputSeparatorRow;
   std::vector<HostFolder> folders;
   PageBuffer page;
-  for (const OutputSpec& spec : s.settings.output_specs) {
+  for (size_t i = 0; i < specs.size(); ++i) {
+    const OutputSpec& spec = specs[i];
     ++row;
     const std::string& name = spec.name;
     p.screen.Locate(row, kOutputColumn);
     p.screen.SetColours(kStepInProgress, kBackground);
     p.screen.Print(ShownOnTheLine("Writing: " + name));
     p.screen.NewLine();
-    WrittenFile written;
-    Status status = WriteOutputFile(source, spec, s.uploads.stored, s.uploads.longest_entry_length,
-                                    page, &folders, &written);
-    if (!status.ok()) {
-      // The bulletins written before stay the new ones, durably where the
-      // disk lets them.
-      Status ignored = SyncBulletinFolders(p.host.files, folders);
-      (void)ignored;
-      return status;
-    }
-    const int64_t listed =
-        std::count_if(layout.begin(), layout.end(), [](const EntryLayout& e) { return e.listed; });
-    p.written.push_back({name, written.host_path, written.replaced, written.bytes, listed});
-    if (!written.rip_header_missing.empty()) {
-      p.Warn(name + " (" + written.host_path +
-             ") has no RIP header: " + written.rip_header_missing);
-    }
-    if (!written.kept.owner_kept || !written.kept.group_kept) {
-      p.Warn(AttributesNotKept(name, written.host_path, written.kept));
+    // A line whose file an earlier line wrote has its row all the same, as
+    // every OUTFILE= line always has; its file is not written again.
+    if (!p.outputs.WrittenBefore(i)) {
+      WrittenFile written;
+      Status status = WriteOutputFile(source, spec, s.uploads.stored,
+                                      s.uploads.longest_entry_length, page, &folders, &written);
+      if (!status.ok()) {
+        if (p.check) CheckedStop(p, i, status.problem());
+        // The bulletins written before stay the new ones, durably where the
+        // disk lets them.
+        Status ignored = SyncBulletinFolders(p.host.files, folders);
+        (void)ignored;
+        return status;
+      }
+      const int64_t listed = std::count_if(layout.begin(), layout.end(),
+                                           [](const EntryLayout& e) { return e.listed; });
+      p.written.push_back({name, written.host_path, written.replaced, written.bytes, listed});
+      if (p.check) p.checked.push_back({CheckedOutput::Verdict::kWritten, p.written.back(), {}});
+      if (!written.rip_header_missing.empty()) {
+        p.Warn(name + " (" + written.host_path +
+               ") has no RIP header: " + written.rip_header_missing);
+      }
+      if (!written.kept.owner_kept || !written.kept.group_kept) {
+        p.Warn(AttributesNotKept(name, written.host_path, written.kept));
+      }
     }
     p.screen.Locate(row, kOutputColumn);
     p.screen.SetColours(kStepDone, kBackground);
@@ -333,6 +370,8 @@ Status TheRun(Program& p, const std::string& command_line) {
   if (!status.ok()) return status;
   status = InStep("", [&] { return OpenFileDatabase(p.dos, p.state.board); });
   if (!status.ok()) return status;
+  status = InStep(kOutputNote, [&] { return FindOutputs(p); });
+  if (!status.ok()) return status;
   status = InStep(kScanStep, [&] { return ScanUploads(p); });
   if (!status.ok()) return status;
   return InStep(kOutputNote, [&] { return WriteBulletins(p); });
@@ -359,6 +398,26 @@ void ExitProgram(Program& p) {
   // The closing line end is written when the screen is finished.
 }
 
+// In a check: what it found of the page and the feed, from what their
+// writing gave (each file is named by its host path).
+void CheckedWebFiles(Program& p, const RunOptions& options, const std::vector<Problem>& failures) {
+  for (const std::string* path : {&options.html, &options.atom}) {
+    if (path->empty()) continue;
+    auto written = std::find_if(p.written.begin(), p.written.end(),
+                                [&](const WrittenBulletin& w) { return w.host_path == *path; });
+    if (written != p.written.end()) {
+      p.checked.push_back({CheckedOutput::Verdict::kWritten, *written, {}});
+      continue;
+    }
+    auto failed = std::find_if(failures.begin(), failures.end(),
+                               [&](const Problem& f) { return f.host_path == *path; });
+    if (failed != failures.end()) {
+      p.checked.push_back(
+          {CheckedOutput::Verdict::kFails, {failed->what, failed->host_path}, *failed});
+    }
+  }
+}
+
 // The page and the feed, after the bulletins whether they could be written
 // or not, from the same uploads. They have no report: the screen shows how
 // the bulletins' run ended. After a signal every file call fails with EINTR
@@ -382,17 +441,25 @@ void WriteWebFiles(Program& p, const RunOptions& options, RunOutcome* outcome) {
       continue;
     outcome->Add(Status::Unreported(problem));
   }
+  if (options.check) CheckedWebFiles(p, options, failures);
 }
 
 // What a failed run left as it was: the bulletins not written (a failure
 // before the configuration was read knows of none), the page and the feed.
 void NoteLeft(Program& p, const RunOptions& options) {
   const std::vector<OutputSpec>& specs = p.state.settings.output_specs;
+  // The bulletins are written in their order, each file once: the first
+  // that was not is where the run stopped.
   size_t written = 0;
-  for (const WrittenBulletin& w : p.written) {
-    if (written < specs.size() && w.dos_name == specs[written].name) ++written;
+  for (size_t i = 0; i < specs.size(); ++i) {
+    if (p.outputs.WrittenBefore(i)) continue;
+    const bool done = written < p.written.size() && p.written[written].dos_name == specs[i].name;
+    if (done) {
+      ++written;
+    } else {
+      p.left.push_back(Echo(specs[i].name));
+    }
   }
-  for (size_t i = written; i < specs.size(); ++i) p.left.push_back(Echo(specs[i].name));
   for (const std::string* web : {&options.html, &options.atom}) {
     if (web->empty()) continue;
     const bool done = std::any_of(p.written.begin(), p.written.end(),
@@ -401,21 +468,16 @@ void NoteLeft(Program& p, const RunOptions& options) {
   }
 }
 
-// The whole pass: who the run is, the bulletins' run and its screen, the
-// page and the feed, a check's report; every failure into the outcome.
-RunOutcome RunProgram(Program& p, const std::string& command_line, const RunOptions& options) {
+// The whole pass as the account the run took: the bulletins' run and its
+// screen, the page and the feed, a check's report; every failure into the
+// outcome.
+RunOutcome RunProgram(Program& p, const std::string& command_line, const RunOptions& options,
+                      const AccountOutcome& account) {
   const Host& host = p.host;
   auto signalled = [&host] { return host.signals.PendingSignal() != 0; };
   RunOutcome outcome;
-  // Who the run is, before any board file is opened.
-  AccountOutcome account = TakeBoardAccount(host.accounts, p.machine, options.user);
   for (const std::string& warning : account.warnings) {
     p.errors.Write(Priority::kWarning, WarningLine(warning));
-  }
-  if (!account.refusal.ok()) {
-    // The run does not start: nothing is read, no screen.
-    outcome.Add(std::move(account.refusal));
-    return outcome;
   }
   if (options.verbose && !account.note.empty()) {
     p.errors.Write(Priority::kInfo, MessageLine(account.note));
@@ -443,8 +505,8 @@ RunOutcome RunProgram(Program& p, const std::string& command_line, const RunOpti
     if (!unread.empty()) p.Warn(unread);
   }
   if (options.check) {
-    HostError reported =
-        host.terminal.WriteOutput(CheckReport(p.written, p.warnings, outcome.ok()));
+    HostError reported = host.terminal.WriteOutput(
+        CheckReport(p.checked, p.warnings, outcome.ok(), p.failure_context));
     if (shown.ok()) shown = reported;
   }
   if (const int signal = host.signals.PendingSignal()) {
@@ -474,10 +536,29 @@ bool HasRefusedExtension(const std::string& name) {
 
 int RunFreshet(const Host& host, const std::string& command_line, const RunOptions& options) {
   const int64_t started = host.clock.NowMilliseconds();
+  // Who the run is, before its machine looks at any drive's folder.
+  AccountOutcome account =
+      TakeRunAccount(host.accounts, host.files, host.environment, options.user);
+  if (!account.refusal.ok()) {
+    // The run does not start: nothing is read, no screen.
+    StandardError errors(host.errors, host.environment);
+    for (const std::string& warning : account.warnings) {
+      errors.Write(Priority::kWarning, WarningLine(warning));
+    }
+    RunOutcome outcome;
+    outcome.Add(std::move(account.refusal));
+    for (const Status& failure : outcome.failures()) {
+      errors.Write(Priority::kFailure, FailureLine(failure.problem()));
+    }
+    return outcome.exit_status();
+  }
+  // A run that stays root follows no link of another account's.
+  TrustedLinksOnly root_links;
   Program program(host, !options.quiet, options.check,
-                  WebOutput(options.html, options.atom, options.feed_url, options.page_url));
+                  WebOutput(options.html, options.atom, options.feed_url, options.page_url),
+                  account.stays_root ? &root_links : nullptr);
   program.failure_context.drives_unset = program.machine.drives_unset();
-  const RunOutcome outcome = RunProgram(program, command_line, options);
+  const RunOutcome outcome = RunProgram(program, command_line, options, account);
   for (const Status& failure : outcome.failures()) {
     program.errors.Write(Priority::kFailure,
                          FailureLine(failure.problem(), program.failure_context));

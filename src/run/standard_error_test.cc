@@ -597,7 +597,7 @@ TEST(FailureLines, OfARunThatSwitchedAccountsSayWhomItRanAs) {
   const Case cases[] = {
       {"TheBoardsOwner", "", 5000, " (running as bbs)"},
       {"NamedByUser", "bbs", 0, " (running as bbs)"},
-      {"RootOnItsOwnBoard", "", 0, ""},
+      {"RootOnItsOwnBoard", "root", 0, ""},
       {"RootToldToStayRoot", "root", 5000, ""},
   };
   for (const Case& c : cases) {
@@ -607,6 +607,7 @@ TEST(FailureLines, OfARunThatSwitchedAccountsSayWhomItRanAs) {
     board.Remove("c/WILDCAT/ALLFILES.DAT");
     board.host.identity = {0, 0, 0, 0, false, true};
     board.host.accounts = {{"bbs", 5000, 5000}, {"root", 0, 0}};
+    board.SetOwner(".", 0, 0);
     board.SetOwner("c", c.owner, c.owner);
     RunOptions options;
     options.user = c.user;

@@ -73,7 +73,20 @@ WebEntries WebOutput::List(RecordStore& store, const UploadList& uploads) const 
   return entries;
 }
 
-Status WriteWebFile(FileSystem& host, const DosMachine& machine, const std::string& path,
+HostError OpenWebFolder(DosMachine& machine, const std::string& path, HostFolder* folder,
+                        std::string* name) {
+  const size_t slash = path.find_last_of('/');
+  *name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string folder_path =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  if (name->empty() || *name == "." || *name == "..") return HostError::IsADirectory();
+  WalkPlace place;
+  HostError err = machine.WalkToHostFolder(folder_path, &place);
+  if (err.ok()) *folder = place.folder().Shown(folder_path);
+  return err;
+}
+
+Status WriteWebFile(FileSystem& host, DosMachine& machine, const std::string& path,
                     const std::string& what, const std::function<bool(const WebSink&)>& render,
                     bool measure_only, std::vector<HostFolder>* folders, WrittenBulletin* written,
                     AttributeCopy* kept) {
@@ -81,19 +94,13 @@ Status WriteWebFile(FileSystem& host, const DosMachine& machine, const std::stri
   written->dos_name = what;
   written->host_path = path;
   *kept = AttributeCopy();
-  const size_t slash = path.find_last_of('/');
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const std::string folder_path =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
   auto failed = [&](std::string action, HostError error, std::string reason = "") {
     return Status::Fatal(FailureNumberOf(error),
                          WebProblem(std::move(action), what, path, error, std::move(reason)));
   };
-  if (name.empty() || name == "." || name == "..") {
-    return failed("cannot create", HostError::IsADirectory());
-  }
   HostFolder folder;
-  HostError err = folder.Open(host, kWorkingFolder, folder_path, folder_path);
+  std::string name;
+  HostError err = OpenWebFolder(machine, path, &folder, &name);
   if (!err.ok()) return failed("cannot create", err);
   OldFile old;
   err = ReplacingFile::Inspect(host, folder.fd(), name, &old);
@@ -113,6 +120,9 @@ Status WriteWebFile(FileSystem& host, const DosMachine& machine, const std::stri
   }
   written->replaces = old.exists;
   if (measure_only) {
+    // The temporary file made as the run makes it, and removed at once.
+    err = ReplacingFile(host).Try(folder.fd(), name, old, kept);
+    if (!err.ok()) return failed("cannot create", err);
     uint64_t bytes = 0;
     render([&bytes](std::string_view piece) {
       bytes += piece.size();
@@ -141,7 +151,7 @@ Status WriteWebFile(FileSystem& host, const DosMachine& machine, const std::stri
   return Status::Ok();
 }
 
-void WebOutput::Write(FileSystem& host, const DosMachine& machine, const WebListingHead& listing,
+void WebOutput::Write(FileSystem& host, DosMachine& machine, const WebListingHead& listing,
                       const WebEntries& entries, bool measure_only,
                       std::vector<WrittenBulletin>* written, std::vector<Problem>* failures,
                       std::vector<std::string>* warnings) const {

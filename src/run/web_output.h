@@ -38,6 +38,9 @@ class WebOutput {
   // Whether a page or a feed is asked for (the scan then keeps each upload's
   // facts).
   bool wanted() const { return !html_.empty() || !atom_.empty(); }
+  // Their host paths ("" for the one not asked for).
+  const std::string& html() const { return html_; }
+  const std::string& atom() const { return atom_; }
 
   // The store is sorted: the uploads can be listed. order is the sort's
   // (RecordStore::last_sort_order): at k - 1, the element that the upload
@@ -59,7 +62,7 @@ class WebOutput {
   // file written, or what would be, goes to written; what failed goes to
   // failures, one problem each, and the other file is written all the same;
   // what the sysop should know, to warnings.
-  void Write(FileSystem& host, const DosMachine& machine, const WebListingHead& listing,
+  void Write(FileSystem& host, DosMachine& machine, const WebListingHead& listing,
              const WebEntries& entries, bool measure_only, std::vector<WrittenBulletin>* written,
              std::vector<Problem>* failures, std::vector<std::string>* warnings) const;
 
@@ -72,12 +75,25 @@ class WebOutput {
   std::vector<uint16_t> order_;
 };
 
+// The folder that a web file's host path names, opened: the one way the
+// page's and the feed's folders are found, for their writing and for the
+// check that no two outputs are one file. *name is the file's name in it. A
+// path that ends in no file's name ("/", "x/..") is a folder
+// (HostError::IsADirectory()).
+// Found by the machine's walk (DosMachine::WalkToHostFolder), as the board's
+// names are: a run that stays root follows no link of another account's on
+// the way.
+HostError OpenWebFolder(DosMachine& machine, const std::string& path, HostFolder* folder,
+                        std::string* name);
+
 // Writes the document that render makes to the host path (what: "web page")
-// through the one replace path; in a check, only measures it. A file the run
+// through the one replace path, its folder found by OpenWebFolder; in a
+// check, makes its temporary file and removes it again, and only measures
+// the document. A file the run
 // reads, a folder, a FIFO, device or socket there is refused. The folder of
 // a file that took its place goes to folders: its rename lasts once that
 // folder is synced (SyncFolders).
-Status WriteWebFile(FileSystem& host, const DosMachine& machine, const std::string& path,
+Status WriteWebFile(FileSystem& host, DosMachine& machine, const std::string& path,
                     const std::string& what, const std::function<bool(const WebSink&)>& render,
                     bool measure_only, std::vector<HostFolder>* folders, WrittenBulletin* written,
                     AttributeCopy* kept);

@@ -13,6 +13,7 @@
 
 #include "dos/dos_memory.h"
 #include "dos/record_store.h"
+#include "run/run_sequence.h"
 #include "testing/process.h"
 #include "testing/test_board.h"
 #include "testing/web_checks.h"
@@ -167,17 +168,21 @@ TEST_F(WebRun, WrittenAsABulletinIs) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);  // no set-id bit
   EXPECT_NE(ReadFileBytes(html_).find("ALPHA.ARJ"), std::string::npos);
   EXPECT_EQ(ListNames(www_), (std::vector<std::string>{"newfiles.html", "newfiles.xml"}));
-  // ALLFILES.DAT named as the page: refused, the feed and bulletins written.
+  // ALLFILES.DAT named as the page: refused before anything is written, the
+  // bulletins and the feed too.
   const std::string allfiles = board_.HostPath("WILDCAT/ALLFILES.DAT");
   const std::string before = ReadFileBytes(allfiles);
   unlink(atom_.c_str());
+  ASSERT_TRUE(board_.Remove("c/BBS/DISP/NEW.TXT"));
   ProcessOutcome refused = Run({"--html", allfiles, "--atom", atom_, "--feed-url", kFeedUrl});
-  EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.err, "freshet: cannot write web page: " + allfiles +
-                             ": it is C:\\WILDCAT\\ALLFILES.DAT, which this run reads\n");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err, "freshet: --html " + allfiles +
+                             " and C:\\WILDCAT\\ALLFILES.DAT, which this run reads, are one file: "
+                             "no file that the run reads is ever written; nothing was written\n");
   EXPECT_EQ(ReadFileBytes(allfiles), before);
-  EXPECT_TRUE(FileExists(atom_));
-  EXPECT_NE(DumpRow(refused.out, 12).find("Output files are complete."), std::string::npos);
+  EXPECT_FALSE(FileExists(atom_));
+  EXPECT_FALSE(board_.Exists("c/BBS/DISP/NEW.TXT"));
+  EXPECT_EQ(DumpRow(refused.out, 12).find("Output files are complete."), std::string::npos);
 }
 
 // A page that cannot be written does not stop the feed or the bulletins;
@@ -441,6 +446,44 @@ TEST(WebOptions, AFeedAddressThatCannotBeOneIsRefused) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err.rfind("freshet: option '--feed-url': ", 0), 0u) << run.err;
   EXPECT_EQ(run.out, "");
+}
+
+// A run that stays root finds the page's and the feed's folders by the walk
+// that finds the board's names: through a link that root made, never
+// through one that another account made, which could lead anywhere.
+TEST(WebFolders, ARunThatStaysRootFollowsOnlyRootsLinks) {
+  struct Case {
+    const char* name;
+    uint32_t link_owner;
+    bool written;
+  };
+  for (const Case& c : {Case{"RootsLink", 0, true}, Case{"AnotherAccountsLink", 5000, false}}) {
+    SCOPED_TRACE(c.name);
+    TestBoard board(TestBoard::Storage::kMemory);
+    board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"});
+    board.WriteAllfiles({NewUpload("A.ZIP")});
+    board.MakeDir("www");
+    board.MakeSymlink("www", "site");
+    board.SetOwner("site", c.link_owner, c.link_owner);
+    board.host.identity = {0, 0, 0, 0, false, true};
+    board.host.accounts = {{"root", 0, 0}};
+    RunOptions options;
+    options.user = "root";
+    options.html = board.root() + "/site/new.html";
+    const int status = RunFreshet(board.host, "", options);
+    EXPECT_EQ(board.Exists("www/new.html"), c.written);
+    EXPECT_TRUE(board.Exists("c/BBS/DISP/NEW.TXT"));
+    if (c.written) {
+      EXPECT_EQ(status, 0) << board.host.errors;
+      EXPECT_EQ(board.host.errors, "");
+    } else {
+      EXPECT_EQ(status, 1);
+      EXPECT_EQ(board.host.errors,
+                "freshet: cannot create web page: " + options.html +
+                    ": A symlink on the way belongs to another account, and a run as root "
+                    "follows none of those\n");
+    }
+  }
 }
 
 }  // namespace

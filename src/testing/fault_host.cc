@@ -202,9 +202,9 @@ HostError FaultHost::Write(int fd, const void* data, size_t n) {
   return Finish(FileSystemWrapper::Write(fd, data, n));
 }
 
-HostError FaultHost::Sync(int fd) {
+HostError FaultHost::Sync(int fd, SyncKind kind) {
   if (Begin("Sync", HostCallKind::kWrite, PathOf(fd), fd)) return fail_error_;
-  return Finish(FileSystemWrapper::Sync(fd));
+  return Finish(FileSystemWrapper::Sync(fd, kind));
 }
 
 HostError FaultHost::Close(int fd) {

@@ -99,7 +99,7 @@ class FaultHost : public FileSystemWrapper, public Accounts {
   HostError MappingFailure(const uint8_t* data) override;
   HostError SeekEnd(int fd, uint64_t* size) override;
   HostError Write(int fd, const void* data, size_t n) override;
-  HostError Sync(int fd) override;
+  HostError Sync(int fd, SyncKind kind) override;
   // A failed close still releases the descriptor, as close(2) does on
   // Linux whatever it reports; only the error is what the program sees.
   HostError Close(int fd) override;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <set>
 #include <stdexcept>
 
 namespace freshet {
@@ -45,6 +46,52 @@ MemoryHost::MemoryHost() {
   root.group = kRootUser;
   root.mode = 0755;
   tree_.inodes[MemoryTree::kRoot] = root;
+  durable_ = tree_;
+}
+
+MemoryHost::MemoryHost(const MemoryTree& disk) : tree_(disk), durable_(disk) {}
+
+// --- Trees and their names.
+
+void ApplyNameChanges(const MemoryNameChanges& changes, MemoryTree* tree) {
+  for (const MemoryNameChange& change : changes) {
+    auto folder = tree->inodes.find(change.folder);
+    if (folder == tree->inodes.end()) continue;
+    if (change.entry.inode == 0) {
+      folder->second.entries.erase(change.name);
+    } else {
+      folder->second.entries[change.name] = change.entry;
+    }
+  }
+}
+
+void TidyTree(MemoryTree* tree) {
+  for (auto& [number, node] : tree->inodes) node.links = 0;
+  MemoryInode& root = tree->inodes.at(MemoryTree::kRoot);
+  root.links = 1;
+  root.parent = MemoryTree::kRoot;
+  std::set<uint64_t> reached = {MemoryTree::kRoot};
+  std::deque<uint64_t> folders = {MemoryTree::kRoot};
+  while (!folders.empty()) {
+    const uint64_t folder = folders.front();
+    folders.pop_front();
+    auto& entries = tree->inodes.at(folder).entries;
+    for (auto it = entries.begin(); it != entries.end();) {
+      auto child = tree->inodes.find(it->second.inode);
+      if (child == tree->inodes.end()) {
+        // A name of an inode that never was on the disk.
+        it = entries.erase(it);
+        continue;
+      }
+      child->second.links++;
+      if (reached.insert(child->first).second && child->second.kind == MemoryInode::Kind::kFolder) {
+        child->second.parent = folder;
+        folders.push_back(child->first);
+      }
+      ++it;
+    }
+  }
+  std::erase_if(tree->inodes, [&](const auto& inode) { return reached.count(inode.first) == 0; });
 }
 
 // --- The tree.
@@ -61,34 +108,49 @@ uint64_t MemoryHost::NewInode(MemoryInode::Kind kind, uint32_t mode) {
   node.owner = uid;
   node.group = gid;
   node.mode = mode & ~umask & 07777;
+  RecordMade(number);
   return number;
 }
 
-void MemoryHost::Link(uint64_t folder, const std::string& name, uint64_t inode) {
-  MemoryInode& parent = Node(folder);
-  auto it = parent.entries.find(name);
-  if (it != parent.entries.end()) {
-    // The old entry's place in the listing, for another inode.
-    const uint64_t old = it->second.inode;
-    it->second.inode = inode;
+void MemoryHost::RecordMade(uint64_t inode) {
+  MemoryInode made = Node(inode);
+  made.entries.clear();
+  made.links = 0;
+  durable_.inodes[inode] = std::move(made);
+}
+
+void MemoryHost::SetEntry(uint64_t folder, const std::string& name, MemoryInode::Entry entry) {
+  std::map<std::string, MemoryInode::Entry>& entries = Node(folder).entries;
+  auto it = entries.find(name);
+  const uint64_t old = it == entries.end() ? 0 : it->second.inode;
+  if (entry.inode != 0) {
+    MemoryInode& node = Node(entry.inode);
+    node.links++;
+    if (node.kind == MemoryInode::Kind::kFolder) node.parent = folder;
+    entries[name] = entry;
+  } else if (it != entries.end()) {
+    entries.erase(it);
+  }
+  if (old != 0) {
     Node(old).links--;
     DropIfUnused(old);
-  } else {
-    parent.entries[name] = {inode, tree_.next_made++};
   }
-  MemoryInode& node = Node(inode);
-  node.links++;
-  if (node.kind == MemoryInode::Kind::kFolder) node.parent = folder;
+}
+
+void MemoryHost::Link(uint64_t folder, const std::string& name, uint64_t inode) {
+  const MemoryInode& parent = Node(folder);
+  auto it = parent.entries.find(name);
+  // A name that is there keeps its place in the listing, for another inode.
+  const MemoryInode::Entry entry = {
+      inode, it != parent.entries.end() ? it->second.made : tree_.next_made++};
+  SetEntry(folder, name, entry);
+  pending_.push_back({{folder, name, entry}});
 }
 
 void MemoryHost::Unlink(uint64_t folder, const std::string& name) {
-  MemoryInode& parent = Node(folder);
-  auto it = parent.entries.find(name);
-  if (it == parent.entries.end()) return;
-  const uint64_t inode = it->second.inode;
-  parent.entries.erase(it);
-  Node(inode).links--;
-  DropIfUnused(inode);
+  if (Node(folder).entries.count(name) == 0) return;
+  SetEntry(folder, name, {});
+  pending_.push_back({{folder, name, {}}});
 }
 
 void MemoryHost::DropIfUnused(uint64_t inode) {
@@ -96,7 +158,72 @@ void MemoryHost::DropIfUnused(uint64_t inode) {
   for (const auto& [fd, d] : descriptors_) {
     if (d.inode == inode) return;
   }
+  // What was written to it may be on the disk, for a power cut to find.
+  gone_[inode] = std::move(Node(inode));
   tree_.inodes.erase(inode);
+}
+
+void MemoryHost::MakeDurable(uint64_t inode, SyncKind kind) {
+  const MemoryInode& now = Node(inode);
+  MemoryInode& disk = durable_.inodes[inode];
+  if (now.kind == MemoryInode::Kind::kFolder) {
+    // A folder's data is its names: every change of them, in order.
+    std::vector<MemoryNameChanges> left;
+    for (MemoryNameChanges& changes : pending_) {
+      const bool here = std::any_of(changes.begin(), changes.end(),
+                                    [&](const MemoryNameChange& c) { return c.folder == inode; });
+      if (here) {
+        ApplyNameChanges(changes, &durable_);
+      } else {
+        left.push_back(std::move(changes));
+      }
+    }
+    pending_ = std::move(left);
+  } else {
+    disk.bytes = now.bytes;
+  }
+  if (kind == SyncKind::kDataAndAttributes) {
+    disk.owner = now.owner;
+    disk.group = now.group;
+    disk.mode = now.mode;
+  }
+}
+
+void MemoryHost::SyncEverything() {
+  durable_ = tree_;
+  pending_.clear();
+  gone_.clear();
+}
+
+PowerCut MemoryHost::CutPower() const {
+  PowerCut cut;
+  cut.durable = durable_;
+  cut.durable.next_inode = tree_.next_inode;
+  cut.durable.next_made = tree_.next_made;
+  cut.pending = pending_;
+  auto note = [&](uint64_t number, const MemoryInode& node) {
+    auto disk = durable_.inodes.find(number);
+    const bool same = disk != durable_.inodes.end() && node.owner == disk->second.owner &&
+                      node.group == disk->second.group && node.mode == disk->second.mode &&
+                      (node.kind == MemoryInode::Kind::kFolder || node.bytes == disk->second.bytes);
+    if (same) return;
+    MemoryInode image = node;
+    image.entries.clear();
+    image.links = 0;
+    cut.unsynced[number] = std::move(image);
+  };
+  for (const auto& [number, node] : gone_) note(number, node);
+  for (const auto& [number, node] : tree_.inodes) note(number, node);
+  return cut;
+}
+
+HostError MemoryHost::ChangeAttributes(int fd, uint32_t owner, uint32_t group, uint32_t mode) {
+  const Descriptor* d = DescriptorOf(fd);
+  if (d == nullptr || d->access == Access::kLook) return Errno(EBADF);
+  MemoryInode& node = Node(d->inode);
+  GiveTo(node, owner, group);
+  node.mode = mode & 07777;
+  return HostError();
 }
 
 bool MemoryHost::IsLocked(uint64_t inode) const {
@@ -255,6 +382,7 @@ void MemoryHost::MakeSpecialFile(const std::string& path, SpecialFileKind kind) 
   Found place = MakeParents(path);
   const uint64_t file = NewInode(MemoryInode::Kind::kSpecial, 0666);
   Node(file).special = kind;
+  RecordMade(file);
   Link(place.parent, place.name, file);
 }
 
@@ -263,6 +391,7 @@ void MemoryHost::MakeSymlink(const std::string& target, const std::string& path)
   const uint64_t link = NewInode(MemoryInode::Kind::kSymlink, 0777);
   Node(link).mode = 0777;  // a symlink's own, whatever the umask
   Node(link).bytes = target;
+  RecordMade(link);
   Link(place.parent, place.name, link);
 }
 
@@ -540,12 +669,12 @@ HostError MemoryHost::Rename(int folder, const std::string& from, const std::str
     if (up == source.inode) return Errno(EINVAL);
     if (up == MemoryTree::kRoot) break;
   }
-  const uint64_t inode = source.inode;
-  Node(inode).links++;  // held while its names change
-  Unlink(source.parent, source.name);
-  if (target.inode != 0) Unlink(target.parent, target.name);
-  Node(target.parent).entries[target.name] = {inode, tree_.next_made++};
-  if (moving_folder) Node(inode).parent = target.parent;
+  // The new name first, so that the inode always has one; both names change
+  // at once on the disk too.
+  const MemoryInode::Entry entry = {source.inode, tree_.next_made++};
+  SetEntry(target.parent, target.name, entry);
+  SetEntry(source.parent, source.name, {});
+  pending_.push_back({{source.parent, source.name, {}}, {target.parent, target.name, entry}});
   return HostError();
 }
 
@@ -561,7 +690,10 @@ HostError MemoryHost::Remove(int folder, const std::string& name) {
 
 HostError MemoryHost::SyncFolder(int folder) {
   uint64_t inode = 0;
-  return FolderOf(folder, &inode);
+  HostError err = FolderOf(folder, &inode);
+  if (!err.ok()) return err;
+  MakeDurable(inode, SyncKind::kDataAndAttributes);
+  return HostError();
 }
 
 HostError MemoryHost::ReadAt(int fd, uint64_t pos, void* buffer, size_t n, size_t* got) {
@@ -613,9 +745,10 @@ HostError MemoryHost::Write(int fd, const void* data, size_t n) {
   return HostError();
 }
 
-HostError MemoryHost::Sync(int fd) {
+HostError MemoryHost::Sync(int fd, SyncKind kind) {
   const Descriptor* d = DescriptorOf(fd);
   if (d == nullptr || d->access == Access::kLook) return Errno(EBADF);
+  MakeDurable(d->inode, kind);
   return HostError();
 }
 

@@ -5,10 +5,24 @@
 // value (MemoryTree): inodes by number, each a regular file, a folder, a
 // symlink or a FIFO, device or socket, with its owner, group and mode bits;
 // a folder maps names to inode numbers, so a file may have several names
-// (hard links). A tree can be copied and compared, so that a test can keep
-// another state of the disk beside the one the program sees (what is
-// durable, say, which the calls that sync would copy inode by inode or
-// entry by entry from the visible tree). Descriptors are
+// (hard links). A tree can be copied and compared.
+//
+// Beside the tree that the program sees, the host keeps what is on the disk:
+// the durable tree, which only the calls that make things durable on Linux
+// change. Sync with SyncKind::kData copies an inode's bytes (its data and
+// size), with kDataAndAttributes its mode, owner and group too (fsync); the
+// sync of a folder (SyncFolder, or Sync on a folder) makes the changes of
+// its names durable. Every change of names (a new name, a removal, a rename)
+// is kept, in order, until its folder's sync makes it durable; a rename is
+// one change, both of its names at once, as Linux makes it atomic (one
+// across folders is made durable by the sync of either). A new
+// inode is on the disk as it was made (no bytes, the owner and mode it was
+// made with) once a durable name leads to it; no sync of a file makes its
+// name durable. CutPower says what a power cut at this moment would find
+// (testing/power_cut.h makes the disks it may leave), and a host made over a
+// tree is the machine started again on that disk. The setup calls below
+// change only what the program sees, as another program that has not synced
+// yet; SyncEverything makes it all durable, as sync(1) does. Descriptors are
 // the process's own, each on one inode, as on the host: a folder's stays on
 // that folder whatever becomes of its name, a file that is removed or
 // replaced while it is open stays readable through it, a descriptor opened
@@ -76,9 +90,48 @@ struct MemoryTree {
   bool operator==(const MemoryTree&) const = default;
 };
 
+// One name of a folder changed: what it stands for after the change (inode
+// 0: the name is gone).
+struct MemoryNameChange {
+  uint64_t folder = 0;
+  std::string name;
+  MemoryInode::Entry entry;
+  bool operator==(const MemoryNameChange&) const = default;
+};
+// The names one call changes, all at once: one for a new name or a removal,
+// two for a rename.
+using MemoryNameChanges = std::vector<MemoryNameChange>;
+
+// Gives the changed names their new entries in tree (in a folder it holds).
+// Link counts and folders' parents are left as they are: TidyTree makes them
+// right.
+void ApplyNameChanges(const MemoryNameChanges& changes, MemoryTree* tree);
+// Keeps only what a walk from the root reaches (an inode that no name leads
+// to is gone, as a file system's check removes it), and counts each inode's
+// names and gives each folder its parent anew.
+void TidyTree(MemoryTree* tree);
+
+// What a power cut at one moment finds on the disk, and what may or may not
+// have reached it.
+struct PowerCut {
+  // What was made durable, with the inode numbers in use then.
+  MemoryTree durable;
+  // The changes of names since their folder's last sync, in order.
+  std::vector<MemoryNameChanges> pending;
+  // Each inode whose bytes or attributes differ from its durable ones, as
+  // the program last saw it (one removed since too): bytes and attributes
+  // only, a folder's entries being in pending.
+  std::map<uint64_t, MemoryInode> unsynced;
+
+  bool operator==(const PowerCut&) const = default;
+};
+
 class MemoryHost : public FileSystem {
  public:
+  // An empty disk: the root folder alone.
   MemoryHost();
+  // The machine started on this disk, all of it durable, nothing open.
+  explicit MemoryHost(const MemoryTree& disk);
 
   // Who the process is, for what it makes and the owners it may give, and
   // its umask.
@@ -123,6 +176,16 @@ class MemoryHost : public FileSystem {
   // The tree as it stands.
   const MemoryTree& tree() const { return tree_; }
 
+  // --- What is on the disk.
+  // Makes everything durable, as sync(1) does.
+  void SyncEverything();
+  // What a power cut now would find (testing/power_cut.h).
+  PowerCut CutPower() const;
+  // Gives the file open at fd this owner, group and mode at once, as
+  // fchown and fchmod do: for a test that plants a fault in how a program
+  // calls the host.
+  HostError ChangeAttributes(int fd, uint32_t owner, uint32_t group, uint32_t mode);
+
   HostError OpenFolder(int base, const std::string& path, int* folder) override;
   HostError OpenEntry(int folder, const std::string& name, int* fd, HostFileInfo* info) override;
   HostError ReadLink(int folder, const std::string& name, std::string* text) override;
@@ -154,7 +217,9 @@ class MemoryHost : public FileSystem {
   void ReleasePages(const uint8_t*, size_t) override {}
   HostError SeekEnd(int fd, uint64_t* size) override;
   HostError Write(int fd, const void* data, size_t n) override;
-  HostError Sync(int fd) override;
+  // Makes the bytes durable, with kDataAndAttributes the mode, owner and
+  // group too; on a folder, the changes of its names (as SyncFolder).
+  HostError Sync(int fd, SyncKind kind) override;
   HostError Close(int fd) override;
 
  private:
@@ -193,18 +258,33 @@ class MemoryHost : public FileSystem {
   bool IsFolder(uint64_t inode) const;
   // Changes the owner and group, as chown does.
   static void GiveTo(MemoryInode& node, uint32_t owner, uint32_t group);
-  // A new inode of the process's own, with mode bits less the umask.
+  // A new inode of the process's own, with mode bits less the umask: on the
+  // disk as it is made, once a durable name leads to it.
   uint64_t NewInode(MemoryInode::Kind kind, uint32_t mode);
+  // What the inode is on the disk when it is made (a symlink's text and a
+  // special file's kind are part of that).
+  void RecordMade(uint64_t inode);
   // Gives the name in folder to inode (a new entry, or the old one's place).
   void Link(uint64_t folder, const std::string& name, uint64_t inode);
   // Takes the name away; its inode goes once nothing holds it.
   void Unlink(uint64_t folder, const std::string& name);
+  // Sets the name's entry (inode 0: removes it), counting the inodes' names;
+  // the change is kept for the folder's sync by the caller.
+  void SetEntry(uint64_t folder, const std::string& name, MemoryInode::Entry entry);
   void DropIfUnused(uint64_t inode);
+  // Makes the inode's bytes durable (kind: and its attributes); a folder's
+  // name changes.
+  void MakeDurable(uint64_t inode, SyncKind kind);
   bool IsLocked(uint64_t inode) const;
   HostError NewDescriptor(uint64_t inode, Access access, int* fd);
   const Descriptor* DescriptorOf(int fd) const;
 
   MemoryTree tree_;
+  // What is on the disk; the changes of names not yet on it; the last state
+  // of each inode that is gone from tree_ (its bytes may be on the disk).
+  MemoryTree durable_;
+  std::vector<MemoryNameChanges> pending_;
+  std::map<uint64_t, MemoryInode> gone_;
   std::map<int, Descriptor> descriptors_;
   std::map<const uint8_t*, std::unique_ptr<uint8_t[]>> mappings_;
   int next_fd_ = 3;

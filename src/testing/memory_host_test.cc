@@ -365,7 +365,7 @@ class Transcript {
     Say("copy attributes", files_.CopyAttributes(base, "file", fd, &copy));
     Line("  kept owner " + std::to_string(copy.owner_kept) + " group " +
          std::to_string(copy.group_kept) + ": " + Describe(base, name));
-    Say("sync", files_.Sync(fd));
+    Say("sync", files_.Sync(fd, SyncKind::kDataAndAttributes));
     Say("rename", files_.Rename(base, name, "file"));
     Close(fd);
     Line("  file " + Read(base, "file") + ", hard " + Read(base, "hard"));

@@ -1,6 +1,7 @@
 #include "testing/process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -136,6 +137,16 @@ ProcessOutcome RunProcess(const ProcessSpec& spec) {
     close(err_pipe[0]);
     if (chdir(spec.cwd.c_str()) != 0) _exit(126);
     umask(static_cast<mode_t>(spec.umask));
+    if (!spec.groups.empty()) {
+      std::vector<gid_t> groups(spec.groups.begin(), spec.groups.end());
+      if (setgroups(groups.size(), groups.data()) != 0) _exit(124);
+    }
+    if (spec.uid >= 0) {
+      if (setgroups(0, nullptr) != 0 || setresgid(spec.gid, spec.gid, spec.gid) != 0 ||
+          setresuid(spec.uid, spec.uid, spec.uid) != 0) {
+        _exit(124);
+      }
+    }
     if (spec.file_size_limit > 0) {
       struct rlimit limit = {static_cast<rlim_t>(spec.file_size_limit),
                              static_cast<rlim_t>(spec.file_size_limit)};

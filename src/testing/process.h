@@ -20,6 +20,13 @@ struct ProcessSpec {
   // The fake date through libfaketime, when it is installed; "" for none.
   std::string fake_date = "2026-12-20 12:00:00";
   int umask = 022;
+  // The supplementary groups it starts with (setgroups, which needs root);
+  // empty: the test process's own.
+  std::vector<unsigned> groups;
+  // Starts as this user and group, with no supplementary groups (which
+  // needs root); -1: the test process's own.
+  int uid = -1;
+  int gid = -1;
   // RLIMIT_FSIZE in bytes; 0 for none.
   long file_size_limit = 0;
   // RLIMIT_AS in bytes (as `ulimit -v` sets it, in KiB); 0 for none.

@@ -129,11 +129,25 @@ std::map<std::string, std::string> TestBoard::ProgramEnv() const {
   return env;
 }
 
+std::vector<std::string> AsTheBoardsAccount(const std::vector<std::string>& args) {
+  if (geteuid() != 0) return args;
+  for (const std::string& arg : args) {
+    if (arg == "--user" || arg.rfind("--user=", 0) == 0) return args;
+  }
+  std::vector<std::string> told = {"--user", "root"};
+  told.insert(told.end(), args.begin(), args.end());
+  return told;
+}
+
 ProcessResult TestBoard::RunReal(const std::vector<std::string>& args) const {
-  return RunBinary(FRESHET_BINARY, args, ProgramEnv(), host.working_directory);
+  return RunBinary(FRESHET_BINARY, AsTheBoardsAccount(args), ProgramEnv(), host.working_directory);
 }
 
 ProcessSpec TestBoard::RealProcess(const std::vector<std::string>& args) const {
+  return RealProcessAsGiven(AsTheBoardsAccount(args));
+}
+
+ProcessSpec TestBoard::RealProcessAsGiven(const std::vector<std::string>& args) const {
   ProcessSpec spec;
   spec.binary = FRESHET_BINARY;
   spec.args = args;

@@ -78,10 +78,16 @@ class TestBoard {
   // The environment the real binary gets: the board's drive map, path and
   // heap, as far as they are set.
   std::map<std::string, std::string> ProgramEnv() const;
-  // Runs the real binary with that environment (a disk board only).
+  // Runs the real binary with that environment (a disk board only). The
+  // board is the test's own: when the test runs as root, the run is told
+  // --user root (unless args name an account), as a root run on a board
+  // that root alone writes must be.
   ProcessResult RunReal(const std::vector<std::string>& args = {}) const;
   // The same run, to be started with RunProcess (and made hostile first).
   ProcessSpec RealProcess(const std::vector<std::string>& args = {}) const;
+  // The same with exactly these arguments: a run by root chooses its
+  // account itself.
+  ProcessSpec RealProcessAsGiven(const std::vector<std::string>& args = {}) const;
 };
 
 // A row of the program's framed screen as the dump shows it: the text (in
@@ -96,6 +102,11 @@ std::string FramedRow(const std::string& text);
 std::string PlainBulletinHead(const std::string& since);
 // The same head line by line, without the line ends.
 std::vector<std::string> PlainBulletinHeadLines(const std::string& since);
+
+// args with "--user root" in front when the test runs as root and args
+// name no account: the test's own board is root's, and a run by root on a
+// board that root alone writes is told so.
+std::vector<std::string> AsTheBoardsAccount(const std::vector<std::string>& args);
 
 // A record that passes every test of the selection.
 FileRecordSpec NewUpload(const std::string& name, uint16_t day = kTestToday,

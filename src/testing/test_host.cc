@@ -74,7 +74,7 @@ HostError TestHost::AccountOfUser(uint32_t uid, Account* account) {
 
 HostError TestHost::BecomeAccount(const Account& account) {
   became = account;
-  identity = {account.uid, account.gid, account.uid, account.gid, false, false};
+  identity = {account.uid, account.gid, account.uid, account.gid, false, account.uid == 0};
   return HostError();
 }
 

@@ -48,9 +48,9 @@ std::string BaseName(const std::string& path) {
   return path.substr(start, end + 1 - start);
 }
 
-HostError ViewOutput::OpenFile(const std::string& path) {
+HostError ViewOutput::OpenFile(const std::string& path, uint32_t* owner) {
   file_ = std::make_unique<ViewerOutputFile>(viewer_);
-  return file_->Open(path);
+  return file_->Open(path, owner);
 }
 
 HostError ViewOutput::Flush(bool now) {

@@ -37,8 +37,8 @@ class ViewOutput {
   explicit ViewOutput(ViewerHost& viewer) : viewer_(viewer) {}
 
   // Writes into the output file at path (ViewerOutputFile), which takes its
-  // place at Finish.
-  HostError OpenFile(const std::string& path);
+  // place at Finish. *owner: see ViewerOutputFile::Open.
+  HostError OpenFile(const std::string& path, uint32_t* owner = nullptr);
   std::string* pending() { return &pending_; }
   // Writes the pending bytes when they are many, or when now is set.
   HostError Flush(bool now = false);

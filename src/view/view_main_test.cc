@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -25,6 +28,10 @@ namespace {
 
 const std::string kViewer = FRESHET_VIEW_BINARY;
 
+// The user id that a test runs the viewer as where root's viewer would
+// refuse what it tests (nobody's, when the test is root); -1: the test's own.
+const int kOrdinaryUser = geteuid() == 0 ? 65534 : -1;
+
 using Environment = std::map<std::string, std::string>;
 
 // The environment of a colour terminal, whatever the test runs in.
@@ -41,8 +48,10 @@ struct ViewRun {
 // folder cwd, standard input from /dev/null; standard output as
 // ProcessSpec::stdout_to says (captured by default).
 ViewRun RunView(const std::vector<std::string>& argv, int timeout_seconds = 60,
-                const Environment& env = {}, const std::string& stdout_to = "") {
+                const Environment& env = {}, const std::string& stdout_to = "", int uid = -1) {
   ProcessSpec spec;
+  spec.uid = uid;
+  spec.gid = uid;
   spec.binary = argv[0];
   spec.args.assign(argv.begin() + 1, argv.end());
   spec.env = env;
@@ -150,8 +159,8 @@ TEST_F(ViewProgram, ShowsGarbageFileWithoutFailing) {
   }
   garbage += std::string(100000, '@') + std::string(1000, '\0') + "@Z9@@0";
   std::string path = folder_.Write("GARBAGE.BIN", garbage);
-  for (const char* mode : {"--output=/dev/null", "--html"}) {
-    ViewRun run = RunView({kViewer, mode, path});
+  for (const char* mode : {"--color=never", "--html"}) {
+    ViewRun run = RunView({kViewer, mode, path}, 60, {}, "/dev/null");
     EXPECT_EQ(run.exit_code, 0) << mode << ": " << run.err;
   }
   ViewRun run = RunView({kViewer, "--color=always", path}, 60, kColourTerminal);
@@ -211,8 +220,8 @@ TEST_F(ViewProgram, BulletinAboveTheLimitIsRefused) {
   std::string big = folder_.Write("BIG.BBS", "");
   for (off_t size : {static_cast<off_t>(kMaxBulletinBytes) + 1, off_t{1} << 40}) {
     ASSERT_EQ(truncate(big.c_str(), size), 0);  // sparse: costs no disk
-    for (const char* mode : {"--html", "--output=/dev/null"}) {
-      ViewRun run = RunView({kViewer, mode, big});
+    for (const char* mode : {"--html", "--color=never"}) {
+      ViewRun run = RunView({kViewer, mode, big}, 60, {}, "/dev/null");
       EXPECT_EQ(run.exit_code, 1) << size;
       EXPECT_EQ(run.out, "");
       EXPECT_EQ(run.err, "freshet-view: cannot read '" + big +
@@ -273,9 +282,8 @@ TEST_F(ViewProgram, LargestBulletinsShowInABoundedAddressSpace) {
     for (bool html : {true, false}) {
       std::vector<std::string> argv = {prlimit, "--as=671088640", "--", viewer};
       if (html) argv.push_back("--html");
-      argv.push_back("--output=/dev/null");
       argv.push_back(path);
-      ViewRun run = RunView(argv, 120);
+      ViewRun run = RunView(argv, 120, {}, "/dev/null");
       EXPECT_EQ(run.exit_code, 0) << name << (html ? " as HTML: " : " as ANSI: ") << run.err;
     }
     std::filesystem::remove(path);
@@ -519,10 +527,15 @@ TEST_F(ViewProgram, ReplacedOutputKeepsModeButNoSetIdBits) {
 
 // A FIFO is written into; one that no process reads fails at once rather
 // than waiting for a reader for ever.
+// (Run by root, the viewer writes into no FIFO: the test runs it as an
+// ordinary account then.)
 TEST_F(ViewProgram, FifoOutputWithoutReaderFailsAtOnce) {
   std::string fifo = File("page.fifo");
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  ViewRun run = RunView({kViewer, "--html", "--output", fifo, bulletin_}, /*timeout_seconds=*/20);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  ASSERT_EQ(chmod(fifo.c_str(), 0666), 0);
+  ASSERT_EQ(chmod(folder_.path().c_str(), 0755), 0);
+  ViewRun run = RunView({kViewer, "--html", "--output", fifo, bulletin_}, /*timeout_seconds=*/20,
+                        {}, "", kOrdinaryUser);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "freshet-view: cannot write '" + fifo + "': No such device or address\n");
@@ -530,7 +543,9 @@ TEST_F(ViewProgram, FifoOutputWithoutReaderFailsAtOnce) {
 }
 
 TEST_F(ViewProgram, FullDeviceIsAWriteFailure) {
-  ViewRun to_file = RunView({kViewer, "--output", "/dev/full", bulletin_});
+  ASSERT_EQ(chmod(folder_.path().c_str(), 0755), 0);
+  ViewRun to_file =
+      RunView({kViewer, "--output", "/dev/full", bulletin_}, 60, {}, "", kOrdinaryUser);
   EXPECT_EQ(to_file.exit_code, 1);
   EXPECT_EQ(to_file.err, "freshet-view: cannot write '/dev/full': No space left on device\n");
   ViewRun to_stdout = RunView({kViewer, bulletin_}, 60, kColourTerminal, "/dev/full");
@@ -549,6 +564,149 @@ TEST_F(ViewProgram, ClosedPipeEndsTheViewerBySigpipe) {
     EXPECT_EQ(run.signal, SIGPIPE) << argv.back();
     EXPECT_EQ(run.err, "") << argv.back();
   }
+}
+
+// --- Run by root: no one's deputy.
+//
+// A board's owner plants links where root's freshet-view will look: the
+// output file a link to a file only root may read and write, or to a block
+// device; the bulletin a link to root's secret. The viewer run by root
+// follows none of them, writes into no device, and replaces no file of the
+// owner's. (Needs root, to be root's viewer and to own files by another
+// user id; a loop device shows what a write onto a block device would do.)
+
+constexpr uid_t kBoardOwner = 46375;
+const char kSecret[] = "ROOT ONLY SECRET\r\n";
+
+class RootViewer : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root";
+    ASSERT_EQ(chmod(board_.path().c_str(), 0755), 0);
+    disp_ = board_.MakeDir("disp");
+    ASSERT_EQ(chown(disp_.c_str(), kBoardOwner, kBoardOwner), 0);
+    bulletin_ = board_.Write("disp/NEWFILES.BBS", SampleBulletin());
+    ASSERT_EQ(chown(bulletin_.c_str(), kBoardOwner, kBoardOwner), 0);
+    ASSERT_EQ(chmod(secrets_.path().c_str(), 0755), 0);
+    secret_ = secrets_.Write("secret", kSecret);
+    ASSERT_EQ(chmod(secret_.c_str(), 0600), 0);
+    ASSERT_EQ(stat(secret_.c_str(), &secret_before_), 0);
+  }
+  // A link of the board owner's in its folder.
+  std::string Plant(const std::string& name, const std::string& target) {
+    const std::string link = disp_ + "/" + name;
+    EXPECT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    EXPECT_EQ(lchown(link.c_str(), kBoardOwner, kBoardOwner), 0);
+    return link;
+  }
+  void ExpectSecretUntouched() {
+    EXPECT_EQ(ReadFileBytes(secret_), kSecret);
+    struct stat now {};
+    ASSERT_EQ(stat(secret_.c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, secret_before_.st_ino) << "the secret was replaced";
+    EXPECT_EQ(now.st_mode & 07777, 0600u);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(board_.path())) {
+      if (!entry.is_regular_file() || entry.is_symlink()) continue;
+      EXPECT_EQ(ReadFileBytes(entry.path()).find("ROOT ONLY"), std::string::npos) << entry.path();
+    }
+  }
+  TempDir board_;
+  TempDir secrets_;
+  std::string disp_;
+  std::string bulletin_;
+  std::string secret_;
+  struct stat secret_before_ {};
+};
+
+const char kUntrusted[] =
+    "A symlink on the way belongs to another account, and a run as root follows none of those";
+
+TEST_F(RootViewer, AnOutputLinkToARootOnlyFileIsNotFollowed) {
+  const std::string out = Plant("out.html", secret_);
+  ViewRun run = RunView({kViewer, "--html", "--output", out, bulletin_});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "freshet-view: cannot write '" + out + "': " + kUntrusted + "\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(out));
+  ExpectSecretUntouched();
+}
+
+TEST_F(RootViewer, NoOutputGoesOntoABlockDevice) {
+  // A block device with a file behind it, so that a write would show.
+  const std::string image = secrets_.Write("disk.img", std::string(1 << 16, '\0'));
+  std::string device;
+  const std::string attach = "losetup -f --show '" + image + "' 2>/dev/null";
+  if (FILE* pipe = popen(attach.c_str(), "r")) {
+    char line[256] = {};
+    if (fgets(line, sizeof line, pipe) != nullptr) device = line;
+    pclose(pipe);
+  }
+  while (!device.empty() && device.back() == '\n') device.pop_back();
+  struct stat st {};
+  if (device.empty() || stat(device.c_str(), &st) != 0 || !S_ISBLK(st.st_mode)) {
+    GTEST_SKIP() << "no loop device could be attached (losetup)";
+  }
+  const std::string node = secrets_.path() + "/blk";
+  const int made = mknod(node.c_str(), S_IFBLK | 0600, st.st_rdev);
+  const std::string link = Plant("out.html", node);
+  std::vector<ViewRun> runs;
+  if (made == 0) {
+    runs.push_back(RunView({kViewer, "--html", "--output", link, bulletin_}));
+    runs.push_back(RunView({kViewer, "--html", "--output", node, bulletin_}));
+  }
+  runs.push_back(RunView({kViewer, "--html", "--output", device, bulletin_}));
+  std::system(("losetup -d '" + device + "'").c_str());
+  ASSERT_EQ(made, 0);
+  EXPECT_EQ(runs[0].err, "freshet-view: cannot write '" + link + "': " + kUntrusted + "\n");
+  for (size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].exit_code, 1) << i;
+  EXPECT_EQ(runs[1].err, "freshet-view: cannot write '" + node +
+                             "': it is not a regular file, and freshet-view run by root writes "
+                             "only into one of its own (leave out --output to write to standard "
+                             "output)\n");
+  EXPECT_TRUE(ReadFileBytes(image) == std::string(1 << 16, '\0'))
+      << "HTML was written onto the device";
+}
+
+TEST_F(RootViewer, ABulletinLinkToASecretIsNotRead) {
+  std::filesystem::remove(bulletin_);
+  const std::string planted = Plant("NEWFILES.BBS", secret_);
+  const std::string out = board_.path() + "/view.txt";
+  for (const std::vector<std::string>& output :
+       {std::vector<std::string>{}, std::vector<std::string>{"--output", out}}) {
+    std::vector<std::string> argv = {kViewer, "--color=never"};
+    argv.insert(argv.end(), output.begin(), output.end());
+    // Named as given, and in another case (looked up without regard to it).
+    for (const std::string& name : {planted, disp_ + "/newfiles.bbs"}) {
+      std::vector<std::string> with = argv;
+      with.push_back(name);
+      ViewRun run = RunView(with);
+      EXPECT_EQ(run.exit_code, 1) << name;
+      EXPECT_EQ(run.out.find("ROOT ONLY"), std::string::npos);
+      EXPECT_EQ(run.err.rfind("freshet-view: cannot read '", 0), 0u) << run.err;
+      EXPECT_NE(run.err.find(kUntrusted), std::string::npos) << run.err;
+    }
+  }
+  ExpectSecretUntouched();
+}
+
+// What root replaced would be the owner's: a file of another account's is
+// left as it is, and the line says what to do.
+TEST_F(RootViewer, ReplacesNoFileOfAnotherAccount) {
+  const std::string out = board_.Write("disp/view.txt", "the owner's own\n");
+  ASSERT_EQ(chown(out.c_str(), kBoardOwner, kBoardOwner), 0);
+  ViewRun run = RunView({kViewer, "--output", out, bulletin_});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "freshet-view: cannot write '" + out + "': it belongs to user id " +
+                         std::to_string(kBoardOwner) +
+                         ", and freshet-view run by root replaces only root's own files (run it "
+                         "as that account, or remove the file first)\n");
+  EXPECT_EQ(ReadFileBytes(out), "the owner's own\n");
+  // Root's own file, and a new one, are written as ever; so is standard
+  // output.
+  const std::string mine = board_.Write("mine.txt", "old\n");
+  EXPECT_EQ(RunView({kViewer, "--output", mine, bulletin_}).exit_code, 0);
+  EXPECT_NE(ReadFileBytes(mine), "old\n");
+  EXPECT_EQ(RunView({kViewer, "--output", board_.path() + "/new.txt", bulletin_}).exit_code, 0);
+  EXPECT_EQ(RunView({kViewer, bulletin_}).exit_code, 0);
 }
 
 }  // namespace

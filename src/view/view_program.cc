@@ -37,6 +37,23 @@ std::string WriteFailure(const ViewOptions& options, HostError error) {
   return "cannot write " + where + ": " + error.Reason();
 }
 
+// What keeps a viewer run by root from writing the output file, said so
+// that the sysop knows what to do instead.
+std::string RootsWriteFailure(const ViewOptions& options, HostError error, uint32_t owner) {
+  const std::string where = "'" + options.output_path + "'";
+  if (error == HostError::NotRegularFile()) {
+    return "cannot write " + where +
+           ": it is not a regular file, and freshet-view run by root writes only into one of "
+           "its own (leave out --output to write to standard output)";
+  }
+  if (error == HostError::FromErrno(EPERM)) {
+    return "cannot write " + where + ": it belongs to user id " + std::to_string(owner) +
+           ", and freshet-view run by root replaces only root's own files (run it as that "
+           "account, or remove the file first)";
+  }
+  return WriteFailure(options, error);
+}
+
 // A pipe on standard output that no one reads any more ends the viewer as
 // it ends any program that writes into one: by SIGPIPE, without a word.
 ViewOutcome CannotWrite(ViewerHost& viewer, const ViewOptions& options, HostError error) {
@@ -183,9 +200,11 @@ ViewOutcome RunViewer(ViewerHost& viewer, const std::vector<std::string>& args) 
 
   ViewOutput output(viewer);
   if (!options.output_path.empty()) {
-    HostError error = output.OpenFile(options.output_path);
+    uint32_t owner = 0;
+    HostError error = output.OpenFile(options.output_path, &owner);
     if (!error.ok()) {
-      Complain(viewer, WriteFailure(options, error));
+      Complain(viewer, viewer.privileged() ? RootsWriteFailure(options, error, owner)
+                                           : WriteFailure(options, error));
       return Ended(viewer, kViewExitFileError);
     }
   }

@@ -9,6 +9,23 @@ constexpr size_t kReadChunk = 64 * 1024;
 
 }  // namespace
 
+namespace {
+
+bool MoreRightsThanAnAccount(const ProcessIdentity& id) {
+  return id.euid == kRootUser || id.secure || id.capable;
+}
+
+}  // namespace
+
+ViewerHost::ViewerHost(const Host& host)
+    : host_(host), privileged_(MoreRightsThanAnAccount(host.accounts.Identity())) {}
+
+FolderWalk ViewerHost::Walk() {
+  FolderWalk walk(host_.files);
+  if (privileged_) walk.set_observer(&root_links_);
+  return walk;
+}
+
 HostError ViewerHost::StartWalk(FolderWalk* walk, const std::string& path, WalkPlace* start) {
   if (!path.empty() && path[0] == '/') return walk->FollowToFolder(start, "/", NameMatch::kExact);
   std::string here;
@@ -101,7 +118,7 @@ HostError ViewerHost::LookAt(const std::string& path, HostFileInfo* info) {
   return HostError();
 }
 
-HostError ViewerOutputFile::Open(const std::string& path) {
+HostError ViewerOutputFile::Open(const std::string& path, uint32_t* owner) {
   Abandon();
   const size_t slash = path.find_last_of('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -119,7 +136,11 @@ HostError ViewerOutputFile::Open(const std::string& path) {
   WalkEntry target = entry;
   if (entry.exists && entry.info.is_symlink) {
     FolderWalk walk = viewer_.Walk();
-    if (!walk.FollowLink(entry, &target).ok() || !target.exists) {
+    const HostError followed = walk.FollowLink(entry, &target);
+    // Root never lets the host follow a link that it would not follow.
+    if (followed == HostError::UntrustedLink()) return followed;
+    if (viewer_.privileged() && followed.ok() && !target.exists) return HostError::NoSuchFile();
+    if (!followed.ok() || !target.exists) {
       // Where its text leads nothing is, but the host may still write
       // through it: /dev/stdout when standard output is a pipe.
       target = entry;
@@ -133,11 +154,21 @@ HostError ViewerOutputFile::Open(const std::string& path) {
   // is written into; anything else is replaced.
   if (target.exists && target.info.is_directory) return HostError::IsADirectory();
   if (target.exists && !target.info.is_regular && !target.info.is_symlink) {
+    // Root writes only files of its own: a device or a FIFO that the
+    // output names could be anyone's.
+    if (viewer_.privileged()) return HostError::NotRegularFile();
     err = host_.OpenDeviceForWriting(entry.folder.fd(), entry.name, &device_);
     if (!err.ok()) device_ = -1;
     return err;
   }
   if (target.exists && target.info.is_regular) entry = target;
+  // A file of another account's that root replaced would be handed to that
+  // account with what root wrote in it.
+  if (viewer_.privileged() && entry.exists && entry.info.is_regular &&
+      entry.info.owner != kRootUser) {
+    if (owner != nullptr) *owner = entry.info.owner;
+    return HostError::FromErrno(EPERM);
+  }
   folder_ = entry.folder.folder();
   OldFile old;
   err = ReplacingFile::Inspect(host_, folder_.fd(), entry.name, &old);

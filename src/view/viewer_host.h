@@ -9,6 +9,12 @@
 // Every path is followed one entry at a time (platform/folder_walk.h), a
 // relative one from the working directory. Everything goes through the Host
 // it is made over: PosixHost in the program, the test hosts in its tests.
+//
+// Run by root (or with any right beyond an ordinary account's), the viewer
+// is no one's deputy: its walks follow no link that root does not own
+// (platform/walk_rules.h), it writes no output into a FIFO, a device or a
+// socket (standard output itself aside), and it replaces no output file
+// that another account owns, so that what it wrote stays root's.
 #ifndef FRESHET_VIEW_VIEWER_HOST_H_
 #define FRESHET_VIEW_VIEWER_HOST_H_
 
@@ -22,6 +28,7 @@
 #include "platform/host.h"
 #include "platform/host_folder.h"
 #include "platform/replacing_file.h"
+#include "platform/walk_rules.h"
 
 namespace freshet {
 
@@ -37,7 +44,7 @@ struct ViewerRead {
 
 class ViewerHost {
  public:
-  explicit ViewerHost(const Host& host) : host_(host) {}
+  explicit ViewerHost(const Host& host);
   ViewerHost(const ViewerHost&) = delete;
   ViewerHost& operator=(const ViewerHost&) = delete;
 
@@ -55,7 +62,9 @@ class ViewerHost {
   HostError Follow(const std::string& path, NameMatch match, bool follow_last, WalkEntry* end);
   // A walk over the viewer's files, and where it starts for path: the root
   // folder for an absolute path, the working directory for any other.
-  FolderWalk Walk() { return FolderWalk(host_.files); }
+  FolderWalk Walk();
+  // Whether the viewer has more rights than an ordinary account (root).
+  bool privileged() const { return privileged_; }
   HostError StartWalk(FolderWalk* walk, const std::string& path, WalkPlace* start);
 
   // --- Standard output and standard error, the terminal, the environment.
@@ -74,6 +83,8 @@ class ViewerHost {
  private:
   friend class ViewerOutputFile;
   const Host host_;
+  const bool privileged_;
+  TrustedLinksOnly root_links_;
 };
 
 // The file that --output names, written as it grows. A regular file (or a
@@ -93,8 +104,11 @@ class ViewerOutputFile {
   ViewerOutputFile(const ViewerOutputFile&) = delete;
   ViewerOutputFile& operator=(const ViewerOutputFile&) = delete;
 
-  // A folder there is refused with HostError::IsADirectory().
-  HostError Open(const std::string& path);
+  // A folder there is refused with HostError::IsADirectory(). A privileged
+  // viewer refuses a FIFO, device or socket (HostError::NotRegularFile())
+  // and a file of another account's (HostError::FromErrno(EPERM); *owner is
+  // then its owner).
+  HostError Open(const std::string& path, uint32_t* owner = nullptr);
   HostError Write(std::string_view bytes);
   // Puts the file in its place and makes that durable.
   HostError Commit();
