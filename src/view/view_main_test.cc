@@ -32,6 +32,20 @@ const std::string kViewer = FRESHET_VIEW_BINARY;
 // refuse what it tests (nobody's, when the test is root); -1: the test's own.
 const int kOrdinaryUser = geteuid() == 0 ? 65534 : -1;
 
+// The viewer where any account may run it: the build tree may lie in a
+// folder that only its owner enters (a package's build does), so a run as
+// another account takes a copy of the binary in a folder open to all.
+const std::string& ViewerAnyoneCanRun() {
+  static TempDir folder;
+  static const std::string copy = [] {
+    std::string path = folder.Write("freshet-view", ReadFileBytes(kViewer));
+    chmod(folder.path().c_str(), 0755);
+    chmod(path.c_str(), 0755);
+    return path;
+  }();
+  return copy;
+}
+
 using Environment = std::map<std::string, std::string>;
 
 // The environment of a colour terminal, whatever the test runs in.
@@ -52,7 +66,7 @@ ViewRun RunView(const std::vector<std::string>& argv, int timeout_seconds = 60,
   ProcessSpec spec;
   spec.uid = uid;
   spec.gid = uid;
-  spec.binary = argv[0];
+  spec.binary = uid >= 0 && argv[0] == kViewer ? ViewerAnyoneCanRun() : argv[0];
   spec.args.assign(argv.begin() + 1, argv.end());
   spec.env = env;
   spec.cwd = "/";
