@@ -668,7 +668,7 @@ TEST_F(RootViewer, NoOutputGoesOntoABlockDevice) {
     runs.push_back(RunView({kViewer, "--html", "--output", node, bulletin_}));
   }
   runs.push_back(RunView({kViewer, "--html", "--output", device, bulletin_}));
-  std::system(("losetup -d '" + device + "'").c_str());
+  EXPECT_EQ(std::system(("losetup -d '" + device + "'").c_str()), 0) << "the loop device stays";
   ASSERT_EQ(made, 0);
   EXPECT_EQ(runs[0].err, "freshet-view: cannot write '" + link + "': " + kUntrusted + "\n");
   for (size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].exit_code, 1) << i;
