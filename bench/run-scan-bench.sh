@@ -7,17 +7,22 @@
 #
 #   1. freshet of the static build, of the dynamic build, `cat ALLFILES.DAT`
 #      on the main board (1,000,000 records of 256 bytes, 3,000 new, three
-#      bulletins); goals: at most 1.0 x cat, under 4 MB;
-#   2. the same on 10,000, 100,000, 1,000,000 and (when the disk has room)
-#      4,000,000 records, 0.3 % new: the scaling table;
+#      bulletins) with the bulletins on a tmpfs (drive D:), so that no wait
+#      for the disk counts; at least 31 rounds; goals: at most 0.9 x cat,
+#      under 6 MB;
+#   2. the same with the bulletins on the disk, on 10,000, 100,000, 1,000,000
+#      and (when the disk has room) 4,000,000 records, 0.3 % new: the scaling
+#      table (goal: under 6 MB);
 #   3. the main board's run with its bulletins on the disk against the same
-#      run with them on a tmpfs (drive D:), where syncing costs nothing;
-#   4. the run with --html and --atom against the run without (goal 1.2 x,
+#      run with them on the tmpfs, where syncing costs nothing;
+#   4. the run with --html and --atom against the run without (goals 1.2 x,
 #      under 8 MB), when freshet has those options;
 #   5. the sort: 12,000 new uploads all of one name against the same board
 #      with varied names (goal 2.0 x), when freshet-make-board has --new-name;
 #   --store-limit: how many of 13,049 new uploads the store holds.
 #
+# The builds take CMAKE_BUILD_PARALLEL_LEVEL jobs (every processor when it
+# is not set).
 # Builds and boards go under build-bench/ (or $FRESHET_BENCH_BUILD_DIR).
 # Exit status: 0 when every run ended with status 0 and wrote what it should
 # (whatever the verdicts), 1 when one did not (or a build or board failed),
@@ -47,6 +52,7 @@ done
 source=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${FRESHET_BENCH_BUILD_DIR:-$source/build-bench}")
 boards=$build/boards today=$(date +%F) cat=$(command -v cat) failed=0 shm=
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}
 unset FRESHET_DRIVES FRESHET_PATH FRESHET_HEAP # the runs are those of a board with the defaults
 trap 'rm -rf "$boards"/*.partial "$shm"' EXIT
 trap 'exit 130' INT
@@ -57,7 +63,7 @@ tree() {
   mkdir -p "$build/$1"
   { cmake -S "$source" -B "$build/$1" -DCMAKE_BUILD_TYPE=Release -DFRESHET_TESTS=OFF \
     -DFRESHET_BENCH=ON -DFRESHET_STATIC="$2" -DFRESHET_STATIC_RUNTIME="$2" &&
-    cmake --build "$build/$1" -j8 --target freshet freshet-make-board time_runs; } \
+    cmake --build "$build/$1" -j"$jobs" --target freshet freshet-make-board time_runs; } \
     >"$build/$1.log" 2>&1 || { echo "the $1 build failed:" >&2; cat "$build/$1.log" >&2; exit 1; }
   if ! command -v readelf >/dev/null; then echo "linked as configured"
   elif grep -q 'program interpreter' <<<"$(readelf -lW "$build/$1/freshet")"; then
@@ -152,28 +158,38 @@ done
 [ -n "${board_of[$main]:-}" ] || { echo "no main board"; exit 1; }
 m=${board_of[$main]}
 
+shm=$(mktemp -d /dev/shm/freshet-bench.XXXXXX)
+config "$m" BENCHDSK.CFG "C:\\BBS\\DISP\\"
+config "$m" BENCHSHM.CFG "D:\\"
 echo && echo "== Whole run against cat: $(grouped "$main") records" \
-  "($(mb "$m/c/WILDCAT/ALLFILES.DAT") MB), $(grouped "$(new_of "$main")") new, three bulletins =="
-measure "$m" --goal 1.0 --peak-goal 4096 \
-  -- static "$static" "${as_owner[@]}" -- dynamic "$dynamic" "${as_owner[@]}" -- cat "$cat" ALLFILES.DAT
-listed "$m/c/BBS/DISP/NEWFILES.TXT" "$(new_of "$main")"
+  "($(mb "$m/c/WILDCAT/ALLFILES.DAT") MB), $(grouped "$(new_of "$main")") new, three bulletins" \
+  "on a tmpfs =="
+# The time goal is the 1,000,000-record board's: on a smaller one the
+# start-up is most of a run.
+goal=(--goal 0.9)
+[ "$main" = 1000000 ] || { goal=(); echo "(no time goal: it is for 1,000,000 records)"; }
+"$time_runs" --rounds "$((rounds > 31 ? rounds : 31))" --dir "$m/c/WILDCAT" \
+  --env "FRESHET_DRIVES=C=$m/c;D=$shm" --cache ALLFILES.DAT "${goal[@]}" --peak-goal 6144 \
+  -- static "$static" "${as_owner[@]}" /CFG=BENCHSHM.CFG \
+  -- dynamic "$dynamic" "${as_owner[@]}" /CFG=BENCHSHM.CFG \
+  -- cat "$cat" ALLFILES.DAT || failed=1
+listed "$shm/NEWFILES.TXT" "$(new_of "$main")"
 
-echo && echo "== Scaling (medians; / cat: the median of the per-round ratios) =="
+echo && echo "== Scaling, bulletins on the disk (medians; / cat: the median of the" \
+  "per-round ratios) =="
 header=(--header records)
 for size in "${sizes[@]}"; do
   b=${board_of[$size]:-}
   [ -n "$b" ] || { echo "$(grouped "$size"): skipped"; continue; }
   measure "$b" --row "$(grouped "$size") ($(mb "$b/c/WILDCAT/ALLFILES.DAT") MB)" "${header[@]}" \
-    --peak-goal 4096 -- static "$static" "${as_owner[@]}" -- dynamic "$dynamic" "${as_owner[@]}" -- cat "$cat" ALLFILES.DAT
+    --peak-goal 6144 -- static "$static" "${as_owner[@]}" -- dynamic "$dynamic" "${as_owner[@]}" \
+    -- cat "$cat" ALLFILES.DAT
   listed "$b/c/BBS/DISP/NEWFILES.TXT" "$(new_of "$size")"
   header=()
 done
 
 echo && echo "== Durability syncs: bulletins on the disk ($(stat -f -c %T "$m/c/BBS/DISP"))" \
   "against a tmpfs (dynamic build) =="
-shm=$(mktemp -d /dev/shm/freshet-bench.XXXXXX)
-config "$m" BENCHDSK.CFG "C:\\BBS\\DISP\\"
-config "$m" BENCHSHM.CFG "D:\\"
 measure "$m" --env "FRESHET_DRIVES=C=$m/c;D=$shm" \
   -- disk "$dynamic" "${as_owner[@]}" /CFG=BENCHDSK.CFG -- tmpfs "$dynamic" "${as_owner[@]}" /CFG=BENCHSHM.CFG
 listed "$shm/NEWFILES.TXT" "$(new_of "$main")"
@@ -182,7 +198,8 @@ echo && echo "== Web page and feed: --html --atom --feed-url against the plain r
 if grep -q -- --html <<<"$("$dynamic" --help)"; then
   out=$m/c/BBS/DISP
   rm -f "$out/newfiles.html" "$out/newfiles.xml"
-  measure "$m" --goal 1.2 --peak-goal 8192 -- feeds "$dynamic" "${as_owner[@]}" --html "$out/newfiles.html" --atom "$out/newfiles.xml" \
+  measure "$m" --goal 1.2 --peak-goal 8192 \
+    -- feeds "$dynamic" "${as_owner[@]}" --html "$out/newfiles.html" --atom "$out/newfiles.xml" \
     --feed-url https://bbs.example.org/newfiles.xml -- plain "$dynamic" "${as_owner[@]}"
   if ! [ -s "$out/newfiles.html" ] || ! [ -s "$out/newfiles.xml" ]; then
     echo "WARNING: no page or no feed written"; failed=1

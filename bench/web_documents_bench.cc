@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/bench_scan.h"
+#include "board_writer/board_writer.h"
 #include "common/run_state.h"
 #include "dos/dos_memory.h"
 #include "dos/record_store.h"
@@ -20,7 +21,6 @@
 #include "listing/web_page.h"
 #include "platform/posix_host.h"
 #include "run/web_output.h"
-#include "testing/board_writer.h"
 #include "testing/test_board.h"
 #include "testing/test_host.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/board_writer.h"
+#include "board_writer/board_writer.h"
 #include "testing/test_board.h"
 
 namespace freshet {

@@ -47,15 +47,20 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/freshet-static.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 date='2026-12-20 12:00:00'
+# This script's own boards are root's: a run by root is told so.
+as_owner=()
+[ "$(id -u)" -eq 0 ] && as_owner=(--user root)
 for which in static reference; do
   "$build/freshet-make-board" demo "$work/$which" --today 2026-12-20 >/dev/null
   cd "$work/$which/c/WILDCAT"
   if [ $which = static ]; then
     env -i PATH=/usr/bin:/bin FRESHET_DRIVES="C=$work/$which/c" "$OLDPWD/tests/at_date.sh" \
-      "$date" "$OLDPWD/$build/freshet" >"$work/$which.screen" || fail "the static freshet ended with $?"
+      "$date" "$OLDPWD/$build/freshet" "${as_owner[@]}" >"$work/$which.screen" ||
+      fail "the static freshet ended with $?"
   else
     env -i FRESHET_DRIVES="C=$work/$which/c" LD_PRELOAD="$faketime" FAKETIME="@$date" \
-      ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 "$reference" >"$work/$which.screen" ||
+      ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 "$reference" "${as_owner[@]}" \
+      >"$work/$which.screen" ||
       fail "$reference ended with $?"
   fi
   cd "$OLDPWD"

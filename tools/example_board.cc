@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "bbs/day_number.h"
-#include "testing/board_writer.h"
+#include "board_writer/board_writer.h"
 
 namespace freshet {
 namespace {

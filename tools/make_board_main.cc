@@ -28,7 +28,7 @@
 
 #include "bbs/allfiles_format.h"
 #include "bbs/day_number.h"
-#include "testing/board_writer.h"
+#include "board_writer/board_writer.h"
 #include "tools/board_folder.h"
 #include "tools/example_board.h"
 

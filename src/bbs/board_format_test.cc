@@ -13,9 +13,9 @@
 #include "bbs/allfiles_format.h"
 #include "bbs/file_database.h"
 #include "bbs/makewild_format.h"
+#include "board_writer/board_writer.h"
 #include "common/coding.h"
 #include "common/run_state.h"
-#include "testing/board_writer.h"
 #include "testing/test_board.h"
 
 namespace freshet {

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "board_writer/board_writer.h"
 #include "common/cp437.h"
-#include "testing/board_writer.h"
 #include "testing/test_board.h"
 
 namespace freshet {

@@ -18,10 +18,11 @@ int32_t PieceNumber(std::string_view text, size_t start, size_t length) {
   return value;
 }
 
-// The last two characters of the number written with its leading blank.
-std::string TwoDigits(int64_t n) {
-  const std::string text = NumberText(n);
-  return text.substr(text.size() - 2);
+// The last two characters of a number that is not negative, written with
+// its leading blank, the blank as a 0: 5 gives "05", 2026 "26".
+void AppendTwoDigits(int64_t n, std::string* out) {
+  out->push_back(static_cast<char>('0' + n / 10 % 10));
+  out->push_back(static_cast<char>('0' + n % 10));
 }
 
 }  // namespace
@@ -41,10 +42,19 @@ int32_t DateTextToDayNumber(std::string_view mm_dd_yy) {
 }
 
 std::string DayNumberToText(int32_t n) {
+  std::string text;
+  AppendDayNumberText(n, &text);
+  return text;
+}
+
+void AppendDayNumberText(int32_t n, std::string* out) {
   int64_t day = n;
   if (day < 0) day += 65536;
   const int64_t d = day + 1;  // 1 January 1900 is day 1 here
-  if (d < 1 || d > 65535) return std::string(kUnshownDate);
+  if (d < 1 || d > 65535) {
+    out->append(kUnshownDate);
+    return;
+  }
 
   int64_t y = 0;
   int64_t r = d;
@@ -69,11 +79,12 @@ std::string DayNumberToText(int32_t n) {
     ++m;
   }
 
-  std::string text = TwoDigits(m) + "/" + TwoDigits(r) + "/" + TwoDigits(y);
-  for (char& c : text) {
-    if (c == ' ') c = '0';
-  }
-  return text;
+  // Month, day and year are none of them negative here.
+  AppendTwoDigits(m, out);
+  out->push_back('/');
+  AppendTwoDigits(r, out);
+  out->push_back('/');
+  AppendTwoDigits(y, out);
 }
 
 std::optional<CivilDate> DayNumberToCivilDate(int32_t n) {

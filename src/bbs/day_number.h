@@ -31,6 +31,8 @@ int32_t DateTextToDayNumber(std::string_view mm_dd_yy);
 // (n + 65536). Days 0 to 65534 are shown as their Gregorian dates, 0 to 364
 // lying in 1900; anything else is "00/00/00".
 std::string DayNumberToText(int32_t n);
+// The same text, appended to out.
+void AppendDayNumberText(int32_t n, std::string* out);
 
 // The Gregorian date of a day number, for the days that DayNumberToText
 // shows as a date (the same date, with its full year); nothing for the days

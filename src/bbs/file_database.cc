@@ -15,13 +15,28 @@ constexpr uint16_t kNoDate = 65535;
 // A DOS file position is an unsigned 32-bit offset: a record that begins
 // past this cannot be read.
 constexpr uint64_t kLargestPosition = 0xFFFFFFFFu;
+// The records looked at in one view of the window at most (it holds a few
+// thousand), and how many records ahead of the one looked at the scan asks
+// memory for the next (see the scan benchmark).
+constexpr uint64_t kMostRecordsAtOnce = 1 << 20;
+constexpr int32_t kPrefetchRecords = 128;
+// The records whose upload days are looked at before any of them is looked
+// at in full.
+constexpr int32_t kBatchRecords = 256;
+constexpr size_t kCacheLine = 64;
+
+// Whether a record may be selected: its upload day, the test that passes
+// most records over, read from the record's first 64 bytes.
+inline bool IsRecent(std::string_view record, int32_t cutoff_day) {
+  return ReadFixed16(record, allfiles::kUploadDayOffset) >= cutoff_day;
+}
 
 // Whether a record is selected. Every test only rejects, so their order does
-// not change the outcome: the one that passes most records over comes first.
+// not change the outcome.
 inline bool IsSelected(std::string_view record, int32_t cutoff_day,
                        const ExcludedAreas& excluded_areas) {
   using namespace allfiles;
-  if (ReadFixed16(record, kUploadDayOffset) < cutoff_day) return false;
+  if (!IsRecent(record, cutoff_day)) return false;
   // Only a record whose status is 0 counts (one too short to hold its status
   // holds no name either).
   static_assert(kStatusWidth == 4);
@@ -50,22 +65,25 @@ void BlankLineBreaks(std::string& text, size_t from) {
   }
 }
 
-// The upload entry of a selected record.
-std::string UploadEntryOf(std::string_view record) {
+// The upload entry of a selected record, into entry (its room kept from one
+// record to the next).
+void MakeUploadEntry(std::string_view record, std::string& entry) {
   using namespace allfiles;
-  uint16_t upload_day = ReadFixed16(record, kUploadDayOffset);
-  std::string entry(ReadCountedText(record, kNameOffset, kNameMaximum));
+  entry.clear();
+  entry.append(ReadCountedText(record, kNameOffset, kNameMaximum));
   entry.resize(kEntryNameWidth, ' ');
   BlankLineBreaks(entry, 0);
-  std::string size = FormatGrouped(FileSize(record));
-  entry += size.substr(size.size() - kEntrySizeWidth);
-  entry += upload_day == kNoDate ? "00/00/00" : DayNumberToText(upload_day);
-  std::string downloads = FormatGrouped(ReadFixed16(record, kDownloadsOffset));
-  entry += downloads.substr(downloads.size() - kEntryDownloadsWidth);
+  AppendGroupedColumns(FileSize(record), kEntrySizeWidth, &entry);
+  const uint16_t upload_day = ReadFixed16(record, kUploadDayOffset);
+  if (upload_day == kNoDate) {
+    entry.append("00/00/00");
+  } else {
+    AppendDayNumberText(upload_day, &entry);
+  }
+  AppendGroupedColumns(ReadFixed16(record, kDownloadsOffset), kEntryDownloadsWidth, &entry);
   const size_t description_at = entry.size();
-  entry += ReadCountedText(record, kDescriptionOffset, kDescriptionMaximum);
+  entry.append(ReadCountedText(record, kDescriptionOffset, kDescriptionMaximum));
   BlankLineBreaks(entry, description_at);
-  return entry;
 }
 
 UploadFacts FactsOf(std::string_view record) {
@@ -78,8 +96,9 @@ UploadFacts FactsOf(std::string_view record) {
 
 std::string SelectRecord(std::string_view record, int32_t cutoff_day,
                          const ExcludedAreas& excluded_areas) {
-  if (!IsSelected(record, cutoff_day, excluded_areas)) return "";
-  return UploadEntryOf(record);
+  std::string entry;
+  if (IsSelected(record, cutoff_day, excluded_areas)) MakeUploadEntry(record, entry);
+  return entry;
 }
 
 Status OpenFileDatabase(DosServices& dos, BoardFiles& board) {
@@ -127,11 +146,45 @@ Status ScanFileDatabase(DosServices& dos, RecordStore& store, const Settings& se
   int64_t records_read = 0;
   int16_t code = 0;
   Status status = Status::Ok();
-  // One positioned look at one record at a time, where it lies in the DOS
-  // machine's read-ahead window: only a selected record is copied, into its
-  // upload entry.
-  std::string_view record;
-  for (uint64_t at = static_cast<uint64_t>(record_length);; at += record_length) {
+  std::string entry;
+  // A selected record into the store; false when the scan ends with status.
+  auto take = [&](std::string_view record) {
+    if (!storing) {
+      ++uploads.left_out;
+      return true;
+    }
+    MakeUploadEntry(record, entry);
+    int16_t upload_store = kUploadStore;
+    store.StorePut(upload_store, next_element, entry, code);
+    // A full store ends the scan as the capacity does: the entry that found
+    // no room is not listed.
+    if (code == kStoreFull) {
+      code = 0;
+      storing = false;
+      uploads.store_full = true;
+      ++uploads.left_out;
+      return true;
+    }
+    if (code > 0) {
+      status = CheckStoreResult(code, "cannot store an upload in the record store");
+      return false;
+    }
+    if (static_cast<int32_t>(entry.size()) > uploads.longest_entry_length) {
+      uploads.longest_entry_length = static_cast<int32_t>(entry.size());
+    }
+    if (facts != nullptr) facts->push_back(FactsOf(record));
+    ++next_element;
+    if (next_element - 1 >= uploads.store_capacity) {
+      storing = false;
+      uploads.at_capacity = true;
+    }
+    return true;
+  };
+  // Each record looked at where it lies in the DOS machine's read-ahead
+  // window, as many at once as the window holds: only a selected record is
+  // copied, into its upload entry.
+  std::string_view run;
+  for (uint64_t at = static_cast<uint64_t>(record_length);;) {
     if (at > kLargestPosition) {
       // The file may go on where no DOS read reaches: learn from the host
       // how much of it is left, so that it is not cut short in silence. A
@@ -158,7 +211,10 @@ Status ScanFileDatabase(DosServices& dos, RecordStore& store, const Settings& se
     }
     int32_t position = static_cast<int32_t>(static_cast<uint32_t>(at));
     int16_t count = static_cast<int16_t>(record_length);
-    dos.ViewBlock(handle, position, count, record, code);
+    // None that begins past where a DOS position reaches.
+    int32_t records = static_cast<int32_t>(std::min<uint64_t>(
+        (kLargestPosition - at) / static_cast<uint64_t>(record_length) + 1, kMostRecordsAtOnce));
+    dos.ViewRecords(handle, position, count, records, run, code);
     if (code != 0) {
       if (!storing) {
         code = 0;
@@ -166,41 +222,45 @@ Status ScanFileDatabase(DosServices& dos, RecordStore& store, const Settings& se
         break;
       }
       status = dos.Check(code, "cannot read", kDatabaseName);
-      if (!status.ok()) break;
-    }
-    // A short read is the end of the file; a partial last record is ignored.
-    if (count < static_cast<int16_t>(record_length)) break;
-    ++records_read;
-    if (!IsSelected(record, cutoff_day, excluded_areas)) continue;
-    if (!storing) {
-      ++uploads.left_out;
-      continue;
-    }
-    std::string entry = UploadEntryOf(record);
-    int16_t upload_store = kUploadStore;
-    store.StorePut(upload_store, next_element, entry, code);
-    // A full store ends the scan as the capacity does: the entry that found no
-    // room is not listed.
-    if (code == kStoreFull) {
-      code = 0;
-      storing = false;
-      uploads.store_full = true;
-      ++uploads.left_out;
-      continue;
-    }
-    if (code > 0) {
-      status = CheckStoreResult(code, "cannot store an upload in the record store");
       break;
     }
-    if (static_cast<int32_t>(entry.size()) > uploads.longest_entry_length) {
-      uploads.longest_entry_length = static_cast<int32_t>(entry.size());
+    // A short read is the end of the file; a partial last record is ignored.
+    if (records == 0) break;
+    at += static_cast<uint64_t>(records) * static_cast<uint64_t>(record_length);
+    const size_t step = static_cast<size_t>(record_length);
+    // A batch at a time: first the upload day of each record, the recent
+    // ones' other fields asked of memory at once; then the recent ones in
+    // full, their fields there by then.
+    bool going_on = true;
+    for (int32_t batch = 0; going_on && batch < records; batch += kBatchRecords) {
+      const int32_t end = std::min(records, batch + kBatchRecords);
+      int32_t recent[kBatchRecords];
+      int32_t recent_count = 0;
+      for (int32_t k = batch; k < end; ++k) {
+        const char* here = run.data() + static_cast<size_t>(k) * step;
+        // The record kPrefetchRecords ahead is asked of memory now, so that
+        // it is there when it is looked at.
+        if (k + kPrefetchRecords < records) __builtin_prefetch(here + kPrefetchRecords * step);
+        if (!IsRecent(std::string_view(here, step), cutoff_day)) continue;
+        recent[recent_count++] = k;
+        for (size_t line = kCacheLine; line < allfiles::kFieldsEnd; line += kCacheLine) {
+          __builtin_prefetch(here + line);
+        }
+        __builtin_prefetch(here + allfiles::kFieldsEnd - 1);
+      }
+      int32_t looked_at = end;
+      for (int32_t i = 0; i < recent_count; ++i) {
+        const std::string_view record(run.data() + static_cast<size_t>(recent[i]) * step, step);
+        if (IsSelected(record, cutoff_day, excluded_areas) && !take(record)) {
+          // The scan ends at this record: the ones after it are not read.
+          looked_at = recent[i] + 1;
+          going_on = false;
+          break;
+        }
+      }
+      records_read += looked_at - batch;
     }
-    if (facts != nullptr) facts->push_back(FactsOf(record));
-    ++next_element;
-    if (next_element - 1 >= uploads.store_capacity) {
-      storing = false;
-      uploads.at_capacity = true;
-    }
+    if (!going_on) break;
   }
   uploads.records_read += records_read;
   uploads.stored = next_element - 1;

@@ -3,8 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 
+#include "common/blanks.h"
+#include "dos/dos_machine.h"
+#include "dos/dos_memory.h"
+#include "dos/dos_services.h"
+#include "dos/file_handles.h"
+#include "dos/record_store.h"
+#include "testing/memory_host.h"
 #include "testing/test_board.h"
+#include "testing/test_host.h"
 
 namespace freshet {
 namespace {
@@ -238,6 +247,82 @@ TEST_F(ScanTest, RandomBytesEndAsTheRecordLengthSays) {
   // Both ends were reached.
   EXPECT_GE(completed, 10);
   EXPECT_GE(refused, 1);
+}
+
+// The scan looks at a window's records in batches, their upload days first:
+// a recent record at either end of a batch or a window, or one that crosses
+// from one window into the next, is listed in its place all the same, and
+// every record counts as read. A scan that stops storing at the store's
+// capacity reads on to the end and counts the uploads left out.
+TEST(ScanBatches, EveryRecordCountsWhereverItLies) {
+  for (uint16_t length : {256, 300}) {
+    for (int32_t capacity : {0, 9}) {
+      SCOPED_TRACE(std::to_string(length) + "-byte records, capacity " +
+                   (capacity == 0 ? std::string("the store's") : std::to_string(capacity)));
+      // Past two windows of the read-ahead, so that records lie on both
+      // sides of their borders.
+      const int32_t count = static_cast<int32_t>(2 * FileHandles::kMapWindow / length + 700);
+      const int32_t window_border = static_cast<int32_t>(FileHandles::kMapWindow / length);
+      const std::set<int32_t> recent = {0,
+                                        1,
+                                        254,
+                                        255,
+                                        256,
+                                        257,
+                                        511,
+                                        512,
+                                        window_border - 1,
+                                        window_border,
+                                        window_border + 1,
+                                        count - 2,
+                                        count - 1};
+      std::vector<std::string> names;
+      std::string bytes = EncodeAllfilesHeader(length, length);
+      for (int32_t k = 0; k < count; ++k) {
+        if (recent.count(k) != 0) {
+          names.push_back("R" + std::to_string(k) + ".ZIP");
+          bytes += EncodeFileRecord(NewUpload(names.back(), kTestToday, "New"), length);
+        } else {
+          bytes += EncodeFileRecord(NewUpload("OLD.ZIP", kTestToday - 100, "Old"), length);
+        }
+      }
+      MemoryHost files;
+      files.WriteFile("/board/c/WILDCAT/ALLFILES.DAT", bytes);
+      TestHost host(&files);
+      host.env["FRESHET_DRIVES"] = "C=/board/c";
+      DosMachine machine(host, host);
+      DosServices dos(machine);
+      DosMemory memory(kMaximumStoreParagraphs);
+      RecordStore store(memory);
+      UploadList uploads;
+      uploads.store_capacity = capacity == 0 ? kMaximumElementSlots - 1 : capacity;
+      int16_t number = kUploadStore, code = 0;
+      int32_t size = kMaximumStoreParagraphs * kParagraphBytes - kParagraphBytes;
+      int32_t slots = uploads.store_capacity;
+      store.StoreAllocate(number, size, slots, code);
+      ASSERT_EQ(code, kStoreOk);
+      BoardFiles board;
+      board.file_database_dir = "C:\\WILDCAT\\";
+      ASSERT_TRUE(OpenFileDatabase(dos, board).ok());
+      Settings settings;
+      settings.cutoff_day = kTestToday - 14;
+      ASSERT_TRUE(ScanFileDatabase(dos, store, settings, board, uploads).ok());
+
+      EXPECT_EQ(uploads.records_read, count);
+      const int32_t stored = capacity == 0 ? static_cast<int32_t>(names.size()) : capacity;
+      EXPECT_EQ(uploads.stored, stored);
+      EXPECT_EQ(uploads.left_out, static_cast<int64_t>(names.size()) - stored);
+      for (int32_t element = 1; element <= uploads.stored; ++element) {
+        std::string_view entry;
+        int16_t which = kUploadStore;
+        int32_t at = element;
+        store.StoreView(which, at, entry, code);
+        ASSERT_EQ(code, kStoreOk);
+        EXPECT_EQ(TrimTrailingBlanks(std::string(entry.substr(0, 12))),
+                  names[static_cast<size_t>(element - 1)]);
+      }
+    }
+  }
 }
 
 }  // namespace

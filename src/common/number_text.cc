@@ -143,9 +143,33 @@ std::string WithThousands(int64_t n) {
   return out;
 }
 
+void AppendGroupedColumns(int32_t n, size_t width, std::string* out) {
+  // Written from the right: 2,147,483,647 is the longest.
+  char text[kGroupedWidth];
+  size_t at = sizeof text;
+  uint32_t magnitude = n < 0 ? 0 : static_cast<uint32_t>(n);
+  int in_group = 0;
+  do {
+    if (in_group == 3) {
+      text[--at] = ',';
+      in_group = 0;
+    }
+    text[--at] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+    ++in_group;
+  } while (magnitude != 0);
+  const size_t length = sizeof text - at;
+  if (length < width) {
+    out->append(width - length, ' ');
+    out->append(text + at, length);
+  } else {
+    out->append(text + sizeof text - width, width);
+  }
+}
+
 std::string FormatGrouped(int32_t n) {
-  std::string grouped = WithThousands(n < 0 ? 0 : n);
-  if (grouped.size() < kGroupedWidth) grouped.insert(0, kGroupedWidth - grouped.size(), ' ');
+  std::string grouped;
+  AppendGroupedColumns(n, kGroupedWidth, &grouped);
   return grouped;
 }
 

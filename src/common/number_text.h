@@ -51,6 +51,9 @@ inline constexpr size_t kGroupedWidth = 13;
 // front up to exactly 13 characters. A negative n is shown as 0 (the fields
 // it shows are counts).
 std::string FormatGrouped(int32_t n);
+// The last width characters of FormatGrouped(n) (width at most 13),
+// appended to out: the columns of an upload entry.
+void AppendGroupedColumns(int32_t n, size_t width, std::string* out);
 
 }  // namespace freshet
 

@@ -136,6 +136,33 @@ TEST(NumberTextFormatGrouped, GroupsByThreesInThirteenCharacters) {
   EXPECT_EQ(FormatGrouped(1000).substr(13 - 6), " 1,000");
 }
 
+TEST(NumberTextFormatGrouped, ColumnsAreTheLastCharactersOfTheGroupedText) {
+  struct Case {
+    int32_t n;
+    size_t width;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, 9, "        0"},
+      {1234567, 9, "1,234,567"},
+      {12345678, 9, "2,345,678"},
+      {2147483647, 9, "7,483,647"},
+      {-5, 9, "        0"},
+      {65535, 6, "65,535"},
+      {1000, 6, " 1,000"},
+      {100000, 6, "00,000"},
+      {999, 3, "999"},
+      {1000, 1, "0"},
+      {2147483647, 13, "2,147,483,647"},
+      {7, 13, "            7"},
+  };
+  for (const Case& c : cases) {
+    std::string out = "|";
+    AppendGroupedColumns(c.n, c.width, &out);
+    EXPECT_EQ(out, std::string("|") + c.text) << c.n << " in " << c.width;
+  }
+}
+
 }  // namespace
 }  // namespace freshet
 

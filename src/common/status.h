@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -90,7 +91,7 @@ class Status {
   // run ends as a refused option does.
   static Status Refused(Problem problem) {
     Status status = Unreported(std::move(problem));
-    status.refused_ = true;
+    status.failure_->refused = true;
     return status;
   }
 
@@ -99,32 +100,51 @@ class Status {
   // a failure that has a text of its own keeps that. Nothing for an Ok
   // status or another report.
   Status& InStep(const std::string& context) {
-    if (failed_ && report_.kind == Report::Kind::kFatal && report_.context.empty()) {
-      report_.context = context;
+    if (failure_ && failure_->report.kind == Report::Kind::kFatal &&
+        failure_->report.context.empty()) {
+      failure_->report.context = context;
     }
     return *this;
   }
-  // The element that the "ECode error:" report names.
+  // The element that the "ECode error:" report names (an Ok status shows no
+  // report: nothing).
   Status& AtElement(int32_t element) {
-    report_.element = element;
+    if (failure_) failure_->report.element = element;
     return *this;
   }
 
-  bool ok() const { return !failed_; }
-  bool refused() const { return refused_; }
-  const Report& report() const { return report_; }
-  const Problem& problem() const { return problem_; }
-  Problem& problem() { return problem_; }
+  bool ok() const { return !failure_.has_value(); }
+  bool refused() const { return failure_ && failure_->refused; }
+  // A failure's report and problem; an Ok status has no report and an empty
+  // problem.
+  const Report& report() const { return failure_ ? failure_->report : NoFailure().report; }
+  const Problem& problem() const { return failure_ ? failure_->problem : NoFailure().problem; }
+  // Says a failure's problem otherwise (nothing for an Ok status).
+  Status& WithProblem(Problem problem) {
+    if (failure_) failure_->problem = std::move(problem);
+    return *this;
+  }
 
  private:
-  Status() = default;
-  Status(Report report, Problem problem)
-      : failed_(true), report_(std::move(report)), problem_(std::move(problem)) {}
+  struct Failure {
+    Report report;
+    Problem problem;
+    bool refused = false;
+  };
+  static const Failure& NoFailure() {
+    static const Failure none;
+    return none;
+  }
 
-  bool failed_ = false;
-  bool refused_ = false;
-  Report report_;
-  Problem problem_;
+  // An Ok status holds nothing: it costs next to nothing to make, which
+  // counts where one is returned for each line of a bulletin. (Not
+  // "= default": Status() would then zero the whole room of a failure
+  // first.)
+  Status() {}
+  Status(Report report, Problem problem)
+      : failure_(Failure{std::move(report), std::move(problem)}) {}
+
+  std::optional<Failure> failure_;
 };
 
 // Nothing in the run throws but memory running out: a fault inside the

@@ -100,24 +100,30 @@ class DosServices {
   // ended); count becomes the number of bytes read.
   void ReadWriteBlock(int16_t& handle, int16_t& operation, int32_t& position, std::string& buffer,
                       int16_t& count, int16_t& result_code);
-  // As ReadWriteBlock's read, without the copy: view points at the count
-  // bytes in the machine's read-ahead window (valid until the next call on
-  // the handle), and count becomes the number of bytes there.
-  // (Here, so that the scan's loop over a million records compiles into
-  // one.)
-  void ViewBlock(int16_t& handle, int32_t& position, int16_t& count, std::string_view& view,
-                 int16_t& result_code) {
+  // As ReadWriteBlock's read of count bytes, without the copy, and on over
+  // the records of count bytes that follow as far as the machine's
+  // read-ahead window holds them, at most `records` in all (at least one):
+  // view points at them in the window (valid until the next call on the
+  // handle), records becomes how many whole ones it holds (0 when fewer than
+  // count bytes are left: the view holds those), and the file pointer moves
+  // past them. (Here, so that the scan's loop over a million records
+  // compiles into one.)
+  void ViewRecords(int16_t& handle, int32_t& position, int16_t& count, int32_t& records,
+                   std::string_view& view, int16_t& result_code) {
     // DOS takes the position as an unsigned 32-bit offset from the start; 0
     // leaves the file pointer where it is.
     uint64_t at = static_cast<uint32_t>(position);
     const uint8_t* data = nullptr;
     size_t got = 0;
-    size_t wanted = count < 0 ? 0 : static_cast<size_t>(count);
-    DosError error =
-        machine_.handles().View(handle, position != 0 ? &at : nullptr, wanted, &data, &got);
+    const size_t length = count < 0 ? 0 : static_cast<size_t>(count);
+    const size_t most = records < 1 ? 1 : static_cast<size_t>(records);
+    DosError error = machine_.handles().ViewRun(handle, position != 0 ? &at : nullptr, length, most,
+                                                &data, &got);
+    records = 0;
+    view = std::string_view();
     if (error == DosError::kNone) {
-      count = static_cast<int16_t>(got);
       view = std::string_view(reinterpret_cast<const char*>(data), got);
+      if (length > 0) records = static_cast<int32_t>(got / length);
     }
     result_code = DosResult(error);
   }

@@ -122,6 +122,34 @@ void FileHandles::Unmap(OpenFile& f) {
   f.window_length = 0;
 }
 
+namespace {
+
+uint64_t AlignDown(uint64_t n, uint64_t unit) {
+  return n - n % unit;
+}
+
+}  // namespace
+
+void FileHandles::MoveWindow(OpenFile& f, uint64_t pos, size_t n) {
+  // The stretch of kMapWindow bytes that holds pos, or to the end of the
+  // view where it goes on into the next one (the next view then moves the
+  // window on), as far as the mapping holds them.
+  const uint64_t start = std::max(AlignDown(pos, kMapWindow), f.mapping_start);
+  const uint64_t end =
+      std::min(std::max(start + kMapWindow, pos + n), f.mapping_start + f.mapping_length);
+  const size_t offset = static_cast<size_t>(start - f.mapping_start);
+  // Those wholly behind it go (a look back has them read again).
+  if (offset > f.released) {
+    host_.ReleasePages(f.mapping + f.released, offset - f.released);
+    f.released = offset;
+  } else if (offset < f.released) {
+    f.released = offset;
+  }
+  f.window = f.mapping + offset;
+  f.window_start = start;
+  f.window_length = static_cast<size_t>(end - start);
+}
+
 DosError FileHandles::ViewThroughHost(int16_t handle, const uint64_t* at, size_t n,
                                       const uint8_t** data, size_t* got) {
   OpenFile* f = File(handle);
@@ -134,41 +162,32 @@ DosError FileHandles::ViewThroughHost(int16_t handle, const uint64_t* at, size_t
   // What was looked at of the window so far must have been there.
   DosError error = CheckMapping(*f);
   if (error != DosError::kNone) return error;
-  const size_t wanted = std::max(kReadWindow, n);
   if (f->mapping != nullptr && pos >= f->mapping_start &&
       pos + n <= f->mapping_start + f->mapping_length) {
-    // Inside the mapping: the window moves on, the pages behind it go (a
-    // look back has them read again).
-    const size_t offset = static_cast<size_t>(pos - f->mapping_start);
-    if (offset > f->released) {
-      host_.ReleasePages(f->mapping + f->released, offset - f->released);
-      f->released = offset;
-    } else if (offset < f->released) {
-      f->released = offset;
-    }
-    f->window = f->mapping + offset;
-    f->window_start = pos;
-    f->window_length = std::min(wanted, f->mapping_length - offset);
-    *data = f->window;
+    // Inside the mapping: the window moves on.
+    MoveWindow(*f, pos, n);
+    *data = f->window + (pos - f->window_start);
     *got = n;
     f->position = pos + n;
     return DosError::kNone;
   }
-  // Past the mapping: the file as it is now, mapped anew from pos.
+  // Past the mapping: the file as it is now, mapped anew from the stretch
+  // that holds pos.
   Unmap(*f);
   uint64_t size = 0;
   HostError err = host_.SeekEnd(f->fd, &size);
   if (!err.ok()) return FailOnHost(err, f->dos_name, f->host_path);
   if (pos >= size) return DosError::kNone;
-  size_t length = static_cast<size_t>(std::min<uint64_t>(wanted, size - pos));
   if (!f->cannot_map) {
-    const size_t mapped =
-        static_cast<size_t>(std::min<uint64_t>(std::max(kMapChunk, n), size - pos));
-    err = host_.MapForReading(f->fd, pos, mapped, &f->mapping);
+    const uint64_t from = AlignDown(pos, kMapWindow);
+    const size_t mapped = static_cast<size_t>(
+        std::min<uint64_t>(std::max<uint64_t>(kMapChunk, pos + n - from), size - from));
+    err = host_.MapForReading(f->fd, from, mapped, &f->mapping);
     if (err.ok()) {
-      f->mapping_start = pos;
+      f->mapping_start = from;
       f->mapping_length = mapped;
-      f->window = f->mapping;
+      f->released = 0;
+      MoveWindow(*f, pos, std::min<uint64_t>(n, size - pos));
     } else if (err == HostError::FromErrno(EINTR)) {
       f->mapping = nullptr;
       return FailOnHost(err, f->dos_name, f->host_path);
@@ -179,6 +198,7 @@ DosError FileHandles::ViewThroughHost(int16_t handle, const uint64_t* at, size_t
     }
   }
   if (f->cannot_map) {
+    size_t length = static_cast<size_t>(std::min<uint64_t>(std::max(kReadWindow, n), size - pos));
     if (f->buffer_capacity < length) {
       f->buffer.reset(new uint8_t[length]);
       f->buffer_capacity = length;
@@ -187,11 +207,11 @@ DosError FileHandles::ViewThroughHost(int16_t handle, const uint64_t* at, size_t
     err = host_.ReadAt(f->fd, pos, f->buffer.get(), length, &filled);
     if (!err.ok()) return FailOnHost(err, f->dos_name, f->host_path);
     f->window = f->buffer.get();
-    length = filled;
+    f->window_start = pos;
+    f->window_length = filled;
   }
-  f->window_start = pos;
-  f->window_length = length;
-  *got = std::min(n, length);
+  const size_t offset = static_cast<size_t>(pos - f->window_start);
+  *got = std::min(n, f->window_length - offset);
   f->position = pos + *got;
   if (*got < n && f->mapping != nullptr) {
     // A short view is the end of the file: the mapping goes now rather than
@@ -202,13 +222,15 @@ DosError FileHandles::ViewThroughHost(int16_t handle, const uint64_t* at, size_t
       f->buffer.reset(new uint8_t[*got]);
       f->buffer_capacity = *got;
     }
-    std::memcpy(f->buffer.get(), f->window, *got);
+    std::memcpy(f->buffer.get(), f->window + offset, *got);
     Unmap(*f);
     f->window = f->buffer.get();
     f->window_start = pos;
     f->window_length = *got;
+    *data = f->window;
+    return DosError::kNone;
   }
-  *data = f->window;
+  *data = f->window + offset;
   return DosError::kNone;
 }
 

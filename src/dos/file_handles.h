@@ -4,6 +4,7 @@
 #ifndef FRESHET_DOS_FILE_HANDLES_H_
 #define FRESHET_DOS_FILE_HANDLES_H_
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -47,25 +48,22 @@ class FileHandles {
   // stay until the next call on the handle. The bytes are those of the
   // read-ahead window, which gives the same bytes and the same end as
   // reading the host file directly: the file is mapped kMapChunk bytes at a
-  // time and read where it lies, a window of at most kReadWindow bytes
-  // (more only for a longer view) held at once, the pages behind it let go;
-  // where a file cannot be mapped (no room for the mapping, a file system
-  // that cannot), the window is read into a buffer of its size instead. So
-  // memory and address space stay bounded whatever the file's size.
+  // time and read where it lies, the window being the stretch of kMapWindow
+  // bytes that holds the view (on to the view's end for one that crosses
+  // into the next stretch), the stretches behind it let go; where a file
+  // cannot be mapped (no room for the mapping, a file system that cannot),
+  // kReadWindow bytes at a time (more only for a longer view) are read into
+  // a buffer instead. So memory and address space stay bounded whatever the
+  // file's size.
   DosError View(int16_t handle, const uint64_t* at, size_t n, const uint8_t** data, size_t* got) {
-    // The scan looks at every record through here: a view that the window
-    // holds is served without a call.
+    // The scan looks at each window's records through here: a view that
+    // the window holds is served without a call.
     unsigned i = static_cast<unsigned>(handle - kFirstHandle);
     if (i < static_cast<unsigned>(kHandleCount) && files_[i].open && n > 0) {
       OpenFile& f = files_[i];
       uint64_t pos = at != nullptr ? *at : f.position;
       if (pos >= f.window_start && pos + n <= f.window_start + f.window_length) {
-        const size_t offset = static_cast<size_t>(pos - f.window_start);
-        *data = f.window + offset;
-        // Reading on in steps of n: the step kPrefetchSteps ahead is asked
-        // of memory now, so that it is there when it is looked at.
-        const size_t ahead = offset + n * kPrefetchSteps;
-        if (ahead < f.window_length) __builtin_prefetch(f.window + ahead);
+        *data = f.window + (pos - f.window_start);
         f.position = pos + n;
         *got = n;
         return DosError::kNone;
@@ -73,17 +71,36 @@ class FileHandles {
     }
     return ViewThroughHost(handle, at, n, data, got);
   }
+  // As View of n bytes, and on over the views of n bytes that follow it as
+  // far as the window holds them, at most `most` views in all: *got is a
+  // whole number of n bytes, or fewer than n at the end of the file, and the
+  // file pointer moves past them.
+  DosError ViewRun(int16_t handle, const uint64_t* at, size_t n, size_t most, const uint8_t** data,
+                   size_t* got) {
+    DosError error = View(handle, at, n, data, got);
+    if (error != DosError::kNone || *got < n || most <= 1) return error;
+    OpenFile& f = files_[static_cast<unsigned>(handle - kFirstHandle)];
+    const size_t held = static_cast<size_t>(f.window_start + f.window_length - f.position);
+    const size_t more = std::min(held / n, most - 1) * n;
+    f.position += more;
+    *got += more;
+    return DosError::kNone;
+  }
   // As View, into the caller's buffer; a page that could not be read is the
   // failure at once.
   DosError Read(int16_t handle, const uint64_t* at, uint8_t* buffer, size_t n, size_t* got);
 
-  // The bytes that a read-ahead window takes at most (see the scan
-  // benchmark for how it was chosen).
-  static constexpr size_t kReadWindow = 1 << 20;
-  static constexpr size_t kPrefetchSteps = 16;
   // How much of a file is mapped at once: mapping it a window at a time
   // costs more than reading it (see the scan benchmark).
   static constexpr size_t kMapChunk = 16 << 20;
+  // The stretch of a mapping held at once, from a multiple of its size in
+  // the file: a huge page, in which the kernel may keep a file's pages and
+  // map them with one entry. Letting go of part of one splits it into small
+  // pages, each then mapped and let go on its own (see the scan benchmark).
+  static constexpr size_t kMapWindow = 2 << 20;
+  static_assert(kMapChunk % kMapWindow == 0);
+  // The bytes read at once where a file cannot be mapped.
+  static constexpr size_t kReadWindow = 1 << 20;
 
  private:
   struct OpenFile {
@@ -113,6 +130,9 @@ class FileHandles {
                            size_t* got);
   // A page of the mapping that could not be read is the failure.
   DosError CheckMapping(OpenFile& f);
+  // Moves the window of the mapping to the view of n bytes at pos, which
+  // the mapping holds, and lets go of the stretches before it.
+  void MoveWindow(OpenFile& f, uint64_t pos, size_t n);
   // Lets the window go.
   void Unmap(OpenFile& f);
 

@@ -56,8 +56,9 @@ TEST(FileHandles, ReadAheadGivesTheSameBytesAndEnd) {
 }
 
 // Records how many bytes of files are mapped at once, and of them how many
-// are held (not let go), and fails every mapping with map_error when it is
-// set.
+// are held (not let go), whether pages are let go in whole stretches of
+// kMapWindow bytes of the file, and fails every mapping with map_error when
+// it is set.
 class MappingRecorder : public FileSystemWrapper {
  public:
   explicit MappingRecorder(FileSystem* target) : FileSystemWrapper(target) {}
@@ -66,7 +67,7 @@ class MappingRecorder : public FileSystemWrapper {
     if (!map_error.ok()) return map_error;
     HostError err = FileSystemWrapper::MapForReading(fd, pos, n, data);
     if (err.ok()) {
-      live[*data] = {n, 0};
+      live[*data] = {n, 0, pos};
       Measure();
     }
     return err;
@@ -75,6 +76,10 @@ class MappingRecorder : public FileSystemWrapper {
     for (auto& [start, m] : live) {
       if (data >= start && data + n <= start + m.length) {
         m.released_to = std::max(m.released_to, static_cast<size_t>(data + n - start));
+        const uint64_t from = m.file_offset + static_cast<uint64_t>(data - start);
+        if (from % FileHandles::kMapWindow != 0 || n % FileHandles::kMapWindow != 0) {
+          ++split_releases;
+        }
       }
     }
     FileSystemWrapper::ReleasePages(data, n);
@@ -87,12 +92,12 @@ class MappingRecorder : public FileSystemWrapper {
     ++reads;
     return FileSystemWrapper::ReadAt(fd, pos, buffer, n, got);
   }
-  // What a reader at pos in the mapping at start holds: from where it let
-  // go to pos (and the record it looks at).
-  void Looking(const uint8_t* at) {
+  // What a reader that looks at the n bytes at `at` in a mapping holds: from
+  // where it let go to the end of what it looks at.
+  void Looking(const uint8_t* at, size_t n) {
     for (auto& [start, m] : live) {
       if (at >= start && at < start + m.length) {
-        most_held = std::max(most_held, static_cast<size_t>(at - start) - m.released_to);
+        most_held = std::max(most_held, static_cast<size_t>(at + n - start) - m.released_to);
       }
     }
   }
@@ -105,49 +110,59 @@ class MappingRecorder : public FileSystemWrapper {
   struct Mapped {
     size_t length;
     size_t released_to;
+    uint64_t file_offset;
   };
   HostError map_error;
   std::map<const uint8_t*, Mapped> live;
   size_t most_mapped = 0;
   size_t most_held = 0;
+  int split_releases = 0;
   int maps = 0;
   int reads = 0;
 };
 
 // Record by record to the end of a 40 MB file: never more than a chunk of
 // it is mapped (address space stays bounded as memory does), of that never
-// more than a window is held, and nothing once the end is seen, so that the
-// writing after the scan starts with nothing of the file held.
+// more than a window is held, let go in whole stretches of the file (a huge
+// page is never split), and nothing once the end is seen, so that the
+// writing after the scan starts with nothing of the file held. With records
+// of 300 bytes, views cross the borders of stretches and chunks.
 TEST(FileHandles, ViewsMapAChunkAtATimeHoldAWindowAndNothingOnceTheEndIsSeen) {
-  constexpr size_t kRecord = 256;
-  const std::string data(40 * 1024 * 1024 + 100, 'r');
-  for (bool partial_last_record : {false, true}) {
-    SCOPED_TRACE(partial_last_record ? "partial last record" : "whole records");
-    MemoryHost files;
-    const std::string bytes = partial_last_record ? data : data.substr(0, data.size() - 100);
-    files.WriteFile("/board/c/big.dat", bytes);
-    TestHost test_host(&files);
-    test_host.env["FRESHET_DRIVES"] = "C=/board/c";
-    MappingRecorder host(&test_host);
-    DosMachine machine(host, test_host);
-    int16_t handle = 0;
-    ResolvedName file;
-    ASSERT_EQ(machine.Resolve("C:\\BIG.DAT", &file), DosError::kNone);
-    ASSERT_EQ(machine.OpenHandle(file, "C:\\BIG.DAT", &handle), DosError::kNone);
-    std::string back;
-    for (uint64_t at = 0;; at += kRecord) {
-      const uint8_t* view = nullptr;
-      size_t got = 0;
-      ASSERT_EQ(machine.handles().View(handle, &at, kRecord, &view, &got), DosError::kNone);
-      back.append(reinterpret_cast<const char*>(view), got);
-      if (got < kRecord) break;
-      host.Looking(view);
+  // 40 MB of bytes that tell their place apart far beyond a record.
+  std::string data(40 * 1024 * 1024 + 100, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 ^ i >> 9 ^ i >> 17);
+  for (size_t record : {256, 300}) {
+    for (bool partial_last_record : {false, true}) {
+      SCOPED_TRACE(std::to_string(record) + "-byte records, " +
+                   (partial_last_record ? "a partial last record" : "whole records"));
+      MemoryHost files;
+      const size_t whole = data.size() / record * record;
+      const std::string bytes = data.substr(0, partial_last_record ? whole + 100 : whole);
+      files.WriteFile("/board/c/big.dat", bytes);
+      TestHost test_host(&files);
+      test_host.env["FRESHET_DRIVES"] = "C=/board/c";
+      MappingRecorder host(&test_host);
+      DosMachine machine(host, test_host);
+      int16_t handle = 0;
+      ResolvedName file;
+      ASSERT_EQ(machine.Resolve("C:\\BIG.DAT", &file), DosError::kNone);
+      ASSERT_EQ(machine.OpenHandle(file, "C:\\BIG.DAT", &handle), DosError::kNone);
+      std::string back;
+      for (uint64_t at = 0;; at += record) {
+        const uint8_t* view = nullptr;
+        size_t got = 0;
+        ASSERT_EQ(machine.handles().View(handle, &at, record, &view, &got), DosError::kNone);
+        back.append(reinterpret_cast<const char*>(view), got);
+        if (got < record) break;
+        host.Looking(view, got);
+      }
+      EXPECT_TRUE(back == bytes);
+      EXPECT_LE(host.most_mapped, FileHandles::kMapChunk + record);
+      EXPECT_LE(host.most_held, FileHandles::kMapWindow + record);
+      EXPECT_EQ(host.split_releases, 0);
+      EXPECT_GE(host.maps, 3);
+      EXPECT_TRUE(host.live.empty());
     }
-    EXPECT_EQ(back, bytes);
-    EXPECT_LE(host.most_mapped, FileHandles::kMapChunk + kRecord);
-    EXPECT_LE(host.most_held, FileHandles::kReadWindow + kRecord);
-    EXPECT_GE(host.maps, 3);
-    EXPECT_TRUE(host.live.empty());
   }
 }
 

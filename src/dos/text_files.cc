@@ -10,7 +10,6 @@ namespace freshet {
 namespace {
 
 constexpr size_t kReadChunk = 64 * 1024;
-constexpr size_t kWriteChunk = 64 * 1024;
 constexpr char kCtrlZ = 0x1A;
 // A DOS file name cannot hold these.
 bool IsBadFileName(const std::string& name) {
@@ -243,17 +242,6 @@ Status TextOutput::FlushBuffer() {
   HostError err = file_.Write(buffer_.data(), buffer_.size());
   buffer_.clear();
   if (!err.ok()) return Fail("cannot write", final_path_, err);
-  return Status::Ok();
-}
-
-Status TextOutput::WriteLine(std::string_view text) {
-  buffer_.append(text);
-  return EndLine();
-}
-
-Status TextOutput::EndLine() {
-  buffer_.append(kTextLineEnd);
-  if (buffer_.size() >= kWriteChunk) return FlushBuffer();
   return Status::Ok();
 }
 

@@ -29,6 +29,7 @@
 #include "common/status.h"
 #include "common/zeroed_allocator.h"
 #include "dos/dos_machine.h"
+#include "dos/text_line.h"
 #include "platform/host_folder.h"
 #include "platform/replacing_file.h"
 
@@ -78,6 +79,9 @@ class TextInput {
 
 class TextOutput {
  public:
+  // The lines are written to the file in pieces of about this size.
+  static constexpr size_t kWriteChunk = 64 * 1024;
+
   // measure_only: everything up to the writing is done (the name resolved,
   // every check of the file made, its temporary file created and removed
   // again), then the lines are only counted: no file is written or
@@ -92,11 +96,19 @@ class TextOutput {
   // its part in the run ("bulletin").
   Status Open(std::string_view dos_name, std::string_view what);
   // Writes text followed by CR LF.
-  Status WriteLine(std::string_view text);
+  Status WriteLine(std::string_view text) {
+    buffer_.append(text);
+    return EndLine();
+  }
   // A line built in place: append its text to line(), then EndLine() ends it
-  // with CR LF, as WriteLine does.
+  // with CR LF, as WriteLine does. (Here, so that a listing's thousands of
+  // lines cost no call and no status each.)
   std::string& line() { return buffer_; }
-  Status EndLine();
+  Status EndLine() {
+    buffer_.append(kTextLineEnd);
+    if (buffer_.size() >= kWriteChunk) return FlushBuffer();
+    return Status::Ok();
+  }
   // Completes the file: it is made durable and takes the old file's place.
   // The rename is durable once its folder, handed to folders, is synced
   // (SyncEachFolder, once the run has renamed all it writes).

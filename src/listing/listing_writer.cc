@@ -1,5 +1,8 @@
 #include "listing/listing_writer.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "common/cp437.h"
 #include "common/run_state.h"
 #include "common/upload_entry.h"
@@ -53,16 +56,63 @@ DescriptionSplit SplitPoints(std::string_view d) {
 
 namespace {
 
-// Appends the count characters from position `from` of the entry padded
-// with blanks.
-void AppendPadded(std::string& out, std::string_view entry, size_t from, size_t count) {
-  if (from < entry.size()) {
-    const size_t there = std::min(count, entry.size() - from);
-    out.append(entry.data() + from, there);
-    count -= there;
+// The fixed texts of an entry's two lines, between its fields, with a
+// bulletin's colour codes: made once for all its entries.
+struct EntryTexts {
+  explicit EntryTexts(const ColourCodeSet& codes)
+      : name(codes.yellow),
+        size(codes.green + " Size: "),
+        description(codes.red + " | " + codes.yellow),
+        date(codes.cyan + "Date: "),
+        downloads("  " + codes.white + "DL's: ") {}
+  std::string name;         // before the name
+  std::string size;         // before the size
+  std::string description;  // before each part of the description
+  std::string date;         // before the date
+  std::string downloads;    // before the download count
+};
+
+// One line of an entry, put together in place at the end of out: each piece
+// copied where it goes, in room made for the longest line once.
+class EntryLine {
+ public:
+  EntryLine(std::string& out, size_t room) : out_(out), start_(out.size()) {
+    out_.resize(start_ + room);
+    at_ = out_.data() + start_;
   }
-  out.append(count, ' ');
-}
+  void Put(const std::string& text) {
+    std::memcpy(at_, text.data(), text.size());
+    at_ += text.size();
+  }
+  // The count characters from position `from` of the entry padded with
+  // blanks; count is the width of a field or of a part of the description.
+  template <size_t kCount>
+  void PutField(std::string_view entry, size_t from) {
+    if (from + kCount <= entry.size()) {
+      std::memcpy(at_, entry.data() + from, kCount);
+      at_ += kCount;
+    } else {
+      PutPadded(entry, from, kCount);
+    }
+  }
+  void PutPadded(std::string_view entry, size_t from, size_t count) {
+    if (from < entry.size()) {
+      const size_t there = std::min(count, entry.size() - from);
+      std::memcpy(at_, entry.data() + from, there);
+      at_ += there;
+      count -= there;
+    }
+    std::memset(at_, ' ', count);
+    at_ += count;
+  }
+  // The line ends here: out holds it, without the room left over.
+  void Done() { out_.resize(static_cast<size_t>(at_ - out_.data())); }
+
+ private:
+  std::string& out_;
+  size_t start_;
+  char* at_;
+};
 
 // How an entry, padded with blanks to `padded` characters, is laid out.
 EntryLayout LayOut(std::string_view entry, size_t padded) {
@@ -85,6 +135,7 @@ EntryLayout LayOut(std::string_view entry, size_t padded) {
 Status WriteListing(const ListingSource& source, const OutputSpec& spec, int32_t stored,
                     int32_t longest_entry, PageBuffer& page, TextOutput& output) {
   ColourCodeSet codes = ChooseColourCodes(spec.colour_codes);
+  const EntryTexts texts(codes);
   WriteHead(source, codes, page);
   Status status = FlushPage(page, output);
   if (!status.ok()) return status;
@@ -93,6 +144,11 @@ Status WriteListing(const ListingSource& source, const OutputSpec& spec, int32_t
   const size_t description_length = padded - kEntryDescriptionAt;
   std::vector<EntryLayout>& layouts = source.layout;
   const bool laying_out = layouts.empty();
+  // The longest line of an entry: every fixed text, field and description
+  // part of either line.
+  const size_t room = texts.name.size() + texts.size.size() + texts.date.size() +
+                      texts.downloads.size() + 2 * texts.description.size() + kEntryDescriptionAt +
+                      description_length;
   for (int32_t i = 1; i <= stored; ++i) {
     int32_t element = i;
     std::string_view entry;
@@ -106,23 +162,25 @@ Status WriteListing(const ListingSource& source, const OutputSpec& spec, int32_t
     if (laying_out) layouts.push_back(LayOut(entry, padded));
     const EntryLayout& layout = layouts[static_cast<size_t>(i - 1)];
     if (!layout.listed) continue;
-    std::string& a = output.line();
-    a.append(codes.yellow);
-    AppendPadded(a, entry, kEntryNameAt, kEntryNameWidth);
-    a.append(codes.green).append(" Size: ");
-    AppendPadded(a, entry, kEntrySizeAt, kEntrySizeWidth);
-    a.append(codes.red).append(" | ").append(codes.yellow);
-    AppendPadded(a, entry, kEntryDescriptionAt, layout.split.part1_length);
+    EntryLine a(output.line(), room);
+    a.Put(texts.name);
+    a.PutField<kEntryNameWidth>(entry, kEntryNameAt);
+    a.Put(texts.size);
+    a.PutField<kEntrySizeWidth>(entry, kEntrySizeAt);
+    a.Put(texts.description);
+    a.PutPadded(entry, kEntryDescriptionAt, layout.split.part1_length);
+    a.Done();
     status = output.EndLine();
     if (!status.ok()) return status;
-    std::string& b = output.line();
-    b.append(codes.cyan).append("Date: ");
-    AppendPadded(b, entry, kEntryDateAt, kEntryDateWidth);
-    b.append("  ").append(codes.white).append("DL's: ");
-    AppendPadded(b, entry, kEntryDownloadsAt, kEntryDownloadsWidth);
-    b.append(codes.red).append(" | ").append(codes.yellow);
-    AppendPadded(b, entry, kEntryDescriptionAt + layout.split.part2_start,
-                 description_length - layout.split.part2_start);
+    EntryLine b(output.line(), room);
+    b.Put(texts.date);
+    b.PutField<kEntryDateWidth>(entry, kEntryDateAt);
+    b.Put(texts.downloads);
+    b.PutField<kEntryDownloadsWidth>(entry, kEntryDownloadsAt);
+    b.Put(texts.description);
+    b.PutPadded(entry, kEntryDescriptionAt + layout.split.part2_start,
+                description_length - layout.split.part2_start);
+    b.Done();
     status = output.EndLine();
     if (!status.ok()) return status;
     status = output.WriteLine(" ");

@@ -152,7 +152,7 @@ TEST_F(BulletinTest, ManyEntriesAcrossFlushesInNameOrder) {
   Run({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"});
   std::vector<std::string> expected = PlainHead();
   for (int i = 1; i <= 40; ++i) {
-    char name[16];
+    char name[24];
     std::snprintf(name, sizeof(name), "F%02d.ZIP", i);
     std::string description = std::string("Upload number ") + std::to_string(i);
     description.resize(16, ' ');  // every description padded to the longest

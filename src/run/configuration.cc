@@ -29,7 +29,7 @@ Status BadLine(const std::string& reason) {
 // Any failure while the file is read ends in the bad-format report; the
 // problem keeps what it was about.
 Status BadFormat(Status failure) {
-  return Status::Fatal(FailureNumber::kNone, std::move(failure.problem())).InStep(kBadFormatNote);
+  return Status::Fatal(FailureNumber::kNone, failure.problem()).InStep(kBadFormatNote);
 }
 
 // The warnings of one file: the first kMostConfigurationWarnings as they
@@ -146,11 +146,11 @@ Status Read(DosMachine& machine, const std::string& config_file_name, int32_t to
     if (!warning.empty()) said.Add("line " + std::to_string(number) + ": " + warning);
     if (!status.ok()) {
       said.Finish();
-      Problem& problem = status.problem();
+      Problem problem = status.problem();
       problem.dos_name = config_file_name;
       problem.host_path = file.host_path();
       problem.reason = "line " + std::to_string(number) + ": " + problem.reason;
-      return BadFormat(std::move(status));
+      return BadFormat(std::move(status.WithProblem(std::move(problem))));
     }
   }
   file.Close();
@@ -161,12 +161,11 @@ Status Read(DosMachine& machine, const std::string& config_file_name, int32_t to
   }
   said.Finish();
   if (settings.output_specs.empty()) {
-    Status none = BadLine(
-        "no OUTFILE= line with a full path (a drive letter, a colon and a "
-        "backslash)");
-    none.problem().dos_name = config_file_name;
-    none.problem().host_path = file.host_path();
-    return BadFormat(std::move(none));
+    Problem none = Problem::Found(
+        kWhat, "no OUTFILE= line with a full path (a drive letter, a colon and a backslash)");
+    none.dos_name = config_file_name;
+    none.host_path = file.host_path();
+    return BadFormat(Status::Fatal(FailureNumber::kNone, std::move(none)));
   }
   return Status::Ok();
 }

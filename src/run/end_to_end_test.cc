@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "testing/in_order.h"
 #include "testing/process.h"
 #include "testing/test_board.h"
 
@@ -26,7 +27,7 @@ TEST(EndToEnd, BulletinsAndScreenOfTheRealBinary) {
   EXPECT_NE(DumpRow(real.out, 12).find("Output files are complete."), std::string::npos);
   std::string bbs = board.Bulletin("NEW.BBS");
   EXPECT_NE(bbs.find("Listing Of Files Uploaded Since 12/06/26\r\n"), std::string::npos);
-  EXPECT_LT(bbs.find("A.ZIP"), bbs.find("B.ZIP"));
+  EXPECT_TRUE(InOrder(bbs, {"A.ZIP", "B.ZIP"}));
   EXPECT_EQ(bbs.find("OLD.ZIP"), std::string::npos);
   EXPECT_EQ(bbs.find("EXCL.ZIP"), std::string::npos);
 

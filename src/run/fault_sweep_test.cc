@@ -786,15 +786,23 @@ ChildResult RunChecked(const FaultSweep& sweep, int64_t n, const CallRow& row, c
   return result;
 }
 
-TEST(FaultSweep, EveryCallFailingInTurn) {
+// The sweep is cut in kSweepParts tests that run side by side: part p fails
+// the calls whose number modulo kSweepParts is p.
+constexpr int kSweepParts = 4;
+
+class EveryCallFailingInTurn : public ::testing::TestWithParam<int> {};
+
+TEST_P(EveryCallFailingInTurn, IsHandledAsItsRowSays) {
   FaultSweep sweep;
   const Outcome& clean = sweep.clean();
   ASSERT_EQ(clean.status, 0) << clean.screen;
   ASSERT_EQ(sweep.TableDifference(), "") << "the table of calls no longer fits the clean run";
   const int64_t m = static_cast<int64_t>(clean.calls.size());
+  const int part = GetParam();
 
   int runs = 0, successes = 0, reports = 0, failed = 0;
   for (int64_t n = 1; n <= m; ++n) {
+    if (n % kSweepParts != part) continue;
     const HostCall& call = clean.calls[n - 1];
     const CallRow& row = *sweep.Rows()[n - 1];
     for (const ErrnoCase& e : kErrnoCases) {
@@ -809,10 +817,16 @@ TEST(FaultSweep, EveryCallFailingInTurn) {
   }
   ::testing::Test::RecordProperty("host_calls", static_cast<int>(m));
   ::testing::Test::RecordProperty("faulted_runs", runs);
-  std::cout << "fault sweep: " << m << " host calls, " << runs << " faulted runs: " << successes
-            << " ended as the clean run (or harmlessly), " << reports << " in their report, "
-            << failed << " wrong\n";
+  std::cout << "fault sweep, part " << part << " of the " << m << " host calls: " << runs
+            << " faulted runs: " << successes << " ended as the clean run (or harmlessly), "
+            << reports << " in their report, " << failed << " wrong\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(FaultSweep, EveryCallFailingInTurn, ::testing::Range(0, kSweepParts),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "CallsModulo" + std::to_string(kSweepParts) + "Are" +
+                                  std::to_string(info.param);
+                         });
 
 // --- The calls that only some runs make.
 

@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "board_writer/board_writer.h"
 #include "run/run_sequence.h"
-#include "testing/board_writer.h"
 #include "testing/fault_host.h"
 #include "testing/test_board.h"
 #include "testing/test_host.h"

@@ -70,7 +70,7 @@ Status PrepareRecordStore(const std::optional<std::string>& heap_setting, Consol
   // Said as the setting that makes it: too small or too large a heap.
   const std::string heap_problem =
       result_code == kStoreTooManyElements ? FarHeapProblem(std::to_string(*heap)) : "";
-  if (!heap_problem.empty()) status.problem() = Problem::Found("FRESHET_HEAP", heap_problem);
+  if (!heap_problem.empty()) status.WithProblem(Problem::Found("FRESHET_HEAP", heap_problem));
   return status;
 }
 

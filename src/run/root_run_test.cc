@@ -496,9 +496,15 @@ TEST(SymlinkedBulletin, IsReplacedAsANewFile) {
   }
 }
 
+const char kNeedsUnsanitized[] =
+    "needs freshet built without the sanitizers; in a sanitized build the slow tier runs this "
+    "test against the Release build (scripts/test.sh --slow)";
+
 // A 1 GB ALLFILES.DAT under a 200 MB address-space limit: the file is read
 // a window at a time, never mapped whole.
 TEST(AddressSpace, AGigabyteFileUnderATwoHundredMegabyteLimit) {
+  const std::string freshet = UnsanitizedProgram("freshet");
+  if (freshet.empty()) GTEST_SKIP() << kNeedsUnsanitized;
   TestBoard board;
   board.WriteConfig({"OUTFILE=C:\\BBS\\DISP\\NEW.TXT", "DAYSOLD=14"});
   board.WriteAllfiles({NewUpload("FIRST.ZIP")});
@@ -506,7 +512,7 @@ TEST(AddressSpace, AGigabyteFileUnderATwoHundredMegabyteLimit) {
   // Sparse: the rest is records of zeros, none of them new.
   ASSERT_EQ(truncate(allfiles.c_str(), 1L << 30), 0);
   ProcessSpec spec = board.RealProcess();
-  spec.binary = FRESHET_PLAIN_BINARY;
+  spec.binary = freshet;
   spec.address_space_limit = 200000L * 1024;
   ProcessOutcome run = RunProcess(spec);
   ASSERT_TRUE(run.exited);

@@ -111,18 +111,22 @@ TEST_F(WebRun, PageAndFeedListTheBulletinsUploadsAndPassTheirReaders) {
         "<p><script>alert(1)</script> & ]]> \u263A\u2302\u00DF    end</p><p>File area 12 \u00B7 "
         "1,234,567 bytes \u00B7 uploaded 12/19/26 \u00B7 42 downloads</p>");
   }
+}
 
-  // The page: every upload, in that order, and nothing that runs.
+// The page in a browser: every upload, in that order, and nothing that runs.
+TEST_F(WebRun, ChromiumShowsThePagesUploadsInTheBulletinsOrder) {
+  ProcessOutcome run = Run(WebArgs());
+  ASSERT_TRUE(run.exited);
+  ASSERT_EQ(run.status, 0) << run.err;
   WebCheck dom = DumpDom(html_, board_.dir.path());
-  if (dom.ran()) {
-    ASSERT_TRUE(dom.passed()) << dom.problem;
-    EXPECT_EQ(CellTexts(dom.output, "File"),
-              (std::vector<std::string>{"ALPHA.ARJ", "HOSTILE.ZIP", "ZULU.ZIP"}));
-    EXPECT_EQ(dom.output.find("<script>"), std::string::npos);
-    WebCheck shot = CheckScreenshotShowsSomething(html_, board_.dir.path() + "/page.png", 412, 915,
-                                                  "#fbfbf7", board_.dir.path());
-    EXPECT_TRUE(shot.passed()) << shot.problem;
-  }
+  if (!dom.ran()) GTEST_SKIP() << dom.skipped;
+  ASSERT_TRUE(dom.passed()) << dom.problem;
+  EXPECT_EQ(CellTexts(dom.output, "File"),
+            (std::vector<std::string>{"ALPHA.ARJ", "HOSTILE.ZIP", "ZULU.ZIP"}));
+  EXPECT_EQ(dom.output.find("<script>"), std::string::npos);
+  WebCheck shot = CheckScreenshotShowsSomething(html_, board_.dir.path() + "/page.png", 412, 915,
+                                                "#fbfbf7", board_.dir.path());
+  EXPECT_TRUE(shot.passed()) << shot.problem;
 }
 
 // A feed reader that has read yesterday's feed shows only the new upload as
@@ -264,12 +268,20 @@ TEST_F(WebRun, EachEntryLinksToItsRowOfThePage) {
     }
   }
   ExpectWellMade();
+}
+
+// The rows' ids as a browser reads the page.
+TEST_F(WebRun, ChromiumFindsEachEntrysRowOnThePage) {
+  std::vector<std::string> args = WebArgs();
+  args.insert(args.end(), {"--page-url", kPageUrl});
+  ProcessOutcome run = Run(args);
+  ASSERT_EQ(run.status, 0) << run.err;
   WebCheck dom = DumpDom(html_, board_.dir.path());
-  if (dom.ran()) {
-    ASSERT_TRUE(dom.passed()) << dom.problem;
-    for (const std::string& id : rows) {
-      EXPECT_NE(dom.output.find("<tr id=\"" + id + "\">"), std::string::npos) << id;
-    }
+  if (!dom.ran()) GTEST_SKIP() << dom.skipped;
+  ASSERT_TRUE(dom.passed()) << dom.problem;
+  for (const char* id : {"upload/1/ALPHA.ARJ/2026-12-20", "upload/12/HOSTILE.ZIP/2026-12-19",
+                         "upload/1/ZULU.ZIP/2026-12-18"}) {
+    EXPECT_NE(dom.output.find("<tr id=\"" + std::string(id) + "\">"), std::string::npos) << id;
   }
 }
 

@@ -213,6 +213,13 @@ ProcessOutcome RunProcess(const ProcessSpec& spec) {
   return outcome;
 }
 
+std::string UnsanitizedProgram(const std::string& name) {
+  const char* folder = std::getenv("FRESHET_UNSANITIZED_PROGRAMS");
+  if (folder == nullptr) folder = FRESHET_UNSANITIZED_PROGRAMS;
+  if (*folder == '\0') return "";
+  return std::string(folder) + "/" + name;
+}
+
 std::string RunIsolated(const std::function<std::string()>& body, int deadline_ms) {
   int fds[2];
   if (pipe(fds) != 0) return "pipe failed";

@@ -64,6 +64,15 @@ std::map<std::string, std::string> CurrentEnvironment();
 // Whether libfaketime is installed, so that a fake date can be given.
 bool FakeTimeAvailable();
 
+// The program `name` (freshet, freshet-view) built without the sanitizers,
+// for a test that runs it under an address-space limit: the sanitizers
+// reserve terabytes of address space, far more than any such limit allows.
+// In a build without them, the build's own program; in a sanitized build,
+// the one in the folder that FRESHET_UNSANITIZED_PROGRAMS names (the slow
+// tier gives the Release build that the README's build test installs), or
+// "" when it names none.
+std::string UnsanitizedProgram(const std::string& name);
+
 // Runs body in a child process of its own, so that a hang or a crash is one
 // failed check rather than the end of the test binary. Returns what body
 // returned ("" for no problem), or what went wrong with the child.

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/board_writer.h"
+#include "board_writer/board_writer.h"
 #include "testing/memory_host.h"
 #include "testing/process.h"
 #include "testing/test_host.h"

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -385,6 +386,13 @@ int UnreadCount(const std::string& newsboat_output) {
 }
 
 std::string ChromiumBrowser() {
+  const char* tier = std::getenv("FRESHET_TEST_TIER");
+  if (tier != nullptr && std::string_view(tier) == "quick") {
+    std::fprintf(stderr,
+                 "a test of the quick tier starts Chromium: a test that needs a browser has "
+                 "\"Chromium\" in its name, which puts it in the slow tier\n");
+    std::abort();
+  }
   std::string browser = FindProgram("chromium");
   if (browser.empty()) browser = FindProgram("chromium-browser");
   return browser;

@@ -98,7 +98,10 @@ class Newsboat {
 int UnreadCount(const std::string& newsboat_output);
 
 // Chromium, headless, with a new profile folder under work_dir for each
-// run, and --no-sandbox only when running as root.
+// run, and --no-sandbox only when running as root. A browser is for the
+// slow tier of tests only, which takes every test with "Chromium" in its
+// name: a test of the quick tier (FRESHET_TEST_TIER=quick) that asks for one
+// ends the test binary with a message saying so.
 std::string ChromiumBrowser();
 // The page's DOM after loading it (--dump-dom), in output; in a window of
 // width x height when they are given.

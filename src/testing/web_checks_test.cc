@@ -110,7 +110,7 @@ TEST_F(WebChecks, NewsboatCountsEntriesWithOtherIdsAsNew) {
   EXPECT_EQ(newsboat.ReloadAndCountUnread().output, "6");
 }
 
-TEST_F(WebChecks, ScreenshotOfAnEmptyPageShowsNothing) {
+TEST_F(WebChecks, ChromiumScreenshotOfAnEmptyPageShowsNothing) {
   const std::string blank =
       dir_.Write("blank.html",
                  "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>x</title>"

@@ -83,8 +83,8 @@ std::pair<uint32_t, uint32_t> PngSize(const std::string& png) {
   return {BigEndian32(png, kIhdrWidthOffset), BigEndian32(png, kIhdrHeightOffset)};
 }
 
-TEST(ViewHtmlScreenshot, RenderedPageIsNotBlank) {
-  std::string browser = FindProgram("chromium");
+TEST(ViewHtmlInChromium, RenderedPageIsNotBlank) {
+  std::string browser = ChromiumBrowser();
   if (browser.empty()) GTEST_SKIP() << "chromium is not on PATH; the page is not rendered";
 
   TempDir folder;

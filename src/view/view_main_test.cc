@@ -32,6 +32,20 @@ const std::string kViewer = FRESHET_VIEW_BINARY;
 // refuse what it tests (nobody's, when the test is root); -1: the test's own.
 const int kOrdinaryUser = geteuid() == 0 ? 65534 : -1;
 
+// The viewer where any account may run it: the build tree may lie in a
+// folder that only its owner enters (a package's build does), so a run as
+// another account takes a copy of the binary in a folder open to all.
+const std::string& ViewerAnyoneCanRun() {
+  static TempDir folder;
+  static const std::string copy = [] {
+    std::string path = folder.Write("freshet-view", ReadFileBytes(kViewer));
+    chmod(folder.path().c_str(), 0755);
+    chmod(path.c_str(), 0755);
+    return path;
+  }();
+  return copy;
+}
+
 using Environment = std::map<std::string, std::string>;
 
 // The environment of a colour terminal, whatever the test runs in.
@@ -52,7 +66,7 @@ ViewRun RunView(const std::vector<std::string>& argv, int timeout_seconds = 60,
   ProcessSpec spec;
   spec.uid = uid;
   spec.gid = uid;
-  spec.binary = argv[0];
+  spec.binary = uid >= 0 && argv[0] == kViewer ? ViewerAnyoneCanRun() : argv[0];
   spec.args.assign(argv.begin() + 1, argv.end());
   spec.env = env;
   spec.cwd = "/";
@@ -75,18 +89,6 @@ std::string FileMode(const std::string& path) {
   snprintf(text, sizeof text, "%04o", static_cast<unsigned>(info.st_mode & 07777));
   return text;
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 // A coloured bulletin as the listing writer lays it out, with "@CLS@" and
 // "@PAUSE@" lines.
@@ -271,10 +273,14 @@ TEST_F(ViewProgram, FifoAndDevicesAreRefusedAtOnce) {
 
 // Showing a bulletin takes memory of about its size, not many times it:
 // files of the largest size, made of what costs the renderers most, shown
-// in an address space of 640 MiB. Needs a build without AddressSanitizer,
-// which reserves terabytes of address space for itself.
-TEST_F(ViewProgram, LargestBulletinsShowInBoundedMemory) {
-  if (kAddressSanitizer) GTEST_SKIP() << "address space limits do not work with AddressSanitizer";
+// in an address space of 640 MiB, by a freshet-view built without the
+// sanitizers.
+TEST_F(ViewProgram, LargestBulletinsShowInABoundedAddressSpace) {
+  const std::string viewer = UnsanitizedProgram("freshet-view");
+  if (viewer.empty()) {
+    GTEST_SKIP() << "needs freshet-view built without the sanitizers; in a sanitized build the "
+                    "slow tier runs this test against the Release build (scripts/test.sh --slow)";
+  }
   std::string prlimit = FindProgram("prlimit");
   if (prlimit.empty()) GTEST_SKIP() << "prlimit is not installed";
   const size_t size = kMaxBulletinBytes;
@@ -288,7 +294,7 @@ TEST_F(ViewProgram, LargestBulletinsShowInBoundedMemory) {
   for (const auto& [name, bytes] : files) {
     std::string path = folder_.Write(name, bytes);
     for (bool html : {true, false}) {
-      std::vector<std::string> argv = {prlimit, "--as=671088640", "--", kViewer};
+      std::vector<std::string> argv = {prlimit, "--as=671088640", "--", viewer};
       if (html) argv.push_back("--html");
       argv.push_back(path);
       ViewRun run = RunView(argv, 120, {}, "/dev/null");
@@ -662,7 +668,7 @@ TEST_F(RootViewer, NoOutputGoesOntoABlockDevice) {
     runs.push_back(RunView({kViewer, "--html", "--output", node, bulletin_}));
   }
   runs.push_back(RunView({kViewer, "--html", "--output", device, bulletin_}));
-  std::system(("losetup -d '" + device + "'").c_str());
+  EXPECT_EQ(std::system(("losetup -d '" + device + "'").c_str()), 0) << "the loop device stays";
   ASSERT_EQ(made, 0);
   EXPECT_EQ(runs[0].err, "freshet-view: cannot write '" + link + "': " + kUntrusted + "\n");
   for (size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].exit_code, 1) << i;

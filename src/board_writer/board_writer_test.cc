@@ -1,4 +1,4 @@
-#include "testing/board_writer.h"
+#include "board_writer/board_writer.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,8 +1,8 @@
 // Writers for the board's two binary files, MAKEWILD.DAT and ALLFILES.DAT,
 // used to build test boards and the demo board. They write the same layouts
 // that the readers decode; anything the readers never look at is zero.
-#ifndef FRESHET_TESTING_BOARD_WRITER_H_
-#define FRESHET_TESTING_BOARD_WRITER_H_
+#ifndef FRESHET_BOARD_WRITER_BOARD_WRITER_H_
+#define FRESHET_BOARD_WRITER_BOARD_WRITER_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -83,4 +83,4 @@ bool WriteFileBytes(const std::string& host_path, std::string_view bytes);
 
 }  // namespace freshet
 
-#endif  // FRESHET_TESTING_BOARD_WRITER_H_
+#endif  // FRESHET_BOARD_WRITER_BOARD_WRITER_H_
