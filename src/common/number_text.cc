@@ -22,6 +22,24 @@ bool FitsInt32(double whole) {
          whole <= static_cast<double>(std::numeric_limits<int32_t>::max());
 }
 
+// Writes the digits of magnitude with a comma between each group of three,
+// from the right, so that the last one lands just before end; returns where
+// the first one is.
+char* WriteGroupedDigits(uint64_t magnitude, char* end) {
+  char* at = end;
+  int in_group = 0;
+  do {
+    if (in_group == 3) {
+      *--at = ',';
+      in_group = 0;
+    }
+    *--at = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+    ++in_group;
+  } while (magnitude != 0);
+  return at;
+}
+
 }  // namespace
 
 double ReadNumber(std::string_view text) {
@@ -122,19 +140,10 @@ void AppendWithThousands(int64_t n, std::string* out) {
   uint64_t magnitude = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
   // 19 digits and 6 commas at most, and the sign; written from the right.
   char text[32];
-  size_t at = sizeof text;
-  int in_group = 0;
-  do {
-    if (in_group == 3) {
-      text[--at] = ',';
-      in_group = 0;
-    }
-    text[--at] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-    ++in_group;
-  } while (magnitude != 0);
-  if (n < 0) text[--at] = '-';
-  out->append(text + at, sizeof text - at);
+  char* const end = text + sizeof text;
+  char* at = WriteGroupedDigits(magnitude, end);
+  if (n < 0) *--at = '-';
+  out->append(at, end);
 }
 
 std::string WithThousands(int64_t n) {
@@ -146,24 +155,14 @@ std::string WithThousands(int64_t n) {
 void AppendGroupedColumns(int32_t n, size_t width, std::string* out) {
   // Written from the right: 2,147,483,647 is the longest.
   char text[kGroupedWidth];
-  size_t at = sizeof text;
-  uint32_t magnitude = n < 0 ? 0 : static_cast<uint32_t>(n);
-  int in_group = 0;
-  do {
-    if (in_group == 3) {
-      text[--at] = ',';
-      in_group = 0;
-    }
-    text[--at] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-    ++in_group;
-  } while (magnitude != 0);
-  const size_t length = sizeof text - at;
+  char* const end = text + sizeof text;
+  const char* at = WriteGroupedDigits(n < 0 ? 0 : static_cast<uint64_t>(n), end);
+  const size_t length = static_cast<size_t>(end - at);
   if (length < width) {
     out->append(width - length, ' ');
-    out->append(text + at, length);
+    out->append(at, length);
   } else {
-    out->append(text + sizeof text - width, width);
+    out->append(end - width, width);
   }
 }
 
