@@ -45,8 +45,8 @@ struct Report {
   enum class Kind {
     // No report: the screen stays as the run left it. So end a step that
     // has shown its own message ("Unable to use Setmem"), a run that did not
-    // start, the web page and the feed (written after the screen is
-    // complete) and a signal.
+    // start, the web page and the feed (written after the bulletins, whose
+    // run alone the screen shows) and a signal.
     kNone,
     // The fatal report: the context line, then by the failure number the
     // traceback and please-write-down lines, or the disk-failure lines.
