@@ -41,13 +41,32 @@ void AppendEscaped(char32_t c, std::string* out) {
   }
 }
 
-// Each code page 437 byte's glyph as it stands in markup, worked out once. A
-// byte below 80h is also that ASCII character in UTF-8, and stands for itself
-// exactly when it is plain here (printable ASCII but & < > " ').
+// Whether a byte stands for itself in markup, both as code page 437 and as
+// UTF-8: printable ASCII but & < > " '. Known when the program is built, so
+// that a text with nothing to escape is copied after one look at each byte.
+constexpr bool IsPlainByte(unsigned char b) {
+  return b >= 0x20 && b < 0x7F && b != '&' && b != '<' && b != '>' && b != '"' && b != '\'';
+}
+constexpr std::array<bool, 256> kPlainByte = [] {
+  std::array<bool, 256> plain{};
+  for (int b = 0; b < 256; ++b)
+    plain[static_cast<size_t>(b)] = IsPlainByte(static_cast<unsigned char>(b));
+  return plain;
+}();
+
+// Where the first byte from i on lies that does not stand for itself, or
+// the text's size.
+size_t PlainEnd(std::string_view text, size_t i) {
+  const char* const data = text.data();
+  const size_t size = text.size();
+  while (i < size && kPlainByte[static_cast<unsigned char>(data[i])]) ++i;
+  return i;
+}
+
+// Each code page 437 byte's glyph as it stands in markup, worked out once.
 struct Markup {
   char bytes[7];  // "&quot;" is the longest
   uint8_t length;
-  bool plain;
 };
 const std::array<Markup, 256>& Cp437Markup() {
   static const std::array<Markup, 256> kTable = [] {
@@ -58,7 +77,6 @@ const std::array<Markup, 256>& Cp437Markup() {
       Markup& m = table[static_cast<size_t>(b)];
       m.length = static_cast<uint8_t>(text.size());
       std::memcpy(m.bytes, text.data(), text.size());
-      m.plain = text.size() == 1 && text[0] == static_cast<char>(b);
     }
     return table;
   }();
@@ -73,25 +91,19 @@ bool IsXmlChar(char32_t c) {
 }
 
 void AppendEscapedMarkup(std::string_view utf8, std::string* out) {
-  const std::array<Markup, 256>& table = Cp437Markup();
   // Runs of plain ASCII are copied as they are.
-  size_t plain_from = 0;
   size_t i = 0;
-  while (i < utf8.size()) {
-    const unsigned char b = static_cast<unsigned char>(utf8[i]);
-    if (b < 0x80 && table[b].plain) {
-      ++i;
-      continue;
-    }
-    out->append(utf8.data() + plain_from, i - plain_from);
+  while (true) {
+    const size_t plain_end = PlainEnd(utf8, i);
+    out->append(utf8.data() + i, plain_end - i);
+    i = plain_end;
+    if (i == utf8.size()) return;
     char32_t c = 0;
     const size_t length = DecodeUtf8(utf8, i, &c);
     // Each byte of what is not well-formed stands for one malformed byte.
     AppendEscaped(length == 0 ? kReplacementCharacter : c, out);
     i += length == 0 ? 1 : length;
-    plain_from = i;
   }
-  out->append(utf8.data() + plain_from, utf8.size() - plain_from);
 }
 
 std::string EscapeMarkup(std::string_view utf8) {
@@ -101,16 +113,17 @@ std::string EscapeMarkup(std::string_view utf8) {
 }
 
 void AppendMarkupFromCp437(std::string_view cp437, std::string* out) {
+  size_t i = PlainEnd(cp437, 0);
+  out->append(cp437.data(), i);
+  if (i == cp437.size()) return;
   const std::array<Markup, 256>& table = Cp437Markup();
-  size_t plain_from = 0;
-  for (size_t i = 0; i < cp437.size(); ++i) {
+  while (i < cp437.size()) {
     const Markup& m = table[static_cast<unsigned char>(cp437[i])];
-    if (m.plain) continue;
-    out->append(cp437.data() + plain_from, i - plain_from);
     out->append(m.bytes, m.length);
-    plain_from = i + 1;
+    const size_t plain_end = PlainEnd(cp437, i + 1);
+    out->append(cp437.data() + i + 1, plain_end - i - 1);
+    i = plain_end;
   }
-  out->append(cp437.data() + plain_from, cp437.size() - plain_from);
 }
 
 std::string MarkupFromCp437(std::string_view cp437) {

@@ -64,6 +64,42 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"CutShort", "ab\xE2\x98", "ab\uFFFD\uFFFD"}),
     [](const testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.label); });
 
+// Texts as a board holds them and their markup, written out by hand: plain
+// runs of every length around the bytes that are not plain, and the bytes
+// at the ends of the plain range.
+class MarkupFromCp437Cases : public testing::TestWithParam<EscapeCase> {};
+
+TEST_P(MarkupFromCp437Cases, GiveTheGlyphsEscaped) {
+  EXPECT_EQ(MarkupFromCp437(GetParam().input), GetParam().markup);
+  std::string out = "kept";
+  AppendMarkupFromCp437(GetParam().input, &out);
+  EXPECT_EQ(out, "kept" + GetParam().markup);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, MarkupFromCp437Cases,
+    testing::Values(EscapeCase{"Empty", "", ""},
+                    EscapeCase{"Description",
+                               "Text adventure, for kids; 100% [fun] {a|b} `x` ^ \\ $#@!=+*?/~",
+                               "Text adventure, for kids; 100% [fun] {a|b} `x` ^ \\ $#@!=+*?/~"},
+                    EscapeCase{"EndsOfThePlainRange", " ~\x1f\x7f", " ~\u25BC\u2302"},
+                    EscapeCase{"EveryEscape", "&<>\"'", "&amp;&lt;&gt;&quot;&#39;"},
+                    EscapeCase{"EscapeFirst", "&DOORS", "&amp;DOORS"},
+                    EscapeCase{"EscapeLast", "DOORS<", "DOORS&lt;"},
+                    EscapeCase{"OneByteBetween", "a'b", "a&#39;b"},
+                    EscapeCase{"LongRunsAround",
+                               "0123456789ABCDEFGHIJ\"0123456789abcdefghijKLMNO>xyz",
+                               "0123456789ABCDEFGHIJ&quot;0123456789abcdefghijKLMNO&gt;xyz"},
+                    EscapeCase{"HighBytesBetweenPlain",
+                               "a\x80"
+                               "b\xe1"
+                               "c\xff",
+                               "a\u00C7b\u00DFc\u00A0"},
+                    EscapeCase{"NulIsABlank", std::string("a\0b", 3), "a b"},
+                    EscapeCase{"LineEnds", "one\r\ntwo", "one\u266A\u25D9two"},
+                    EscapeCase{"OnlyHighBytes", "\xb0\xb1\xb2\xdb", "\u2591\u2592\u2593\u2588"}),
+    [](const testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.label); });
+
 TEST(MarkupFromCp437, EveryByteIsItsGlyphAndNothingXmlForbids) {
   std::string all_bytes;
   for (int b = 0; b < 256; ++b) all_bytes.push_back(static_cast<char>(b));

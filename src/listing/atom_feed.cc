@@ -5,6 +5,7 @@
 #include "common/blanks.h"
 #include "common/cp437.h"
 #include "common/markup.h"
+#include "common/pieces.h"
 #include "listing/web_text.h"
 
 namespace freshet {
@@ -37,46 +38,48 @@ struct EntryFrame {
 };
 
 void AppendEntry(const WebEntry& entry, const EntryFrame& frame, std::string* out) {
-  *out += "<entry>\n"sv;
-  *out += frame.id_start;
-  *out += entry.id;
-  *out += "</id>\n<title>"sv;
-  *out += entry.name;
-  *out += "</title>\n<updated>"sv;
-  if (!entry.iso_date.empty()) {
-    *out += entry.iso_date;
-    *out += frame.day_start;
-  } else {
-    *out += frame.undated;
-  }
-  *out += "</updated>\n"sv;
-  if (!frame.link_start.empty()) {
-    *out += frame.link_start;
-    *out += entry.id;
-    *out += "\"/>\n"sv;
-  }
-  *out += "<content type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\">"sv;
-  if (!entry.description.empty()) {
-    *out += "<p>"sv;
-    *out += entry.description;
-    *out += "</p>"sv;
-  }
-  *out += "<p>File area "sv;
-  *out += entry.area;
-  *out += kDetailSeparator;
-  *out += entry.size;
-  *out += entry.one_byte ? " byte"sv : " bytes"sv;
-  *out += kDetailSeparator;
-  if (!entry.iso_date.empty()) {
-    *out += "uploaded "sv;
-    *out += entry.date_text;
-  } else {
-    *out += "no upload date"sv;
-  }
-  *out += kDetailSeparator;
-  *out += entry.downloads;
-  *out += entry.one_download ? " download"sv : " downloads"sv;
-  *out += "</p></div></content>\n</entry>\n"sv;
+  AppendPieces(out, [&](const auto& put) {
+    put("<entry>\n"sv);
+    put(frame.id_start);
+    put(entry.id);
+    put("</id>\n<title>"sv);
+    put(entry.name);
+    put("</title>\n<updated>"sv);
+    if (!entry.iso_date.empty()) {
+      put(entry.iso_date);
+      put(frame.day_start);
+    } else {
+      put(frame.undated);
+    }
+    put("</updated>\n"sv);
+    if (!frame.link_start.empty()) {
+      put(frame.link_start);
+      put(entry.id);
+      put("\"/>\n"sv);
+    }
+    put("<content type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\">"sv);
+    if (!entry.description.empty()) {
+      put("<p>"sv);
+      put(entry.description);
+      put("</p>"sv);
+    }
+    put("<p>File area "sv);
+    put(entry.area);
+    put(kDetailSeparator);
+    put(entry.size);
+    put(entry.one_byte ? " byte"sv : " bytes"sv);
+    put(kDetailSeparator);
+    if (!entry.iso_date.empty()) {
+      put("uploaded "sv);
+      put(entry.date_text);
+    } else {
+      put("no upload date"sv);
+    }
+    put(kDetailSeparator);
+    put(entry.downloads);
+    put(entry.one_download ? " download"sv : " downloads"sv);
+    put("</p></div></content>\n</entry>\n"sv);
+  });
 }
 
 }  // namespace

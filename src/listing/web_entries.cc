@@ -126,9 +126,9 @@ void WebEntries::Add(const UploadView& upload) {
   end(kSize);
   AppendWithThousands(upload.downloads, &text_);
   end(kDownloads);
-  const CivilDate date = upload.has_date ? DateInRange(upload.upload_date) : CivilDate();
-  std::string iso_date;  // short enough to need no allocation
-  if (upload.has_date) AppendIsoDate(date, &iso_date);
+  const ShownDate* shown = upload.has_date ? &Shown(upload.upload_date) : nullptr;
+  const CivilDate date = shown != nullptr ? shown->date : CivilDate();
+  const std::string_view iso_date = shown != nullptr ? std::string_view(shown->iso) : "";
   text_ += iso_date;
   end(kIsoDate);
   const size_t id_start = text_.size();
@@ -153,6 +153,19 @@ void WebEntries::Add(const UploadView& upload) {
     has_dated_ = true;
     newest_date_ = date;
   }
+}
+
+const WebEntries::ShownDate& WebEntries::Shown(const CivilDate& given) {
+  ShownDate& slot =
+      shown_dates_[(static_cast<size_t>(given.day) * 31 + static_cast<size_t>(given.month)) %
+                   shown_dates_.size()];
+  if (slot.iso.empty() || !(slot.given == given)) {
+    slot.given = given;
+    slot.date = DateInRange(given);
+    slot.iso.clear();
+    AppendIsoDate(slot.date, &slot.iso);
+  }
+  return slot;
 }
 
 std::string_view WebEntries::PieceOf(size_t i, Piece piece) const {

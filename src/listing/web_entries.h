@@ -105,11 +105,21 @@ class WebEntries {
   uint32_t CountId(uint64_t hash, size_t id_start);
   // Puts the ids seen into a table of this many slots (a power of two).
   void SpreadIds(size_t slots);
+  // An upload's date as it is shown: within the calendar's range, and as
+  // yyyy-mm-dd. The uploads of a listing fall on a few days, so each day's
+  // is kept once worked out.
+  struct ShownDate {
+    CivilDate given;
+    CivilDate date;
+    std::string iso;  // empty: a free slot
+  };
+  const ShownDate& Shown(const CivilDate& given);
 
   std::string text_;
   std::vector<Ends> ends_;
-  std::vector<IdSlot> id_slots_;  // open addressing, a power of two long
-  size_t ids_ = 0;                // slots in use
+  std::vector<IdSlot> id_slots_;           // open addressing, a power of two long
+  size_t ids_ = 0;                         // slots in use
+  std::array<ShownDate, 32> shown_dates_;  // by the day and month
   bool has_dated_ = false;
   CivilDate newest_date_;
   bool has_undated_ = false;

@@ -54,6 +54,33 @@ TEST(WebEntries, UndatedOddAndSingularUploads) {
   EXPECT_EQ(entries[1].id, "upload/-3/ODD.ZIP/2026-02-28");
 }
 
+// The same day and month in other years, one after the other, and a day
+// that no month has between two uploads of its month's last day: each upload
+// shows its own date.
+TEST(WebEntries, EachUploadShowsItsOwnDate) {
+  const CivilDate kDates[] = {{2026, 12, 1}, {2025, 12, 1}, {2026, 12, 1},
+                              {1999, 12, 1}, {2026, 2, 28}, {2026, 2, 31},
+                              {2026, 2, 28}, {2026, 3, 28}, {2025, 12, 1}};
+  const char* const kShown[] = {"2026-12-01", "2025-12-01", "2026-12-01",
+                                "1999-12-01", "2026-02-28", "2026-02-28",
+                                "2026-02-28", "2026-03-28", "2025-12-01"};
+  std::vector<WebUpload> uploads;
+  for (const CivilDate& date : kDates) {
+    WebUpload upload = SampleUpload("SAME.ZIP", 1, 1);
+    upload.upload_date = date;
+    uploads.push_back(upload);
+  }
+  const WebEntries entries(uploads);
+  ASSERT_EQ(entries.size(), std::size(kShown));
+  for (size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].iso_date, kShown[i]) << "upload " << i;
+  }
+  // The two uploads of the day that no month has share the month's last
+  // day, and its id, with the two of that day.
+  EXPECT_EQ(entries[6].id, "upload/1/SAME.ZIP/2026-02-28/3");
+  EXPECT_EQ(entries[8].id, "upload/1/SAME.ZIP/2025-12-01/2");
+}
+
 TEST(WebEntries, KnowTheNewestDateAndWhetherOneIsUndated) {
   WebEntries entries;
   EXPECT_FALSE(entries.has_dated());

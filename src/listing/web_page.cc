@@ -7,6 +7,7 @@
 #include "common/letter_case.h"
 #include "common/markup.h"
 #include "common/number_text.h"
+#include "common/pieces.h"
 #include "listing/web_text.h"
 
 namespace freshet {
@@ -89,42 +90,38 @@ std::string RunTimeText(const LocalTime& time) {
   return std::string(text) + " (" + UtcOffsetText(t.utc_offset_minutes) + ")";
 }
 
-constexpr std::string_view kCell = "<td>";
-constexpr std::string_view kCellEnd = "</td>";
-
-void AppendCell(std::string_view markup, std::string* out) {
-  *out += kCell;
-  *out += markup;
-  *out += kCellEnd;
-}
-
 // One row; with_id: the row carries the upload's id, which the feed's
 // entries link to.
 void AppendRow(const WebEntry& entry, bool with_id, std::string* out) {
-  if (with_id) {
-    *out += "<tr id=\""sv;
-    *out += entry.id;
-    *out += "\">"sv;
-  } else {
-    *out += "<tr>"sv;
-  }
-  AppendCell(entry.name, out);
-  AppendCell(entry.area, out);
-  AppendCell(entry.size, out);
-  *out += kCell;
-  if (!entry.iso_date.empty()) {
-    *out += "<time datetime=\""sv;
-    *out += entry.iso_date;
-    *out += "\">"sv;
-    *out += entry.date_text;
-    *out += "</time>"sv;
-  } else {
-    *out += kNoDate;
-  }
-  *out += kCellEnd;
-  AppendCell(entry.downloads, out);
-  AppendCell(entry.description, out);
-  *out += "</tr>\n"sv;
+  AppendPieces(out, [&](const auto& put) {
+    if (with_id) {
+      put("<tr id=\""sv);
+      put(entry.id);
+      put("\"><td>"sv);
+    } else {
+      put("<tr><td>"sv);
+    }
+    put(entry.name);
+    put("</td><td>"sv);
+    put(entry.area);
+    put("</td><td>"sv);
+    put(entry.size);
+    put("</td><td>"sv);
+    if (!entry.iso_date.empty()) {
+      put("<time datetime=\""sv);
+      put(entry.iso_date);
+      put("\">"sv);
+      put(entry.date_text);
+      put("</time>"sv);
+    } else {
+      put(kNoDate);
+    }
+    put("</td><td>"sv);
+    put(entry.downloads);
+    put("</td><td>"sv);
+    put(entry.description);
+    put("</td></tr>\n"sv);
+  });
 }
 
 void WriteTable(const WebEntries& entries, bool with_ids, std::string_view caption,

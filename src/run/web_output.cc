@@ -1,6 +1,7 @@
 #include "run/web_output.h"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 
 #include "bbs/day_number.h"
@@ -16,6 +17,10 @@ namespace freshet {
 namespace {
 
 constexpr uint16_t kNoDate = 65535;
+// How many uploads ahead List asks memory for an upload's entry and facts,
+// and the processor's cache line.
+constexpr size_t kListAhead = 16;
+constexpr size_t kCacheLine = 64;
 
 std::string_view Field(std::string_view entry, size_t at, size_t width) {
   if (at >= entry.size()) return {};
@@ -44,12 +49,45 @@ WebEntries WebOutput::List(RecordStore& store, const UploadList& uploads) const 
   WebEntries entries;
   const int32_t stored = uploads.stored;
   entries.Reserve(static_cast<size_t>(std::max(stored, 0)));
-  for (int32_t i = 1; i <= stored; ++i) {
-    int16_t which = kUploadStore, code = 0;
-    int32_t element = i;
+  // The uploads fall on a few days: each day's date is worked out once.
+  struct Day {
+    int32_t number = kNoDate;
+    std::optional<CivilDate> date;
+  };
+  std::array<Day, 64> days;
+  // By now the scan and the bulletins have pushed the store's entries and
+  // the uploads' facts out of the processor's caches, and the listing's
+  // order reaches them out of order: each upload's are asked of memory a
+  // few uploads ahead, so that they arrive while the uploads before it are
+  // listed.
+  struct Ahead {
     std::string_view entry;
-    store.StoreView(which, element, entry, code);
-    if (code != 0) continue;
+    int16_t code = 0;
+  };
+  std::array<Ahead, kListAhead> ahead;
+  auto ask = [&](int32_t i) {
+    Ahead& next = ahead[static_cast<size_t>(i) % kListAhead];
+    int16_t which = kUploadStore;
+    int32_t element = i;
+    next.code = 0;
+    next.entry = {};
+    store.StoreView(which, element, next.entry, next.code);
+    if (next.code == 0) {
+      for (size_t at = 0; at < next.entry.size(); at += kCacheLine) {
+        __builtin_prefetch(next.entry.data() + at);
+      }
+    }
+    const int32_t stored_as = static_cast<size_t>(i) <= order_.size() ? order_[i - 1] : 0;
+    if (stored_as >= 1 && static_cast<size_t>(stored_as) <= uploads.facts.size()) {
+      __builtin_prefetch(&uploads.facts[static_cast<size_t>(stored_as - 1)]);
+    }
+  };
+  for (int32_t i = 1; i <= std::min<int32_t>(stored, kListAhead); ++i) ask(i);
+  for (int32_t i = 1; i <= stored; ++i) {
+    const Ahead here = ahead[static_cast<size_t>(i) % kListAhead];
+    if (i + static_cast<int32_t>(kListAhead) <= stored) ask(i + static_cast<int32_t>(kListAhead));
+    if (here.code != 0) continue;
+    const std::string_view entry = here.entry;
     UploadView upload;
     // As in the bulletins: an entry with a blank name is not listed.
     upload.name = Field(entry, kEntryNameAt, kEntryNameWidth);
@@ -62,8 +100,13 @@ WebEntries WebOutput::List(RecordStore& store, const UploadList& uploads) const 
       upload.area = facts.area;
       upload.size = facts.size;
       upload.downloads = facts.downloads;
-      std::optional<CivilDate> date =
-          facts.upload_day == kNoDate ? std::nullopt : DayNumberToCivilDate(facts.upload_day);
+      Day& day = days[facts.upload_day % days.size()];
+      if (facts.upload_day != kNoDate && day.number != facts.upload_day) {
+        day.number = facts.upload_day;
+        day.date = DayNumberToCivilDate(facts.upload_day);
+      }
+      const std::optional<CivilDate>& date =
+          facts.upload_day == kNoDate ? std::optional<CivilDate>() : day.date;
       upload.has_date = date.has_value();
       if (date) upload.upload_date = *date;
     } else {

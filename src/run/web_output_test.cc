@@ -439,6 +439,52 @@ TEST(WebListingOrder, EachUploadKeepsItsOwnFactsThroughTheSort) {
   EXPECT_NE(same, (std::vector<int32_t>{1, 3, 4, 6, 7, 9}));
 }
 
+// More uploads than the listing asks memory for ahead, in an order other
+// than the one they were stored in, on days that share the listing's slot
+// for a day's date (64 days apart) and with no date at all.
+TEST(WebListingOrder, ALongListingKeepsEachUploadsDateAndFacts) {
+  DosMemory memory(70000);
+  RecordStore store(memory);
+  int16_t number = kUploadStore, code = 0;
+  int32_t size = 200000, count = 40;
+  store.StoreAllocate(number, size, count, code);
+  ASSERT_EQ(code, kStoreOk);
+  // Upload k is named so that the sort turns the order round: K40 first.
+  // Every seventh has no date; the others are 0, 64 or 128 days old.
+  const int32_t kUploads = 40;
+  UploadList uploads;
+  for (int32_t k = 1; k <= kUploads; ++k) {
+    char line[64];
+    std::snprintf(line, sizeof line, "K%02d.ZIP     %9d12/20/26%6dupload %d", kUploads + 1 - k,
+                  k * 1000, k, k);
+    store.StorePut(number, k, line, code);
+    ASSERT_EQ(code, kStoreOk);
+    const int32_t day = k % 7 == 0 ? 65535 : kTestToday - 64 * (k % 3);
+    uploads.facts.push_back(UploadFacts{k, k * 1000, day, k});
+  }
+  uploads.stored = kUploads;
+  int32_t last = kUploads;
+  int16_t order = 0, key_start = 1, key_length = 12;
+  store.StoreSort(last, number, order, key_start, key_length, code);
+  ASSERT_EQ(code, kStoreOk);
+
+  WebOutput web("page.html", "", "");
+  web.set_sorted(store.last_sort_order());
+  const WebEntries listing = web.List(store, uploads);
+  ASSERT_EQ(listing.size(), static_cast<size_t>(kUploads));
+  const char* const kDays[] = {"2026-12-20", "2026-10-17", "2026-08-14"};
+  for (size_t i = 0; i < listing.size(); ++i) {
+    const WebEntry upload = listing[i];
+    const int32_t k = kUploads - static_cast<int32_t>(i);
+    const std::string shown = std::to_string(k);
+    EXPECT_EQ(upload.name, "K" + std::string(i < 9 ? "0" : "") + std::to_string(i + 1) + ".ZIP");
+    EXPECT_EQ(upload.description, "upload " + shown);
+    EXPECT_EQ(upload.area, shown);
+    EXPECT_EQ(upload.downloads, shown);
+    EXPECT_EQ(upload.iso_date, k % 7 == 0 ? "" : kDays[k % 3]) << "upload " << k;
+  }
+}
+
 TEST(WebOptions, AFeedAddressThatCannotBeOneIsRefused) {
   TestBoard board;
   ProcessOutcome run =
