@@ -454,7 +454,7 @@ TEST(WebListingOrder, ALongListingKeepsEachUploadsDateAndFacts) {
   const int32_t kUploads = 40;
   UploadList uploads;
   for (int32_t k = 1; k <= kUploads; ++k) {
-    char line[64];
+    char line[128];  // room for any int in each field
     std::snprintf(line, sizeof line, "K%02d.ZIP     %9d12/20/26%6dupload %d", kUploads + 1 - k,
                   k * 1000, k, k);
     store.StorePut(number, k, line, code);
