@@ -49,12 +49,12 @@ WebEntries WebOutput::List(RecordStore& store, const UploadList& uploads) const 
   WebEntries entries;
   const int32_t stored = uploads.stored;
   entries.Reserve(static_cast<size_t>(std::max(stored, 0)));
-  // The uploads fall on a few days: each day's date is worked out once.
-  struct Day {
-    int32_t number = kNoDate;
-    std::optional<CivilDate> date;
+  // The facts of the i-th upload in the sort's order; null for none.
+  auto facts_of = [&](int32_t i) -> const UploadFacts* {
+    const int32_t stored_as = static_cast<size_t>(i) <= order_.size() ? order_[i - 1] : 0;
+    if (stored_as < 1 || static_cast<size_t>(stored_as) > uploads.facts.size()) return nullptr;
+    return &uploads.facts[static_cast<size_t>(stored_as - 1)];
   };
-  std::array<Day, 64> days;
   // By now the scan and the bulletins have pushed the store's entries and
   // the uploads' facts out of the processor's caches, and the listing's
   // order reaches them out of order: each upload's are asked of memory a
@@ -77,10 +77,7 @@ WebEntries WebOutput::List(RecordStore& store, const UploadList& uploads) const 
         __builtin_prefetch(next.entry.data() + at);
       }
     }
-    const int32_t stored_as = static_cast<size_t>(i) <= order_.size() ? order_[i - 1] : 0;
-    if (stored_as >= 1 && static_cast<size_t>(stored_as) <= uploads.facts.size()) {
-      __builtin_prefetch(&uploads.facts[static_cast<size_t>(stored_as - 1)]);
-    }
+    if (const UploadFacts* facts = facts_of(i)) __builtin_prefetch(facts);
   };
   for (int32_t i = 1; i <= std::min<int32_t>(stored, kListAhead); ++i) ask(i);
   for (int32_t i = 1; i <= stored; ++i) {
@@ -94,19 +91,12 @@ WebEntries WebOutput::List(RecordStore& store, const UploadList& uploads) const 
     if (upload.name.empty()) continue;
     upload.upload_date_text = Field(entry, kEntryDateAt, kEntryDateWidth);
     upload.description = Field(entry, kEntryDescriptionAt, entry.size());
-    const int32_t stored_as = static_cast<size_t>(i) <= order_.size() ? order_[i - 1] : 0;
-    if (stored_as >= 1 && static_cast<size_t>(stored_as) <= uploads.facts.size()) {
-      const UploadFacts& facts = uploads.facts[static_cast<size_t>(stored_as - 1)];
-      upload.area = facts.area;
-      upload.size = facts.size;
-      upload.downloads = facts.downloads;
-      Day& day = days[facts.upload_day % days.size()];
-      if (facts.upload_day != kNoDate && day.number != facts.upload_day) {
-        day.number = facts.upload_day;
-        day.date = DayNumberToCivilDate(facts.upload_day);
-      }
-      const std::optional<CivilDate>& date =
-          facts.upload_day == kNoDate ? std::optional<CivilDate>() : day.date;
+    if (const UploadFacts* facts = facts_of(i)) {
+      upload.area = facts->area;
+      upload.size = facts->size;
+      upload.downloads = facts->downloads;
+      const std::optional<CivilDate> date =
+          facts->upload_day == kNoDate ? std::nullopt : DayNumberToCivilDate(facts->upload_day);
       upload.has_date = date.has_value();
       if (date) upload.upload_date = *date;
     } else {

@@ -440,8 +440,8 @@ TEST(WebListingOrder, EachUploadKeepsItsOwnFactsThroughTheSort) {
 }
 
 // More uploads than the listing asks memory for ahead, in an order other
-// than the one they were stored in, on days that share the listing's slot
-// for a day's date (64 days apart) and with no date at all.
+// than the one they were stored in, on days 64 apart and with no date at
+// all.
 TEST(WebListingOrder, ALongListingKeepsEachUploadsDateAndFacts) {
   DosMemory memory(70000);
   RecordStore store(memory);
